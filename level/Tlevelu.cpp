@@ -1,0 +1,329 @@
+#include "level/Tlevelu.h"
+
+#include "platform/Tcanvasu.h"
+#include "settings/Tsettingsu.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// The world file is little-endian whatever the host: the byte order is spelled out here.
+void EncodeCells(const std::int16_t* cells, unsigned char* bytes) {
+  for (int i = 0; i < LevelCells; ++i) {
+    const auto code = static_cast<std::uint16_t>(cells[i]);
+    bytes[2 * i] = static_cast<unsigned char>(code & 0xFF);
+    bytes[2 * i + 1] = static_cast<unsigned char>(code >> 8);
+  }
+}
+
+void DecodeCells(const unsigned char* bytes, std::int16_t* cells) {
+  for (int i = 0; i < LevelCells; ++i) {
+    const auto code = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    cells[i] = static_cast<std::int16_t>(code);
+  }
+}
+
+std::string ErrnoText(int error) {
+  return std::strerror(error);
+}
+
+// Closes a descriptor when it goes out of scope, so every early return is clean.
+class TFileHandle {
+ public:
+  explicit TFileHandle(int fd) : Fd(fd) {}
+  ~TFileHandle() {
+    if (Fd >= 0) {
+      ::close(Fd);
+    }
+  }
+  TFileHandle(const TFileHandle&) = delete;
+  TFileHandle& operator=(const TFileHandle&) = delete;
+  int Get() const { return Fd; }
+  // Closes now and reports whether the close itself succeeded.
+  bool Close() {
+    const int fd = Fd;
+    Fd = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int Fd;
+};
+
+std::string FileKindText(mode_t mode) {
+  if (S_ISDIR(mode)) {
+    return "is a directory";
+  }
+  return "is not a regular file";
+}
+
+// Reads up to `size` bytes, retrying short reads; returns the count or -1 with errno set.
+ssize_t ReadFully(int fd, unsigned char* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      return -1;
+    }
+    if (n == 0) {
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+bool WriteFully(int fd, const unsigned char* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      if (n == 0) {
+        errno = EIO;
+      }
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The file a save really replaces: a symbolic link is followed so that it stays a link.
+std::filesystem::path ResolveSaveTarget(const std::string& fileName) {
+  std::filesystem::path target(fileName);
+  std::error_code error;
+  for (int depth = 0; depth < 40 && std::filesystem::is_symlink(target, error); ++depth) {
+    const std::filesystem::path link = std::filesystem::read_symlink(target, error);
+    if (error) {
+      break;
+    }
+    target = link.is_absolute() ? link : target.parent_path() / link;
+  }
+  return target;
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+// ---- TRawLevel --------------------------------------------------------------------------------
+
+void TRawLevel::Clear() {
+  std::memset(Cells, 0, sizeof Cells);
+}
+
+bool TRawLevel::ReadWorldFile(const std::string& fileName) {
+  // O_NONBLOCK keeps a FIFO from blocking the open; anything but a regular file is refused.
+  TFileHandle file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.Get() < 0) {
+    LastError = ErrnoText(errno);
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0) {
+    LastError = ErrnoText(errno);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    LastError = FileKindText(info.st_mode);
+    return false;
+  }
+  unsigned char bytes[WorldFileSize];
+  const ssize_t count = ReadFully(file.Get(), bytes, sizeof bytes);
+  if (count < 0) {
+    LastError = ErrnoText(errno);
+    return false;
+  }
+  if (count != WorldFileSize) {
+    LastError =
+        "holds " + std::to_string(count) + " of " + std::to_string(WorldFileSize) + " bytes";
+    return false;
+  }
+  DecodeCells(bytes, Cells);
+  LastError.clear();
+  return true;
+}
+
+bool TRawLevel::WriteWorldFile(const std::string& fileName) {
+  const std::filesystem::path target = ResolveSaveTarget(fileName);
+  struct stat info {};
+  const bool exists = ::stat(target.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) {
+    LastError = FileKindText(info.st_mode);
+    return false;
+  }
+  // The new content goes to a temporary file beside the target and replaces it in one rename,
+  // so that a failure at any point leaves the old file whole.
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  std::string temporary = (folder / ".mapwright-XXXXXX").string();
+  TFileHandle file(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (file.Get() < 0) {
+    LastError = ErrnoText(errno);
+    return false;
+  }
+  unsigned char bytes[WorldFileSize];
+  EncodeCells(Cells, bytes);
+  const mode_t mode = exists ? (info.st_mode & 07777) : NewFileMode();
+  const bool written = ::fchmod(file.Get(), mode) == 0 &&
+                       WriteFully(file.Get(), bytes, sizeof bytes) && ::fsync(file.Get()) == 0;
+  const int writeError = errno;
+  const bool closed = file.Close();
+  const int closeError = errno;
+  if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    LastError = ErrnoText(!written ? writeError : !closed ? closeError : errno);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  LastError.clear();
+  return true;
+}
+
+bool TRawLevel::Load(const std::string& fileName) {
+  return ReadWorldFile(fileName);
+}
+
+bool TRawLevel::Save(const std::string& fileName) {
+  return WriteWorldFile(fileName);
+}
+
+int TRawLevel::CodeToIndex(std::int16_t code) {
+  const auto c = static_cast<std::uint16_t>(code);
+  const int hi = c >> 8;
+  const int lo = c & 0xFF;
+  if (hi < 0x30) {
+    return hi * 8 + lo / 32;
+  }
+  if (hi == 0x30) {
+    return 384 + lo;
+  }
+  return 0;
+}
+
+std::int16_t TRawLevel::IndexToCode(int index) {
+  if (index < 384) {
+    // Cut to the low 16 bits, so that negative indices wrap as they do in the file's codes.
+    return static_cast<std::int16_t>(
+        static_cast<std::uint16_t>(static_cast<unsigned>(index) * 32u));
+  }
+  if (index < 474) {
+    return static_cast<std::int16_t>(0x3000 + (index - 384));
+  }
+  return 0;
+}
+
+// ---- TEditLevel -------------------------------------------------------------------------------
+
+void TEditLevel::New() {
+  Clear();
+  FileName = "Untitled";
+  Modified = false;
+}
+
+bool TEditLevel::Load(const std::string& fileName) {
+  if (!ReadWorldFile(fileName)) {
+    return false;
+  }
+  FileName = fileName;
+  return true;
+}
+
+bool TEditLevel::Save(const std::string& fileName) {
+  if (!WriteWorldFile(fileName)) {
+    return false;
+  }
+  Modified = false;
+  FileName = fileName;
+  return true;
+}
+
+// ---- TEditBuffer ------------------------------------------------------------------------------
+
+void TEditBuffer::ClampTo(int& value, int low, int high) {
+  if (value < low) {
+    value = low;
+  }
+  if (value > high) {
+    value = high;
+  }
+}
+
+void TEditBuffer::OrderPair(int& a, int& b) {
+  if (b < a) {
+    std::swap(a, b);
+  }
+}
+
+void TEditBuffer::SetSize(int width, int height) {
+  ClampTo(width, 0, LevelWidth - 1);
+  ClampTo(height, 0, LevelHeight - 1);
+  Width = width;
+  Height = height;
+}
+
+void TEditBuffer::CopyFrom(const TRawLevel* level, int x1, int y1, int x2, int y2) {
+  if (level == nullptr) {
+    return;
+  }
+  ClampTo(x1, 0, LevelWidth - 1);
+  ClampTo(y1, 0, LevelHeight - 1);
+  ClampTo(x2, 0, LevelWidth - 1);
+  ClampTo(y2, 0, LevelHeight - 1);
+  OrderPair(x1, x2);
+  OrderPair(y1, y2);
+  Width = x2 - x1 + 1;
+  Height = y2 - y1 + 1;
+  for (int i = 0; i < Height; ++i) {
+    for (int j = 0; j < Width; ++j) {
+      SetCell(j, i, level->GetCell(x1 + j, y1 + i));
+    }
+  }
+}
+
+void TEditBuffer::PasteInto(TRawLevel* level, int col, int row) const {
+  if (level == nullptr) {
+    return;
+  }
+  ClampTo(col, 0, LevelWidth - 1);
+  ClampTo(row, 0, LevelHeight - 1);
+  for (int i = 0; i < Height; ++i) {
+    for (int j = 0; j < Width; ++j) {
+      if (col + j <= LevelWidth - 1 && row + i <= LevelHeight - 1) {
+        level->SetCell(col + j, row + i, GetCell(j, i));
+      }
+    }
+  }
+}
+
+// ---- Rendering --------------------------------------------------------------------------------
+
+void TEditLevel::Draw(TCanvas& dest, const TCanvas& palette) const {
+  DrawRegion(dest, palette, 0, 0, LevelWidth - 1, LevelHeight - 1);
+}
+
+void TEditLevel::DrawRegion(TCanvas& dest, const TCanvas& palette, int x1, int y1, int x2,
+                            int y2) const {
+  // Filled in with the canvas.
+  (void)dest;
+  (void)palette;
+  (void)x1;
+  (void)y1;
+  (void)x2;
+  (void)y2;
+}

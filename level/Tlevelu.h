@@ -1,0 +1,75 @@
+// The level model: the grid of tile codes, the world file, the editable level with its file
+// name and modified flag, and the edit buffer that blocks are copied into and stamped from.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TCanvas;
+
+constexpr int LevelWidth = 128;
+constexpr int LevelHeight = 90;
+constexpr int LevelCells = LevelWidth * LevelHeight;
+constexpr int WorldFileSize = LevelCells * 2;  // 23040 bytes, no header
+constexpr int TileSize = 16;
+constexpr int PaletteColumns = 16;
+
+class TRawLevel {
+ public:
+  // Row after row: cell (c, r) is element r * LevelWidth + c.
+  std::int16_t Cells[LevelCells] = {};
+  // Why the last Load or Save failed, for the user ("is a directory", "holds 100 of 23040
+  // bytes", ...); empty after a success.
+  std::string LastError;
+
+  TRawLevel() = default;
+  virtual ~TRawLevel() = default;
+
+  // Unchecked: the caller keeps col in 0..127 and row in 0..89.
+  std::int16_t GetCell(int col, int row) const { return Cells[row * LevelWidth + col]; }
+  void SetCell(int col, int row, std::int16_t code) { Cells[row * LevelWidth + col] = code; }
+  void Clear();
+
+  // True when a whole grid was read; otherwise the cells are untouched.
+  virtual bool Load(const std::string& fileName);
+  // True when the file now holds the 23040 bytes; otherwise an existing file keeps its content.
+  virtual bool Save(const std::string& fileName);
+
+  static int CodeToIndex(std::int16_t code);
+  static std::int16_t IndexToCode(int index);
+
+ protected:
+  bool ReadWorldFile(const std::string& fileName);
+  bool WriteWorldFile(const std::string& fileName);
+};
+
+class TEditLevel : public TRawLevel {
+ public:
+  std::string FileName = "Untitled";
+  bool Modified = false;
+
+  void New();
+  // A successful Load takes the name and leaves Modified alone.
+  bool Load(const std::string& fileName) override;
+  // A successful Save clears Modified and takes the name.
+  bool Save(const std::string& fileName) override;
+
+  // Paints the whole level from the palette picture onto a 2048 x 1440 surface.
+  void Draw(TCanvas& dest, const TCanvas& palette) const;
+  // Paints the cells in columns x1..x2 and rows y1..y2 (any values; outside cells are skipped).
+  void DrawRegion(TCanvas& dest, const TCanvas& palette, int x1, int y1, int x2, int y2) const;
+};
+
+class TEditBuffer : public TRawLevel {
+ public:
+  // The block is the top-left Width x Height cells.
+  int Width = 1;
+  int Height = 1;
+
+  void SetSize(int width, int height);
+  void CopyFrom(const TRawLevel* level, int x1, int y1, int x2, int y2);
+  void PasteInto(TRawLevel* level, int col, int row) const;
+
+  static void ClampTo(int& value, int low, int high);
+  static void OrderPair(int& a, int& b);
+};

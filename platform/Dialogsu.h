@@ -1,0 +1,80 @@
+// Every modal dialog and message box of the editor goes through here. The running program
+// shows Qt's dialogs; a test installs a TDialogResponder and answers them itself.
+#pragma once
+
+#include "platform/Tcanvasu.h"
+
+#include <string>
+
+class QWidget;
+class QDialog;
+
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+// File dialog options, combined as bit flags.
+enum TOpenOption : unsigned {
+  ofHideReadOnly = 1u << 0,
+  ofPathMustExist = 1u << 1,
+  ofFileMustExist = 1u << 2,
+  ofEnableSizing = 1u << 3,
+  ofOverwritePrompt = 1u << 4,
+};
+
+class TFileDialog {
+ public:
+  std::string Title;
+  std::string DefaultExt;
+  std::string FileName;
+  // "Description|pattern;pattern|Description|pattern", the first entry selected.
+  std::string Filter;
+  std::string InitialDir;
+  unsigned Options = 0;
+
+  explicit TFileDialog(bool forSaving) : ForSaving(forSaving) {}
+  virtual ~TFileDialog() = default;
+  bool IsSaveDialog() const { return ForSaving; }
+  // True when the user accepted; FileName then holds the full path chosen.
+  bool Execute(QWidget* parent);
+
+ private:
+  bool ForSaving;
+};
+
+class TOpenDialog : public TFileDialog {
+ public:
+  TOpenDialog() : TFileDialog(false) {}
+};
+
+class TSaveDialog : public TFileDialog {
+ public:
+  TSaveDialog() : TFileDialog(true) {}
+};
+
+class TColorDialog {
+ public:
+  TColor Color = clBlack;
+  // True when the user confirmed a colour; Color then holds it.
+  bool Execute(QWidget* parent);
+};
+
+// A message box with Yes, No and Cancel and no icon: mrYes, mrNo or mrCancel (also for Escape
+// and the close box).
+int MessageBoxYesNoCancel(QWidget* parent, const std::string& text, const std::string& caption);
+// An error box: error icon, OK, the caption given.
+void ShowErrorBox(QWidget* parent, const std::string& text, const std::string& caption);
+// Shows a form modally and returns when it has closed.
+void ShowModal(QDialog& form);
+
+class TDialogResponder {
+ public:
+  virtual ~TDialogResponder() = default;
+  virtual int MessageBox(const std::string& text, const std::string& caption) = 0;
+  virtual void ErrorBox(const std::string& text, const std::string& caption) = 0;
+  virtual bool FileDialog(TFileDialog& dialog) = 0;
+  virtual bool ColorDialog(TColorDialog& dialog) = 0;
+  // Called instead of running the form's own modal loop; the form is shown meanwhile.
+  virtual void ModalForm(QDialog& form) = 0;
+};
+
+// Installs a responder (nullptr restores the real dialogs); returns the previous one.
+TDialogResponder* SetDialogResponder(TDialogResponder* responder);

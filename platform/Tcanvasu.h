@@ -1,0 +1,108 @@
+// A drawing surface over a 32-bit RGB QImage, with the small set of operations the editor
+// draws with: stretching rectangle copies, one-pixel lines and rectangles in copy or not-xor
+// mode, and solid or cross-hatched brushes.
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+// Colours are 0x00BBGGRR values, red in the low byte, as the settings file stores them.
+using TColor = std::int32_t;
+
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clMaroon = 0x000080;
+constexpr TColor clNavy = 0x800000;
+constexpr TColor clGray = 0x808080;
+constexpr TColor clWhite = 0xFFFFFF;
+// System colours resolved to the classic desktop scheme, so that forms look the same everywhere.
+constexpr TColor clBtnFace = 0xF0F0F0;
+constexpr TColor clInactiveCaption = 0xDBCDBF;
+
+// The one place where our colour values and Qt's meet.
+QRgb ColorToRgb(TColor color);
+TColor RgbToColor(QRgb rgb);
+
+enum TPenMode { pmCopy, pmNotXor };
+enum TBrushStyle { bsSolid, bsDiagCross };
+
+// Always one pixel wide and solid.
+struct TPen {
+  TColor Color = clBlack;
+  TPenMode Mode = pmCopy;
+};
+
+struct TBrush {
+  TColor Color = clWhite;
+  TBrushStyle Style = bsSolid;
+};
+
+// Left, top, right, bottom; right and bottom exclusive.
+struct TRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+};
+
+struct TPoint {
+  int X = 0;
+  int Y = 0;
+};
+
+// Raised when a picture file cannot be opened or is not a bitmap; the message names the file.
+class EInvalidGraphic : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TCanvas {
+ public:
+  // The canvas draws on `image`, which must outlive it and stay Format_RGB32.
+  explicit TCanvas(QImage& image);
+
+  TPen Pen;
+  TBrush Brush;
+
+  QImage& Image() const { return *Picture; }
+  int Width() const { return Picture->width(); }
+  int Height() const { return Picture->height(); }
+
+  // Copies `sourceRect` of `source` onto `dest`: row copies when the sizes match, a
+  // nearest-pixel stretch when they differ. Source pixels outside the source picture read black.
+  void CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect);
+  void MoveTo(int x, int y);
+  // Draws from the current position to (x, y), the start point included and the end point not;
+  // (x, y) becomes the current position.
+  void LineTo(int x, int y);
+  TPoint PenPos() const { return Position; }
+  // Outline with the pen on the border pixels, inside filled with the brush; the pen mode
+  // applies to both.
+  void Rectangle(int left, int top, int right, int bottom);
+
+  // The colour of one pixel, or -1 outside the picture.
+  TColor Pixel(int x, int y) const;
+
+  // Called with the bounding rectangle of every change, so a view can repaint just that.
+  std::function<void(const TRect&)> OnChange;
+  // Between these, changes are gathered into one bounding rectangle and reported once at the
+  // outermost EndUpdate.
+  void BeginUpdate();
+  void EndUpdate();
+
+ private:
+  void Changed(const TRect& rect);
+
+  QImage* Picture;
+  TPoint Position;
+  int UpdateDepth = 0;
+  bool HasPending = false;
+  TRect Pending;
+};
+
+// Loads a bitmap file as a Format_RGB32 picture; raises EInvalidGraphic naming the full path
+// when the file is missing or not a readable bitmap.
+QImage LoadBitmapFile(const std::string& fileName);
