@@ -1,1 +1,202 @@
-// placeholder until this unit is written
+#include "platform/Dialogsu.h"
+
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStringList>
+#include <QWidget>
+
+namespace {
+
+// Null while the program runs; a test puts its answering machine here.
+TDialogResponder* Responder = nullptr;
+
+QString ToQt(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string::size_type start = 0;
+  while (true) {
+    const auto end = text.find(separator, start);
+    parts.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) {
+      return parts;
+    }
+    start = end + 1;
+  }
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string QtPatterns(const std::string& patterns) {
+  std::string joined;
+  for (const auto& part : Split(patterns, ';')) {
+    const std::string pattern = Trimmed(part);
+    if (pattern.empty()) {
+      continue;
+    }
+    if (!joined.empty()) {
+      joined += ' ';
+    }
+    joined += pattern == "*.*" ? "*" : pattern;
+  }
+  return joined;
+}
+
+// Qt's own dialog takes any folder for a typed name; the option asks for an existing one.
+class TQtFileDialog : public QFileDialog {
+ public:
+  TQtFileDialog(QWidget* parent, bool pathMustExist)
+      : QFileDialog(parent), PathMustExist(pathMustExist) {}
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (PathMustExist && !files.isEmpty() && !FolderExists(files.first())) {
+      QMessageBox::warning(this, windowTitle(),
+                           tr("%1\nThe folder does not exist.").arg(files.first()));
+      return;
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  static bool FolderExists(const QString& fileName) {
+    return QFileInfo(QFileInfo(fileName).absolutePath()).isDir();
+  }
+
+  bool PathMustExist;
+};
+
+void Configure(QFileDialog& qt, const TFileDialog& dialog) {
+  qt.setOption(QFileDialog::DontUseNativeDialog);
+  // The filters show as their descriptions alone, the way they are written.
+  qt.setOption(QFileDialog::HideNameFilterDetails);
+  qt.setOption(QFileDialog::DontConfirmOverwrite, !(dialog.Options & ofOverwritePrompt));
+  qt.setWindowTitle(ToQt(dialog.Title));
+  qt.setAcceptMode(dialog.IsSaveDialog() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  qt.setFileMode((dialog.Options & ofFileMustExist) ? QFileDialog::ExistingFile
+                                                    : QFileDialog::AnyFile);
+  qt.setDefaultSuffix(ToQt(dialog.DefaultExt));
+  QStringList filters;
+  for (const auto& filter : NameFiltersOf(dialog.Filter)) {
+    filters << ToQt(filter);
+  }
+  if (!filters.isEmpty()) {
+    qt.setNameFilters(filters);
+    qt.selectNameFilter(filters.first());
+  }
+  if (!dialog.InitialDir.empty()) {
+    qt.setDirectory(ToQt(dialog.InitialDir));
+  }
+  if (!dialog.FileName.empty()) {
+    qt.selectFile(ToQt(dialog.FileName));
+  }
+}
+
+}  // namespace
+
+TDialogResponder* SetDialogResponder(TDialogResponder* responder) {
+  TDialogResponder* previous = Responder;
+  Responder = responder;
+  return previous;
+}
+
+std::vector<std::string> NameFiltersOf(const std::string& filter) {
+  std::vector<std::string> filters;
+  if (filter.empty()) {
+    return filters;
+  }
+  const auto parts = Split(filter, '|');
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    filters.push_back(parts[i] + " (" + QtPatterns(parts[i + 1]) + ")");
+  }
+  return filters;
+}
+
+bool TFileDialog::Execute(QWidget* parent) {
+  if (Responder) {
+    return Responder->FileDialog(*this);
+  }
+  TQtFileDialog qt(parent, (Options & ofPathMustExist) != 0);
+  Configure(qt, *this);
+  if (qt.exec() != QDialog::Accepted || qt.selectedFiles().isEmpty()) {
+    return false;
+  }
+  FileName = qt.selectedFiles().first().toStdString();
+  return true;
+}
+
+bool TColorDialog::Execute(QWidget* parent) {
+  if (Responder) {
+    return Responder->ColorDialog(*this);
+  }
+  QColorDialog qt(QColor::fromRgb(ColorToRgb(Color)), parent);
+  qt.setOption(QColorDialog::DontUseNativeDialog);
+  if (qt.exec() != QDialog::Accepted) {
+    return false;
+  }
+  Color = RgbToColor(qt.selectedColor().rgb());
+  return true;
+}
+
+int MessageBoxYesNoCancel(QWidget* parent, const std::string& text, const std::string& caption) {
+  if (Responder) {
+    return Responder->MessageBox(text, caption);
+  }
+  QMessageBox box(QMessageBox::NoIcon, ToQt(caption), ToQt(text),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::Cancel);
+  box.exec();
+  switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Yes:
+      return mrYes;
+    case QMessageBox::No:
+      return mrNo;
+    default:
+      return mrCancel;
+  }
+}
+
+void ShowErrorBox(QWidget* parent, const std::string& text, const std::string& caption) {
+  if (Responder) {
+    Responder->ErrorBox(text, caption);
+    return;
+  }
+  QMessageBox box(QMessageBox::Critical, ToQt(caption), ToQt(text), QMessageBox::Ok, parent);
+  box.exec();
+}
+
+void ShowModal(QDialog& form) {
+  if (!Responder) {
+    form.exec();
+    return;
+  }
+  form.show();
+  Responder->ModalForm(form);
+  // However the responder left it, a modal display always ends with the form gone.
+  if (form.isVisible()) {
+    form.hide();
+  }
+}
+
+int CentredPosition(int mainPos, int mainSize, int dialogSize) {
+  return mainPos + (mainSize - dialogSize) / 2;
+}
+
+void CentreOver(QWidget& dialog, const QWidget& mainWindow) {
+  const QRect main = mainWindow.frameGeometry();
+  const QRect own = dialog.frameGeometry();
+  dialog.move(CentredPosition(main.left(), main.width(), own.width()), dialog.y());
+  dialog.move(dialog.x(), CentredPosition(main.top(), main.height(), own.height()));
+}

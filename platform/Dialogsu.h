@@ -5,6 +5,7 @@
 #include "platform/Tcanvasu.h"
 
 #include <string>
+#include <vector>
 
 class QWidget;
 class QDialog;
@@ -78,3 +79,15 @@ class TDialogResponder {
 
 // Installs a responder (nullptr restores the real dialogs); returns the previous one.
 TDialogResponder* SetDialogResponder(TDialogResponder* responder);
+
+// Qt name filters for a "Description|pattern;pattern|..." filter, one per entry, in order. The
+// patterns follow the description in parentheses, space-separated; "*.*" becomes "*" so that
+// "All Files" also lists names without a dot, as it does on the desktop the filters come from.
+std::vector<std::string> NameFiltersOf(const std::string& filter);
+
+// Where a dialog of `dialogSize` goes to sit centred on a window at `mainPos` of `mainSize`,
+// along one axis. Not clamped: a window narrower than the dialog gives a position before its own.
+int CentredPosition(int mainPos, int mainSize, int dialogSize);
+// Centres `dialog` over `mainWindow`, both measured with their window frames, the left edge moved
+// first, then the top. The result may lie partly off the screen.
+void CentreOver(QWidget& dialog, const QWidget& mainWindow);

@@ -1,1 +1,92 @@
-// placeholder until this unit is written
+#include "settings/SettingsFormU.h"
+
+#include "settings/Tsettingsu.h"
+
+#include <QMouseEvent>
+#include <QPalette>
+#include <QShowEvent>
+#include <QVariant>
+
+TSettingsForm* SettingsForm = nullptr;
+
+namespace {
+// The panel's colour lives on the panel itself, so the form holds no copy of its own.
+constexpr const char* PanelColorProperty = "Color";
+}  // namespace
+
+TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent) {
+  setupUi(this);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  QPalette face = palette();
+  face.setColor(QPalette::Window, QColor::fromRgb(ColorToRgb(clBtnFace)));
+  setPalette(face);
+  move(480, 495);
+  SetGridColorPanelColor(clBlack);
+  pnlGridColor->installEventFilter(this);
+}
+
+TColor TSettingsForm::GridColorPanelColor() const {
+  return pnlGridColor->property(PanelColorProperty).value<TColor>();
+}
+
+void TSettingsForm::SetGridColorPanelColor(TColor color) {
+  pnlGridColor->setProperty(PanelColorProperty, QVariant::fromValue(color));
+  QPalette shown = pnlGridColor->palette();
+  shown.setColor(QPalette::Window, QColor::fromRgb(ColorToRgb(color)));
+  pnlGridColor->setPalette(shown);
+}
+
+void TSettingsForm::LoadControls() {
+  chkDrawGrid->setChecked(Settings->DrawGrid);
+  SetGridColorPanelColor(Settings->GridColor);
+  chkRememberWindowPositions->setChecked(Settings->RememberWindowPositions);
+}
+
+void TSettingsForm::StoreControls() {
+  Settings->Changed = false;
+  if (chkDrawGrid->isChecked() != Settings->DrawGrid ||
+      Settings->GridColor != GridColorPanelColor()) {
+    Settings->Changed = true;
+  }
+  Settings->DrawGrid = chkDrawGrid->isChecked();
+  Settings->GridColor = GridColorPanelColor();
+  Settings->RememberWindowPositions = chkRememberWindowPositions->isChecked();
+}
+
+void TSettingsForm::btnOKClick(QObject* /*Sender*/) {
+  StoreControls();
+  close();
+}
+
+void TSettingsForm::btnCancelClick(QObject* /*Sender*/) {
+  close();
+}
+
+void TSettingsForm::FormShow(QObject* /*Sender*/) {
+  LoadControls();
+}
+
+void TSettingsForm::pnlGridColorDblClick(QObject* /*Sender*/) {
+  ColorDialog1.Color = GridColorPanelColor();
+  if (ColorDialog1.Execute(this)) {
+    SetGridColorPanelColor(ColorDialog1.Color);
+  }
+}
+
+void TSettingsForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // A window coming back from the task bar is not an opening of the dialog.
+  if (!event->spontaneous()) {
+    FormShow(this);
+  }
+}
+
+bool TSettingsForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pnlGridColor && event->type() == QEvent::MouseButtonDblClick &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    pnlGridColorDblClick(pnlGridColor);
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}

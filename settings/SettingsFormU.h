@@ -1,1 +1,40 @@
+// The dialog that edits the grid and window-position settings. While it is open its controls
+// are the working copy of those settings; only OK writes them back to Settings.
 #pragma once
+
+#include "platform/Dialogsu.h"
+#include "ui_SettingsFormU.h"
+
+#include <QDialog>
+
+class QEvent;
+class QShowEvent;
+
+class TSettingsForm : public QDialog, public Ui::TSettingsForm {
+  Q_OBJECT
+
+ public:
+  TColorDialog ColorDialog1;
+
+  explicit TSettingsForm(QWidget* parent = nullptr);
+
+  void LoadControls();
+  void StoreControls();
+  // The colour pnlGridColor shows, kept exactly as given (a value the screen cannot show
+  // differently is not rounded).
+  TColor GridColorPanelColor() const;
+  void SetGridColorPanelColor(TColor color);
+
+ public slots:
+  void btnOKClick(QObject* Sender = nullptr);
+  void btnCancelClick(QObject* Sender = nullptr);
+  void FormShow(QObject* Sender = nullptr);
+  void pnlGridColorDblClick(QObject* Sender = nullptr);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Created hidden at start-up and kept until the program ends.
+extern TSettingsForm* SettingsForm;
