@@ -1,1 +1,171 @@
-// placeholder until this unit is written
+#include "platform/Timageu.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+unsigned MouseMessage(QEvent::Type type, Qt::MouseButton button) {
+  const bool down = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+  switch (button) {
+    case Qt::LeftButton:
+      return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    case Qt::RightButton:
+      return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    case Qt::MiddleButton:
+      return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    default:
+      return WM_NULL;
+  }
+}
+
+unsigned MessageFor(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::Enter:
+      return CM_MOUSEENTER;
+    case QEvent::Leave:
+      return CM_MOUSELEAVE;
+    case QEvent::Paint:
+      return WM_PAINT;
+    case QEvent::MouseMove:
+      return WM_MOUSEMOVE;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:  // a double click is simply a second press
+    case QEvent::MouseButtonRelease:
+      return MouseMessage(event.type(), static_cast<const QMouseEvent&>(event).button());
+    default:
+      return WM_NULL;
+  }
+}
+
+TMouseButton ButtonOf(unsigned msg) {
+  switch (msg) {
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      return mbRight;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      return mbMiddle;
+    default:
+      return mbLeft;
+  }
+}
+
+TShiftState ShiftOf(const QMouseEvent& event) {
+  return static_cast<TShiftState>(event.modifiers().toInt()) |
+         static_cast<TShiftState>(event.buttons().toInt());
+}
+
+// Pixel coordinates in the picture; a captured pointer may lie anywhere, negative included.
+int PixelOf(qreal position) {
+  return static_cast<int>(std::floor(position));
+}
+
+}  // namespace
+
+TImage::TImage(QWidget* parent) : QWidget(parent) {
+  WindowProc = [this](TMessage& message) { WndProc(message); };
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_Hover, false);
+  setMouseTracking(true);
+  AttachCanvas();
+}
+
+TImage::~TImage() = default;
+
+void TImage::AttachCanvas() {
+  PictureCanvas = std::make_unique<TCanvas>(PictureImage);
+  PictureCanvas->OnChange = [this](const TRect& r) {
+    update(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
+  };
+}
+
+void TImage::SetBounds(int left, int top, int width, int height) {
+  setGeometry(left, top, width, height);
+  setFixedSize(width, height);
+  if (!PictureLoaded && (PictureImage.width() != width || PictureImage.height() != height)) {
+    QImage surface(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+    surface.fill(Qt::white);
+    PictureImage = surface;
+    AttachCanvas();
+  }
+}
+
+void TImage::LoadPictureFromFile(const std::string& fileName) {
+  SetPicture(LoadBitmapFile(fileName));
+}
+
+void TImage::SetPicture(const QImage& picture) {
+  PictureImage = picture.convertToFormat(QImage::Format_RGB32);
+  PictureLoaded = true;
+  AttachCanvas();
+  update();
+}
+
+bool TImage::event(QEvent* event) {
+  TMessage message;
+  message.Msg = MessageFor(*event);
+  message.Event = event;
+  WindowProc(message);
+  return message.Result != 0;
+}
+
+void TImage::WndProc(TMessage& message) {
+  QEvent* event = message.Event;
+  if (event == nullptr) {
+    return;
+  }
+  switch (message.Msg) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      DispatchMouse(message.Msg, static_cast<QMouseEvent&>(*event));
+      event->accept();
+      message.Result = 1;
+      return;
+    default:
+      message.Result = QWidget::event(event) ? 1 : 0;
+  }
+}
+
+void TImage::DispatchMouse(unsigned msg, const QMouseEvent& event) {
+  const int x = PixelOf(event.position().x());
+  const int y = PixelOf(event.position().y());
+  const TShiftState shift = ShiftOf(event);
+  if (msg == WM_MOUSEMOVE) {
+    if (OnMouseMove) {
+      OnMouseMove(this, shift, x, y);
+    }
+    return;
+  }
+  const bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN;
+  const TMouseEvent& handler = down ? OnMouseDown : OnMouseUp;
+  if (handler) {
+    handler(this, ButtonOf(msg), shift, x, y);
+  }
+}
+
+void TImage::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QRect area = event->rect();
+  // A picture smaller than the image leaves the rest black rather than undefined.
+  if (!PictureImage.rect().contains(area)) {
+    painter.fillRect(area, Qt::black);
+  }
+  painter.drawImage(area.topLeft(), PictureImage, area);
+}
+
+TScrollBox::TScrollBox(QWidget* parent) : QScrollArea(parent) {
+  setWidgetResizable(false);
+  setFrameShape(QFrame::NoFrame);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}

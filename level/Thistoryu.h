@@ -1,0 +1,68 @@
+// The undo history of one level: each step is one stamping gesture and keeps only the cells it
+// overwrote, with their codes before and after.
+#pragma once
+
+#include "level/Tlevelu.h"
+
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct TCellChange {
+  std::uint16_t Index;  // r * LevelWidth + c
+  std::int16_t Old;
+  std::int16_t New;
+};
+
+// Cells from (Left, Top) to (Right, Bottom), both included; empty when Right < Left.
+struct TCellRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = -1;
+  int Bottom = -1;
+  bool Empty() const { return Right < Left || Bottom < Top; }
+  void Include(int col, int row);
+};
+
+struct THistoryStep {
+  std::vector<TCellChange> Changes;
+  TCellRect Bounds;
+};
+
+class TLevelHistory {
+ public:
+  // Opens a step; cells recorded until EndStep belong to it.
+  void BeginStep();
+  // Remembers the present codes of the cells a stamp is about to overwrite (clipped to the
+  // grid); a cell keeps the code it had when the step first touched it.
+  void RecordBlock(const TRawLevel& level, int col, int row, int width, int height);
+  // Closes the open step, taking the cells' present codes as its result. Does nothing when no
+  // step is open.
+  void EndStep(const TRawLevel& level);
+  bool Recording() const { return InStep; }
+
+  bool CanUndo() const { return Position > 0; }
+  bool CanRedo() const { return Position < Steps.size(); }
+  // Each returns the cells it changed.
+  TCellRect Undo(TRawLevel& level);
+  TCellRect Redo(TRawLevel& level);
+
+  // Forgets every step; the level as it is counts as saved.
+  void Clear();
+  void MarkSaved();
+  bool AtSavedState() const { return SavedReachable && SavedPosition == Position; }
+
+  std::size_t StepCount() const { return Steps.size(); }
+  std::size_t BytesUsed() const;
+
+ private:
+  std::vector<THistoryStep> Steps;
+  std::size_t Position = 0;  // steps before this are done, the rest can be redone
+  std::size_t SavedPosition = 0;
+  bool SavedReachable = true;
+
+  bool InStep = false;
+  THistoryStep Current;
+  std::bitset<LevelCells> Seen;
+};

@@ -1,0 +1,99 @@
+// The image component of the views: shows its picture, reports the pointer in picture pixels,
+// and passes every message through a replaceable window procedure first, so that the main
+// window can watch the pointer come and go.
+#pragma once
+
+#include "platform/Tcanvasu.h"
+
+#include <QImage>
+#include <QScrollArea>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QEvent;
+class QMouseEvent;
+
+// Message numbers of the notifications the hooks react to; the rest are passed on untouched.
+constexpr unsigned WM_NULL = 0x0000;
+constexpr unsigned WM_PAINT = 0x000F;
+constexpr unsigned WM_MOUSEMOVE = 0x0200;
+constexpr unsigned WM_LBUTTONDOWN = 0x0201;
+constexpr unsigned WM_LBUTTONUP = 0x0202;
+constexpr unsigned WM_RBUTTONDOWN = 0x0204;
+constexpr unsigned WM_RBUTTONUP = 0x0205;
+constexpr unsigned WM_MBUTTONDOWN = 0x0207;
+constexpr unsigned WM_MBUTTONUP = 0x0208;
+constexpr unsigned CM_MOUSEENTER = 0xB013;
+constexpr unsigned CM_MOUSELEAVE = 0xB014;
+
+struct TMessage {
+  unsigned Msg = WM_NULL;
+  std::intptr_t WParam = 0;
+  std::intptr_t LParam = 0;
+  std::intptr_t Result = 0;
+  // The Qt event the message stands for; the image's own handling needs it.
+  QEvent* Event = nullptr;
+};
+
+using TWndMethod = std::function<void(TMessage&)>;
+
+enum TMouseButton { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
+using TShiftState = unsigned;
+
+using TMouseEvent =
+    std::function<void(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(QObject* Sender, TShiftState Shift, int X, int Y)>;
+
+class TImage : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TImage(QWidget* parent = nullptr);
+  ~TImage() override;
+
+  // Every message goes through here first; the default is the image's own handling, WndProc.
+  TWndMethod WindowProc;
+  TMouseEvent OnMouseDown;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseUp;
+
+  QImage& Picture() { return PictureImage; }
+  TCanvas& Canvas() { return *PictureCanvas; }
+  const TCanvas& Canvas() const { return *PictureCanvas; }
+
+  // Places and sizes the image; a picture that was never loaded gets a white surface of exactly
+  // that size.
+  void SetBounds(int left, int top, int width, int height);
+  // Raises EInvalidGraphic naming the file when it cannot be loaded; the picture is unchanged.
+  void LoadPictureFromFile(const std::string& fileName);
+  void SetPicture(const QImage& picture);
+
+  // The image's own handling of a message: mouse notifications to the handlers, painting.
+  void WndProc(TMessage& message);
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void AttachCanvas();
+  void DispatchMouse(unsigned msg, const QMouseEvent& event);
+
+  QImage PictureImage;
+  std::unique_ptr<TCanvas> PictureCanvas;
+  bool PictureLoaded = false;
+};
+
+// A scroll box whose contents may be squeezed to any size by the splitters around it.
+class TScrollBox : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit TScrollBox(QWidget* parent = nullptr);
+  QSize minimumSizeHint() const override { return {0, 0}; }
+  QSize sizeHint() const override { return {0, 0}; }
+};
