@@ -1,1 +1,440 @@
-// placeholder until this unit is written
+#include "platform/Tcanvasu.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+// A picture's pixels as the copies read them.
+struct TPixelSource {
+  const QRgb* Pixels;
+  std::int64_t Stride;
+  int Width;
+  int Height;
+};
+
+namespace {
+
+using Int64 = std::int64_t;
+// Coordinate products of two 32-bit spans need more than 64 bits.
+using Int128 = __int128;
+
+constexpr QRgb OpaqueBlack = 0xFF000000u;
+constexpr QRgb RgbMask = 0x00FFFFFFu;
+
+// The part of [first, end) inside [0, limit); false when nothing of it is.
+bool ClipSpan(Int64 first, Int64 end, int limit, int& clippedFirst, int& clippedEnd) {
+  first = std::max<Int64>(first, 0);
+  end = std::min<Int64>(end, limit);
+  if (first >= end) {
+    return false;
+  }
+  clippedFirst = static_cast<int>(first);
+  clippedEnd = static_cast<int>(end);
+  return true;
+}
+
+// Not-xor keeps the picture's alpha byte opaque, as Format_RGB32 requires.
+QRgb NotXor(QRgb pixel, QRgb color) {
+  return (~(pixel ^ color) & RgbMask) | OpaqueBlack;
+}
+
+void PaintSpan(QRgb* pixels, int count, QRgb color, TPenMode mode) {
+  if (mode == pmCopy) {
+    std::fill_n(pixels, count, color);
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    pixels[i] = NotXor(pixels[i], color);
+  }
+}
+
+void PaintPixel(QRgb& pixel, QRgb color, TPenMode mode) {
+  pixel = mode == pmCopy ? color : NotXor(pixel, color);
+}
+
+// Nearest-pixel mapping of step `index` of `destSize` onto `sourceSize`: the source pixel under
+// the centre of the destination pixel.
+Int64 ScaleIndex(Int64 index, Int64 sourceSize, Int64 destSize) {
+  return static_cast<Int64>((Int128(2 * index + 1) * sourceSize) / (Int128(2) * destSize));
+}
+
+// Rounds the minor coordinate of a line to the nearest pixel, halves away from the start.
+Int64 MinorOffset(Int64 step, Int64 minorLength, Int64 majorLength) {
+  return static_cast<Int64>((Int128(2) * step * minorLength + majorLength) /
+                            (Int128(2) * majorLength));
+}
+
+bool IsHatchPixel(int x, int y) {
+  return ((x + y) & 7) == 0 || ((x - y) & 7) == 0;
+}
+
+std::string CannotOpenMessage(const std::string& path, int error) {
+  return "Cannot open file \"" + path + "\". " + std::strerror(error);
+}
+
+std::string FullPath(const std::string& fileName) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(fileName, error);
+  return error ? fileName : full.lexically_normal().string();
+}
+
+// The whole file as bytes; raises EInvalidGraphic when it cannot be read or is no regular file.
+QByteArray ReadPictureFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    throw EInvalidGraphic(CannotOpenMessage(path, errno));
+  }
+  struct stat info {};
+  int error = 0;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (S_ISDIR(info.st_mode)) {
+    error = EISDIR;
+  }
+  QByteArray data;
+  if (error == 0 && S_ISREG(info.st_mode)) {
+    data.resize(static_cast<qsizetype>(info.st_size));
+    qsizetype done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::read(fd, data.data() + done, static_cast<size_t>(data.size() - done));
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n <= 0) {
+        error = n < 0 ? errno : 0;
+        break;
+      }
+      done += n;
+    }
+    data.resize(done);
+  }
+  ::close(fd);
+  if (error != 0) {
+    throw EInvalidGraphic(CannotOpenMessage(path, error));
+  }
+  return data;
+}
+
+}  // namespace
+
+QRgb ColorToRgb(TColor color) {
+  const auto value = static_cast<std::uint32_t>(color);
+  return qRgb(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+TColor RgbToColor(QRgb rgb) {
+  return static_cast<TColor>(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16));
+}
+
+TCanvas::TCanvas(QImage& image) : Picture(&image) {}
+
+QRgb* TCanvas::Pixels() {
+  if (Picture->format() != QImage::Format_RGB32) {
+    Picture->convertTo(QImage::Format_RGB32);
+  }
+  return reinterpret_cast<QRgb*>(Picture->bits());
+}
+
+int TCanvas::Stride() const {
+  return static_cast<int>(Picture->bytesPerLine() / sizeof(QRgb));
+}
+
+TColor TCanvas::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= Width() || y >= Height()) {
+    return -1;
+  }
+  return RgbToColor(Picture->pixel(x, y));
+}
+
+void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect) {
+  if (dest.Right <= dest.Left || dest.Bottom <= dest.Top || sourceRect.Right <= sourceRect.Left ||
+      sourceRect.Bottom <= sourceRect.Top) {
+    return;
+  }
+  Pixels();
+  const QImage* from = source.Picture;
+  if (from == Picture || from->format() != QImage::Format_RGB32) {
+    // Reading the picture being written: take the pixels from a copy so overlaps come out right.
+    const QImage snapshot = from->convertToFormat(QImage::Format_RGB32).copy();
+    CopyPixels(dest, snapshot, sourceRect);
+  } else {
+    CopyPixels(dest, *from, sourceRect);
+  }
+}
+
+void TCanvas::CopyPixels(const TRect& dest, const QImage& from, const TRect& sourceRect) {
+  const TPixelSource source{reinterpret_cast<const QRgb*>(from.constBits()),
+                            static_cast<Int64>(from.bytesPerLine() / sizeof(QRgb)), from.width(),
+                            from.height()};
+  if (Int64(dest.Right) - dest.Left == Int64(sourceRect.Right) - sourceRect.Left &&
+      Int64(dest.Bottom) - dest.Top == Int64(sourceRect.Bottom) - sourceRect.Top) {
+    CopySameSize(dest, source, sourceRect);
+  } else {
+    CopyStretched(dest, source, sourceRect);
+  }
+}
+
+void TCanvas::CopySameSize(const TRect& dest, const TPixelSource& from, const TRect& sourceRect) {
+  int x0, x1, y0, y1;
+  if (!ClipSpan(dest.Left, dest.Right, Width(), x0, x1) ||
+      !ClipSpan(dest.Top, dest.Bottom, Height(), y0, y1)) {
+    return;
+  }
+  const Int64 shiftX = Int64(sourceRect.Left) - dest.Left;
+  const Int64 shiftY = Int64(sourceRect.Top) - dest.Top;
+  // The destination columns whose source pixels exist: [inner0, inner1).
+  int source0 = 0;
+  int source1 = 0;
+  const bool anyColumn = ClipSpan(x0 + shiftX, x1 + shiftX, from.Width, source0, source1);
+  const int inner0 = anyColumn ? static_cast<int>(source0 - shiftX) : x1;
+  const int inner1 = anyColumn ? static_cast<int>(source1 - shiftX) : x1;
+  QRgb* pixels = Pixels();
+  const int stride = Stride();
+  for (int y = y0; y < y1; ++y) {
+    QRgb* row = pixels + Int64(y) * stride;
+    const Int64 sourceY = y + shiftY;
+    if (!anyColumn || sourceY < 0 || sourceY >= from.Height) {
+      std::fill(row + x0, row + x1, OpaqueBlack);
+      continue;
+    }
+    const QRgb* sourceRow = from.Pixels + sourceY * from.Stride;
+    std::fill(row + x0, row + inner0, OpaqueBlack);
+    std::copy(sourceRow + source0, sourceRow + source1, row + inner0);
+    std::fill(row + inner1, row + x1, OpaqueBlack);
+  }
+  Changed(x0, y0, x1, y1);
+}
+
+void TCanvas::CopyStretched(const TRect& dest, const TPixelSource& from, const TRect& sourceRect) {
+  int x0, x1, y0, y1;
+  if (!ClipSpan(dest.Left, dest.Right, Width(), x0, x1) ||
+      !ClipSpan(dest.Top, dest.Bottom, Height(), y0, y1)) {
+    return;
+  }
+  const Int64 destWidth = Int64(dest.Right) - dest.Left;
+  const Int64 destHeight = Int64(dest.Bottom) - dest.Top;
+  const Int64 sourceWidth = Int64(sourceRect.Right) - sourceRect.Left;
+  const Int64 sourceHeight = Int64(sourceRect.Bottom) - sourceRect.Top;
+  // Source column of every destination column, -1 where the source picture has none.
+  std::vector<int> columns(static_cast<size_t>(x1 - x0));
+  for (int x = x0; x < x1; ++x) {
+    const Int64 sourceX =
+        sourceRect.Left + ScaleIndex(x - Int64(dest.Left), sourceWidth, destWidth);
+    columns[size_t(x - x0)] = sourceX >= 0 && sourceX < from.Width ? int(sourceX) : -1;
+  }
+  QRgb* pixels = Pixels();
+  const int stride = Stride();
+  for (int y = y0; y < y1; ++y) {
+    QRgb* row = pixels + Int64(y) * stride;
+    const Int64 sourceY =
+        sourceRect.Top + ScaleIndex(y - Int64(dest.Top), sourceHeight, destHeight);
+    if (sourceY < 0 || sourceY >= from.Height) {
+      std::fill(row + x0, row + x1, OpaqueBlack);
+      continue;
+    }
+    const QRgb* sourceRow = from.Pixels + sourceY * from.Stride;
+    for (int x = x0; x < x1; ++x) {
+      const int column = columns[size_t(x - x0)];
+      row[x] = column >= 0 ? sourceRow[column] : OpaqueBlack;
+    }
+  }
+  Changed(x0, y0, x1, y1);
+}
+
+void TCanvas::MoveTo(int x, int y) {
+  Position = {x, y};
+}
+
+void TCanvas::LineTo(int x, int y) {
+  const TPoint from = Position;
+  Position = {x, y};
+  const QRgb color = ColorToRgb(Pen.Color);
+  if (from.Y == y && from.X != x) {
+    // Horizontal and vertical lines are the grid's: filled as spans, the same pixels that the
+    // general line gives them.
+    HorizontalLine(from.X, x, y, color);
+  } else if (from.X == x && from.Y != y) {
+    VerticalLine(x, from.Y, y, color);
+  } else if (from.X != x) {
+    SlantedLine(from, Position, color);
+  }
+}
+
+void TCanvas::HorizontalLine(int fromX, int toX, int y, QRgb color) {
+  // The pixels from fromX towards toX, toX itself left out.
+  const Int64 first = toX > fromX ? fromX : Int64(toX) + 1;
+  const Int64 end = toX > fromX ? toX : Int64(fromX) + 1;
+  int x0, x1;
+  if (y < 0 || y >= Height() || !ClipSpan(first, end, Width(), x0, x1)) {
+    return;
+  }
+  PaintSpan(Pixels() + Int64(y) * Stride() + x0, x1 - x0, color, Pen.Mode);
+  Changed(x0, y, x1, y + 1);
+}
+
+void TCanvas::VerticalLine(int x, int fromY, int toY, QRgb color) {
+  const Int64 first = toY > fromY ? fromY : Int64(toY) + 1;
+  const Int64 end = toY > fromY ? toY : Int64(fromY) + 1;
+  int y0, y1;
+  if (x < 0 || x >= Width() || !ClipSpan(first, end, Height(), y0, y1)) {
+    return;
+  }
+  const int stride = Stride();
+  QRgb* pixel = Pixels() + Int64(y0) * stride + x;
+  for (int y = y0; y < y1; ++y, pixel += stride) {
+    PaintPixel(*pixel, color, Pen.Mode);
+  }
+  Changed(x, y0, x + 1, y1);
+}
+
+void TCanvas::SlantedLine(TPoint from, TPoint to, QRgb color) {
+  const Int64 dx = Int64(to.X) - from.X;
+  const Int64 dy = Int64(to.Y) - from.Y;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const Int64 majorLength = xMajor ? std::abs(dx) : std::abs(dy);
+  const Int64 minorLength = xMajor ? std::abs(dy) : std::abs(dx);
+  const Int64 majorStart = xMajor ? from.X : from.Y;
+  const Int64 minorStart = xMajor ? from.Y : from.X;
+  const int majorSign = (xMajor ? dx : dy) > 0 ? 1 : -1;
+  const int minorSign = (xMajor ? dy : dx) > 0 ? 1 : -1;
+  const int majorLimit = xMajor ? Width() : Height();
+  const int minorLimit = xMajor ? Height() : Width();
+  // Only the steps whose major coordinate lies on the picture are walked.
+  const Int64 stepFirst = majorSign > 0 ? -majorStart : majorStart - majorLimit + 1;
+  const Int64 stepEnd = majorSign > 0 ? majorLimit - majorStart : majorStart + 1;
+  const Int64 step0 = std::max<Int64>(stepFirst, 0);
+  const Int64 step1 = std::min(stepEnd, majorLength);
+  if (step0 >= step1) {
+    return;
+  }
+  QRgb* pixels = Pixels();
+  const int stride = Stride();
+  int left = Width(), top = Height(), right = 0, bottom = 0;
+  for (Int64 step = step0; step < step1; ++step) {
+    const Int64 minor = minorStart + minorSign * MinorOffset(step, minorLength, majorLength);
+    if (minor < 0 || minor >= minorLimit) {
+      continue;
+    }
+    const int major = static_cast<int>(majorStart + Int64(majorSign) * step);
+    const int x = xMajor ? major : int(minor);
+    const int y = xMajor ? int(minor) : major;
+    PaintPixel(pixels[Int64(y) * stride + x], color, Pen.Mode);
+    left = std::min(left, x);
+    top = std::min(top, y);
+    right = std::max(right, x + 1);
+    bottom = std::max(bottom, y + 1);
+  }
+  Changed(left, top, right, bottom);
+}
+
+void TCanvas::Rectangle(int left, int top, int right, int bottom) {
+  int x0, x1, y0, y1;
+  if (right <= left || bottom <= top || !ClipSpan(left, right, Width(), x0, x1) ||
+      !ClipSpan(top, bottom, Height(), y0, y1)) {
+    return;
+  }
+  const QRgb pen = ColorToRgb(Pen.Color);
+  const QRgb brush = ColorToRgb(Brush.Color);
+  const Int64 lastX = Int64(right) - 1;
+  const Int64 lastY = Int64(bottom) - 1;
+  // The inside, between the left and the right border column.
+  int inner0 = 0, inner1 = 0;
+  const bool hasInside = ClipSpan(Int64(left) + 1, lastX, Width(), inner0, inner1);
+  QRgb* pixels = Pixels();
+  const int stride = Stride();
+  for (int y = y0; y < y1; ++y) {
+    QRgb* row = pixels + Int64(y) * stride;
+    if (y == top || y == lastY) {
+      PaintSpan(row + x0, x1 - x0, pen, Pen.Mode);
+      continue;
+    }
+    if (left == x0) {
+      PaintPixel(row[left], pen, Pen.Mode);
+    }
+    if (lastX != left && lastX == x1 - 1) {
+      PaintPixel(row[lastX], pen, Pen.Mode);
+    }
+    if (!hasInside) {
+      continue;
+    }
+    if (Brush.Style == bsSolid) {
+      PaintSpan(row + inner0, inner1 - inner0, brush, Pen.Mode);
+    } else {
+      HatchSpan(inner0, inner1, y, brush);
+    }
+  }
+  Changed(x0, y0, x1, y1);
+}
+
+void TCanvas::HatchSpan(int left, int right, int y, QRgb color) {
+  QRgb* row = Pixels() + Int64(y) * Stride();
+  for (int x = left; x < right; ++x) {
+    if (IsHatchPixel(x, y)) {
+      PaintPixel(row[x], color, Pen.Mode);
+    }
+  }
+}
+
+void TCanvas::NotifyChanged(const TRect& rect) {
+  int x0, x1, y0, y1;
+  if (ClipSpan(rect.Left, rect.Right, Width(), x0, x1) &&
+      ClipSpan(rect.Top, rect.Bottom, Height(), y0, y1)) {
+    Changed(x0, y0, x1, y1);
+  }
+}
+
+void TCanvas::BeginUpdate() {
+  ++UpdateDepth;
+}
+
+void TCanvas::EndUpdate() {
+  if (UpdateDepth == 0) {
+    return;
+  }
+  if (--UpdateDepth == 0 && HasPending) {
+    HasPending = false;
+    if (OnChange) {
+      OnChange(Pending);
+    }
+  }
+}
+
+void TCanvas::Changed(int left, int top, int right, int bottom) {
+  if (right <= left || bottom <= top) {
+    return;
+  }
+  if (UpdateDepth == 0) {
+    if (OnChange) {
+      OnChange(TRect{left, top, right, bottom});
+    }
+    return;
+  }
+  if (!HasPending) {
+    Pending = TRect{left, top, right, bottom};
+    HasPending = true;
+    return;
+  }
+  Pending.Left = std::min(Pending.Left, left);
+  Pending.Top = std::min(Pending.Top, top);
+  Pending.Right = std::max(Pending.Right, right);
+  Pending.Bottom = std::max(Pending.Bottom, bottom);
+}
+
+QImage LoadBitmapFile(const std::string& fileName) {
+  const std::string path = FullPath(fileName);
+  const QByteArray data = ReadPictureFile(path);
+  QImage picture;
+  if (!picture.loadFromData(data, "BMP") || picture.isNull()) {
+    throw EInvalidGraphic("The file \"" + path + "\" is not a valid bitmap");
+  }
+  return picture.convertToFormat(QImage::Format_RGB32);
+}

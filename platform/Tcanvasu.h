@@ -59,6 +59,8 @@ class EInvalidGraphic : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+struct TPixelSource;
+
 class TCanvas {
  public:
   // The canvas draws on `image`, which must outlive it and stay Format_RGB32.
@@ -72,29 +74,50 @@ class TCanvas {
   int Height() const { return Picture->height(); }
 
   // Copies `sourceRect` of `source` onto `dest`: row copies when the sizes match, a
-  // nearest-pixel stretch when they differ. Source pixels outside the source picture read black.
+  // nearest-pixel stretch when they differ (no smoothing). Source pixels outside the source
+  // picture read black. An empty or reversed rectangle on either side copies nothing. Always a
+  // plain copy, whatever the pen mode; `source` may be this canvas.
   void CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect);
   void MoveTo(int x, int y);
-  // Draws from the current position to (x, y), the start point included and the end point not;
-  // (x, y) becomes the current position.
+  // Draws from the current position to (x, y) with the pen, the start point included and the
+  // end point not (a line to the current position draws nothing); (x, y) becomes the current
+  // position.
   void LineTo(int x, int y);
   TPoint PenPos() const { return Position; }
-  // Outline with the pen on the border pixels, inside filled with the brush; the pen mode
-  // applies to both.
+  // Outline with the pen on the border pixels of [left, right) x [top, bottom), the inside
+  // filled with the brush; the pen mode applies to both. A bsDiagCross brush paints only its
+  // hatch lines and leaves the pixels between them. An empty or reversed rectangle draws
+  // nothing: callers always pass their corners in order, and a silent swap would hide a bug.
   void Rectangle(int left, int top, int right, int bottom);
 
   // The colour of one pixel, or -1 outside the picture.
   TColor Pixel(int x, int y) const;
 
-  // Called with the bounding rectangle of every change, so a view can repaint just that.
+  // For code that writes into Image() itself: reports `rect` as if a drawing operation had
+  // changed it (clipped to the picture, gathered inside BeginUpdate/EndUpdate).
+  void NotifyChanged(const TRect& rect);
+
+  // Called after every drawing operation with the bounding rectangle (clipped to the picture)
+  // of the pixels it may have changed, so a view can repaint just that; an operation that
+  // falls wholly outside the picture reports nothing.
   std::function<void(const TRect&)> OnChange;
   // Between these, changes are gathered into one bounding rectangle and reported once at the
-  // outermost EndUpdate.
+  // outermost EndUpdate. Calls nest; an EndUpdate without a BeginUpdate is ignored.
   void BeginUpdate();
   void EndUpdate();
 
  private:
-  void Changed(const TRect& rect);
+  // The picture's pixels, converted to Format_RGB32 first should anyone have replaced it.
+  QRgb* Pixels();
+  int Stride() const;
+  void Changed(int left, int top, int right, int bottom);
+  void CopyPixels(const TRect& dest, const QImage& from, const TRect& sourceRect);
+  void CopySameSize(const TRect& dest, const TPixelSource& from, const TRect& sourceRect);
+  void CopyStretched(const TRect& dest, const TPixelSource& from, const TRect& sourceRect);
+  void HorizontalLine(int x1, int x2, int y, QRgb rgb);
+  void VerticalLine(int x, int y1, int y2, QRgb rgb);
+  void SlantedLine(TPoint from, TPoint to, QRgb rgb);
+  void HatchSpan(int left, int right, int y, QRgb rgb);
 
   QImage* Picture;
   TPoint Position;
