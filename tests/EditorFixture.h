@@ -50,6 +50,8 @@ class EditorTest : public ::testing::Test {
   void StopEditor();
   TMainForm& Form() { return *MainForm; }
 
+
+ public:
   // Real events, delivered to the image as the window system would.
   static void Press(QWidget* target, Qt::MouseButton button, int x, int y);
   static void Move(QWidget* target, int x, int y, Qt::MouseButtons held = Qt::NoButton);

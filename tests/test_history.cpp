@@ -1,0 +1,140 @@
+#include "level/Thistoryu.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// Stamps `block` x `block` cells of `code` at (col, row), recording them as a stamp would.
+void Stamp(TLevelHistory& history, TRawLevel& level, int col, int row, int block,
+           std::int16_t code) {
+  history.RecordBlock(level, col, row, block, block);
+  for (int r = std::max(row, 0); r < std::min(row + block, LevelHeight); ++r) {
+    for (int c = std::max(col, 0); c < std::min(col + block, LevelWidth); ++c) {
+      level.SetCell(c, r, code);
+    }
+  }
+}
+
+bool SameCells(const TRawLevel& a, const TRawLevel& b) {
+  return std::equal(std::begin(a.Cells), std::end(a.Cells), std::begin(b.Cells));
+}
+
+TEST(LevelHistory, OneStepUndoesAndRedoesAWholeDrag) {
+  TEditLevel level;
+  for (int i = 0; i < LevelCells; ++i) {
+    level.Cells[i] = static_cast<std::int16_t>(i * 7);
+  }
+  const TEditLevel before = level;
+  TLevelHistory history;
+  history.BeginStep();
+  // A drag over overlapping cells: each cell must come back to its code before the first stamp.
+  for (int col = 10; col < 20; ++col) {
+    Stamp(history, level, col, 5, 3, static_cast<std::int16_t>(0x3000 + col));
+  }
+  history.EndStep(level);
+  const TEditLevel after = level;
+  EXPECT_EQ(history.StepCount(), 1u);
+
+  const TCellRect undone = history.Undo(level);
+  EXPECT_TRUE(SameCells(level, before));
+  EXPECT_EQ(undone.Left, 10);
+  EXPECT_EQ(undone.Right, 21);
+  EXPECT_EQ(undone.Top, 5);
+  EXPECT_EQ(undone.Bottom, 7);
+  EXPECT_FALSE(history.CanUndo());
+
+  history.Redo(level);
+  EXPECT_TRUE(SameCells(level, after));
+  EXPECT_FALSE(history.CanRedo());
+}
+
+TEST(LevelHistory, SavedStateFollowsUndoRedoAndIsLostWhenOverwritten) {
+  TEditLevel level;
+  TLevelHistory history;
+  EXPECT_TRUE(history.AtSavedState());
+  const auto step = [&](std::int16_t code) {
+    history.BeginStep();
+    Stamp(history, level, 0, 0, 1, code);
+    history.EndStep(level);
+  };
+  step(1);
+  EXPECT_FALSE(history.AtSavedState());
+  history.MarkSaved();
+  step(2);
+  EXPECT_FALSE(history.AtSavedState());
+  history.Undo(level);
+  EXPECT_TRUE(history.AtSavedState());
+  history.Undo(level);
+  EXPECT_FALSE(history.AtSavedState());
+  // A new step from here throws away the redo branch that held the saved state.
+  step(3);
+  EXPECT_FALSE(history.AtSavedState());
+  history.Undo(level);
+  EXPECT_FALSE(history.AtSavedState());
+  history.Clear();
+  EXPECT_TRUE(history.AtSavedState());
+  EXPECT_FALSE(history.CanUndo());
+}
+
+TEST(LevelHistory, RecordsOnlyInsideTheGridAndOnlyWhileAStepIsOpen) {
+  TEditLevel level;
+  TLevelHistory history;
+  Stamp(history, level, 0, 0, 4, 9);  // no step open: not recorded
+  history.EndStep(level);
+  EXPECT_EQ(history.StepCount(), 0u);
+  history.BeginStep();
+  Stamp(history, level, 126, 88, 5, 4);
+  history.EndStep(level);
+  const TCellRect cells = history.Undo(level);
+  EXPECT_EQ(cells.Left, 126);
+  EXPECT_EQ(cells.Right, 127);
+  EXPECT_EQ(cells.Top, 88);
+  EXPECT_EQ(cells.Bottom, 89);
+  EXPECT_EQ(level.GetCell(127, 89), 0);
+  EXPECT_EQ(level.GetCell(0, 0), 9);  // the unrecorded stamp is not part of any step
+}
+
+TEST(LevelHistory, AFullLevelDragCostsAFewHundredKilobytesAtMost) {
+  TEditLevel level;
+  TLevelHistory history;
+  history.BeginStep();
+  for (int i = 0; i < 50; ++i) {
+    Stamp(history, level, i % 3, i % 2, 128, static_cast<std::int16_t>(i));
+  }
+  history.EndStep(level);
+  EXPECT_LT(history.BytesUsed(), 300u * 1024);
+}
+
+TEST(LevelHistory, RandomStepsUndoneAllTheWayRestoreTheStart) {
+  std::mt19937 random(42);
+  TEditLevel level;
+  for (auto& code : level.Cells) {
+    code = static_cast<std::int16_t>(random());
+  }
+  const TEditLevel start = level;
+  TLevelHistory history;
+  std::vector<TEditLevel> states{level};
+  for (int s = 0; s < 40; ++s) {
+    history.BeginStep();
+    for (int k = 0; k < 1 + static_cast<int>(random() % 5); ++k) {
+      Stamp(history, level, static_cast<int>(random() % 140) - 6,
+            static_cast<int>(random() % 100) - 5, 1 + static_cast<int>(random() % 20),
+            static_cast<std::int16_t>(random()));
+    }
+    history.EndStep(level);
+    states.push_back(level);
+  }
+  for (int s = 40; s > 0; --s) {
+    history.Undo(level);
+    ASSERT_TRUE(SameCells(level, states[s - 1])) << s;
+  }
+  EXPECT_TRUE(SameCells(level, start));
+  for (int s = 1; s <= 40; ++s) {
+    history.Redo(level);
+    ASSERT_TRUE(SameCells(level, states[s])) << s;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include "EditorFixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QStatusBar>
+
+namespace {
+
+using Undo = EditorTest;
+
+// Fills the buffer with a 2 x 1 block of distinct object codes.
+void PickBlock() {
+  EditBuffer->SetCell(0, 0, 0x3005);
+  EditBuffer->SetCell(1, 0, 0x3006);
+  EditBuffer->Width = 2;
+  EditBuffer->Height = 1;
+}
+
+// A left drag across `cells` cells of row 4, starting at column 3.
+void Drag(QWidget* image, int cells) {
+  EditorTest::Press(image, Qt::LeftButton, 3 * 16 + 2, 4 * 16 + 2);
+  for (int i = 1; i < cells; ++i) {
+    EditorTest::Move(image, (3 + i) * 16 + 5, 4 * 16 + 7, Qt::LeftButton);
+  }
+  EditorTest::Release(image, Qt::LeftButton, (3 + cells - 1) * 16 + 5, 4 * 16 + 7);
+  EditorTest::Leave(image);
+}
+
+TEST_F(Undo, ADragIsOneStepAndUndoRestoresCellsAndPixels) {
+  StartEditor();
+  PickBlock();
+  const TEditLevel before = *EditorLevel;
+  const QImage pictureBefore = Form().imgEditor->Picture();
+  EXPECT_FALSE(Form().mnuEditUndo->isEnabled());
+
+  Drag(Form().imgEditor, 24);
+  const TEditLevel after = *EditorLevel;
+  const QImage pictureAfter = Form().imgEditor->Picture();
+  EXPECT_NE(pictureAfter, pictureBefore);
+  EXPECT_TRUE(Form().mnuEditUndo->isEnabled());
+  EXPECT_EQ(Form().mnuEditUndo->text(), "&Undo Stamp in Editor");
+  EXPECT_EQ(Form().EditorHistory.StepCount(), 1u);
+
+  Form().mnuEditUndo->trigger();
+  EXPECT_TRUE(std::equal(std::begin(EditorLevel->Cells), std::end(EditorLevel->Cells),
+                         std::begin(before.Cells)));
+  EXPECT_EQ(Form().imgEditor->Picture(), pictureBefore);
+  EXPECT_FALSE(EditorLevel->Modified);
+  EXPECT_FALSE(Form().mnuEditUndo->isEnabled());
+  EXPECT_EQ(Form().mnuEditRedo->text(), "&Redo Stamp in Editor");
+
+  Form().mnuEditRedo->trigger();
+  EXPECT_TRUE(std::equal(std::begin(EditorLevel->Cells), std::end(EditorLevel->Cells),
+                         std::begin(after.Cells)));
+  EXPECT_EQ(Form().imgEditor->Picture(), pictureAfter);
+  EXPECT_TRUE(EditorLevel->Modified);
+  EXPECT_FALSE(Form().mnuEditRedo->isEnabled());
+}
+
+TEST_F(Undo, UndoWithTheOutlineShownKeepsThePictureHonest) {
+  StartEditor();
+  PickBlock();
+  Drag(Form().imgEditor, 5);
+  Enter(Form().imgEditor);
+  Move(Form().imgEditor, 5 * 16, 4 * 16);  // the footprint lies over the stamped cells
+  ASSERT_TRUE(Form().EditorRect.RectShown);
+  Form().mnuEditUndo->trigger();
+  Leave(Form().imgEditor);
+  EXPECT_EQ(Form().imgEditor->Picture(), FreshDraw(*EditorLevel, Palette));
+}
+
+TEST_F(Undo, ModifiedFollowsTheHistory) {
+  StartEditor();
+  PickBlock();
+  const std::string path = ProgramDir.File("level.vt1");
+  // Each row: an action, then whether the level counts as modified afterwards.
+  const struct {
+    const char* Action;
+    bool Modified;
+  } rows[] = {{"stamp", true}, {"save", false}, {"stamp", true}, {"undo", false},
+              {"undo", true},  {"redo", false}, {"redo", true},  {"save", false},
+              {"undo", true},  {"stamp", true}, {"undo", true},  {"undo", true}};
+  for (const auto& row : rows) {
+    const std::string action = row.Action;
+    if (action == "stamp") {
+      Drag(Form().imgEditor, 2);
+    } else if (action == "save") {
+      Dialogs->FileAnswers.push_back(ChooseFile(path));
+      Form().mnuFileSaveAsClick(nullptr);
+    } else if (action == "undo") {
+      Form().mnuEditUndo->trigger();
+    } else {
+      Form().mnuEditRedo->trigger();
+    }
+    EXPECT_EQ(EditorLevel->Modified, row.Modified) << "after " << action;
+  }
+}
+
+TEST_F(Undo, EachLevelHasItsOwnHistoryAndNewClearsTheEditors) {
+  StartEditor();
+  PickBlock();
+  Drag(Form().imgEditor, 3);
+  const TEditLevel editorAfter = *EditorLevel;
+  const TEditLevel libraryBefore = *LibraryLevel;
+  Drag(Form().imgLibrary, 4);
+  EXPECT_EQ(Form().mnuEditUndo->text(), "&Undo Stamp in Library");
+  Form().mnuEditUndo->trigger();
+  EXPECT_TRUE(std::equal(std::begin(LibraryLevel->Cells), std::end(LibraryLevel->Cells),
+                         std::begin(libraryBefore.Cells)));
+  EXPECT_TRUE(std::equal(std::begin(EditorLevel->Cells), std::end(EditorLevel->Cells),
+                         std::begin(editorAfter.Cells)));
+  EXPECT_FALSE(LibraryLevel->Modified);
+
+  Dialogs->MessageAnswers.push_back(mrNo);
+  Drag(Form().imgEditor, 2);
+  Form().mnuFileNewClick(nullptr);
+  EXPECT_EQ(Form().EditorHistory.StepCount(), 0u);
+  EXPECT_FALSE(Form().EditorHistory.CanUndo());
+}
+
+// ---- Status bar -----------------------------------------------------------------------------
+
+TEST(DescribeCode, NamesWhatACodeShows) {
+  const struct {
+    int Code;
+    const char* Text;
+  } cases[] = {{0x0025, "background tile 1"}, {0x04A0, "background tile 37"},
+               {0x3000, "object 384"},        {0x3012, "object 402"},
+               {0x305F, "object 479"},        {0x3060, "no tile"},
+               {0x3100, "no tile"},           {0xFFFF, "no tile"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(DescribeCode(static_cast<std::int16_t>(c.Code)), c.Text);
+  }
+}
+
+using StatusBar = EditorTest;
+
+TEST_F(StatusBar, TellsWhatLiesUnderThePointer) {
+  StartEditor();
+  EditorLevel->SetCell(2, 3, 0x04A0);
+  EditorLevel->SetCell(4, 3, 0x3012);
+  EditorLevel->SetCell(6, 3, static_cast<std::int16_t>(0x8000));
+  const struct {
+    int X, Y;
+    const char* Text;
+  } cases[] = {{2 * 16 + 1, 3 * 16 + 1, "Editor (2, 3): 0x04A0 background tile 37"},
+               {4 * 16 + 9, 3 * 16 + 15, "Editor (4, 3): 0x3012 object 402"},
+               {6 * 16, 3 * 16, "Editor (6, 3): 0x8000 no tile"}};
+  for (const auto& c : cases) {
+    Move(Form().imgEditor, c.X, c.Y);
+    EXPECT_EQ(Form().StatusBar1->currentMessage().toStdString(), c.Text);
+  }
+  Move(Form().imgPalette, 50, 40);
+  EXPECT_EQ(Form().StatusBar1->currentMessage().toStdString(),
+            "Palette index 35: a click puts code 0x0460 into the buffer");
+  Move(Form().imgPalette, 479 % 16 * 16, 479 / 16 * 16);
+  EXPECT_EQ(Form().StatusBar1->currentMessage().toStdString(),
+            "Palette index 479: a click puts code 0x0000 into the buffer");
+}
+
+TEST_F(StatusBar, ShowsTheSelectionAndTheBufferSize) {
+  StartEditor();
+  EXPECT_EQ(Form().lblStatusBuffer->text(), "Buffer 1 x 1");
+  Press(Form().imgLibrary, Qt::RightButton, 40, 40);
+  Move(Form().imgLibrary, 100, 70, Qt::RightButton);
+  EXPECT_EQ(Form().StatusBar1->currentMessage().toStdString(), "Library: selecting 5 x 3 cells");
+  Release(Form().imgLibrary, Qt::RightButton, 100, 70);
+  EXPECT_EQ(Form().lblStatusBuffer->text(), "Buffer 5 x 3");
+}
+
+}  // namespace
