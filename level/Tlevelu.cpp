@@ -313,17 +313,148 @@ void TEditBuffer::PasteInto(TRawLevel* level, int col, int row) const {
 
 // ---- Rendering --------------------------------------------------------------------------------
 
+namespace {
+
+// The span of first..last (both included, any values) that lies on 0..count-1; false when none.
+bool ClampCells(int first, int last, int count, int& clampedFirst, int& clampedLast) {
+  clampedFirst = first < 0 ? 0 : first;
+  clampedLast = last > count - 1 ? count - 1 : last;
+  return clampedFirst <= clampedLast;
+}
+
+TRect TileRect(int index) {
+  const int left = TileSize * (index % PaletteColumns);
+  const int top = TileSize * (index / PaletteColumns);
+  return {left, top, left + TileSize, top + TileSize};
+}
+
+TRect CellRect(int col, int row) {
+  return {TileSize * col, TileSize * row, TileSize * col + TileSize, TileSize * row + TileSize};
+}
+
+// One cell through the canvas: its palette tile, then the grid along its bottom and right edge,
+// inside the cell.
+void DrawCell(TCanvas& dest, const TCanvas& palette, int index, int col, int row, bool grid) {
+  const TRect cell = CellRect(col, row);
+  dest.CopyRect(cell, palette, TileRect(index));
+  if (grid) {
+    dest.MoveTo(cell.Left + 1, cell.Bottom - 1);
+    dest.LineTo(cell.Right - 1, cell.Bottom - 1);
+    dest.LineTo(cell.Right - 1, cell.Top);
+  }
+}
+
+// A row of cells written straight into the pixels, surface row by surface row with each cell's
+// grid pixels put in as its tile row is copied. Repainting a level is then about as cheap as
+// copying the surface: the cell-by-cell order touches sixteen rows per tile and pays two line
+// calls per cell. It gives the pixels of DrawCell for every cell, and the caller only takes it
+// where it can: copy-mode pen, both pictures 32-bit, the band on the surface, every tile wholly
+// on the palette picture or wholly off it (those paint black).
+class TCellBand {
+ public:
+  TCellBand(TCanvas& dest, const TCanvas& palette, int firstCol, int lastCol)
+      : Dest(dest), Palette(palette), FirstCol(firstCol), LastCol(lastCol) {}
+
+  bool CanDraw(const TRawLevel& level, int row) {
+    const QImage& surface = Dest.Image();
+    const QImage& tiles = Palette.Image();
+    if (Dest.Pen.Mode != pmCopy || &surface == &tiles || surface.format() != QImage::Format_RGB32 ||
+        tiles.format() != QImage::Format_RGB32 || TileSize * (LastCol + 1) > surface.width() ||
+        TileSize * (row + 1) > surface.height()) {
+      return false;
+    }
+    const auto* tilePixels = reinterpret_cast<const QRgb*>(tiles.constBits());
+    const qsizetype tileStride = tiles.bytesPerLine() / qsizetype(sizeof(QRgb));
+    for (int col = FirstCol; col <= LastCol; ++col) {
+      const TRect tile = TileRect(TRawLevel::CodeToIndex(level.GetCell(col, row)));
+      const QRgb*& source = Sources[col - FirstCol];
+      if (tile.Left >= tiles.width() || tile.Top >= tiles.height()) {
+        source = nullptr;
+      } else if (tile.Right <= tiles.width() && tile.Bottom <= tiles.height()) {
+        source = tilePixels + tile.Top * tileStride + tile.Left;
+      } else {
+        return false;
+      }
+    }
+    TileStride = tileStride;
+    return true;
+  }
+
+  void Draw(int row, bool grid, QRgb gridColor) {
+    QImage& surface = Dest.Image();
+    auto* pixels = reinterpret_cast<QRgb*>(surface.bits());
+    const qsizetype stride = surface.bytesPerLine() / qsizetype(sizeof(QRgb));
+    for (int y = 0; y < TileSize; ++y) {
+      QRgb* out = pixels + (TileSize * row + y) * stride + TileSize * FirstCol;
+      for (int i = 0; i <= LastCol - FirstCol; ++i, out += TileSize) {
+        if (Sources[i] != nullptr) {
+          std::memcpy(out, Sources[i] + y * TileStride, TileSize * sizeof(QRgb));
+        } else {
+          Fill(out, TileSize, qRgb(0, 0, 0));
+        }
+        if (grid && y == TileSize - 1) {
+          Fill(out + 1, TileSize - 1, gridColor);
+        } else if (grid && y > 0) {
+          out[TileSize - 1] = gridColor;
+        }
+      }
+    }
+    const TRect first = CellRect(FirstCol, row);
+    const TRect last = CellRect(LastCol, row);
+    Dest.NotifyChanged({first.Left, first.Top, last.Right, last.Bottom});
+  }
+
+ private:
+  static void Fill(QRgb* pixels, int count, QRgb color) {
+    for (int i = 0; i < count; ++i) {
+      pixels[i] = color;
+    }
+  }
+
+  TCanvas& Dest;
+  const TCanvas& Palette;
+  int FirstCol;
+  int LastCol;
+  // Each cell's tile on the palette picture, null for a tile off it.
+  const QRgb* Sources[LevelWidth] = {};
+  qsizetype TileStride = 0;
+};
+
+}  // namespace
+
 void TEditLevel::Draw(TCanvas& dest, const TCanvas& palette) const {
   DrawRegion(dest, palette, 0, 0, LevelWidth - 1, LevelHeight - 1);
 }
 
 void TEditLevel::DrawRegion(TCanvas& dest, const TCanvas& palette, int x1, int y1, int x2,
                             int y2) const {
-  // Filled in with the canvas.
-  (void)dest;
-  (void)palette;
-  (void)x1;
-  (void)y1;
-  (void)x2;
-  (void)y2;
+  const bool grid = Settings != nullptr && Settings->DrawGrid;
+  if (grid) {
+    dest.Pen.Color = Settings->GridColor;
+  }
+  // Walking only the cells on the grid visits the same cells, in the same order, as walking the
+  // whole region and skipping the rest; it also keeps a region of any size cheap.
+  int firstCol, lastCol, firstRow, lastRow;
+  if (!ClampCells(x1, x2, LevelWidth, firstCol, lastCol) ||
+      !ClampCells(y1, y2, LevelHeight, firstRow, lastRow)) {
+    return;
+  }
+  // One repaint of the view for the whole region.
+  dest.BeginUpdate();
+  TCellBand band(dest, palette, firstCol, lastCol);
+  for (int row = firstRow; row <= lastRow; ++row) {
+    if (band.CanDraw(*this, row)) {
+      band.Draw(row, grid, ColorToRgb(dest.Pen.Color));
+      continue;
+    }
+    for (int col = firstCol; col <= lastCol; ++col) {
+      DrawCell(dest, palette, CodeToIndex(GetCell(col, row)), col, row, grid);
+    }
+  }
+  if (grid) {
+    // Where the last cell's grid strokes leave the pen, as if drawn cell by cell.
+    const TRect last = CellRect(lastCol, lastRow);
+    dest.MoveTo(last.Right - 1, last.Top);
+  }
+  dest.EndUpdate();
 }
