@@ -1,0 +1,7 @@
+// The starter library: a scrapbook of ready-made pieces, each with empty space around it so
+// that a right-drag picks it up whole.
+#pragma once
+
+#include "tools/AssetFilesU.h"
+
+TWorld BuildLibrary();
