@@ -1,5 +1,7 @@
 #include "tools/AssetFilesU.h"
 
+#include "level/Tlevelu.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,14 +76,6 @@ void TWorld::Put(int col, int row, int index) {
   }
 }
 
-std::uint16_t CodeOfIndex(int index) {
-  // Background tiles are named by index * 32, objects by 0x3000 onwards.
-  if (index < 384) {
-    return static_cast<std::uint16_t>(index * 32);
-  }
-  return static_cast<std::uint16_t>(0x3000 + (index - 384));
-}
-
 TBytes EncodeBitmap(const TSheet& sheet) {
   constexpr std::uint32_t rowBytes = SheetWidth * 3;  // 768, already a multiple of 4
   constexpr std::uint32_t pixelBytes = rowBytes * SheetHeight;
@@ -120,7 +114,7 @@ TBytes EncodeWorld(const TWorld& world) {
   out.reserve(WorldBytes);
   for (int row = 0; row < WorldRows; ++row) {
     for (int col = 0; col < WorldColumns; ++col) {
-      PutLittle16(out, CodeOfIndex(world.At(col, row)));
+      PutLittle16(out, static_cast<std::uint16_t>(TRawLevel::IndexToCode(world.At(col, row))));
     }
   }
   return out;

@@ -28,9 +28,6 @@ class TWorld {
   std::array<std::int16_t, WorldColumns * WorldRows> Index;
 };
 
-// The tile code that shows palette index 0..473: the code the editor maps back to that index.
-std::uint16_t CodeOfIndex(int index);
-
 // A 24-bit bottom-up Windows bitmap of the sheet.
 TBytes EncodeBitmap(const TSheet& sheet);
 // 90 rows of 128 codes, each low byte first, no header.
