@@ -21,9 +21,10 @@ TApplication::~TApplication() {
   DestroyForms();
 }
 
+// Only the name: a display name would be appended to every window's caption, and the main
+// window's caption is its own.
 void TApplication::SetTitle(const std::string& title) {
   setApplicationName(QString::fromStdString(title));
-  setApplicationDisplayName(QString::fromStdString(title));
 }
 
 std::string TApplication::Title() const {

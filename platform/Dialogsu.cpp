@@ -196,7 +196,15 @@ int CentredPosition(int mainPos, int mainSize, int dialogSize) {
 
 void CentreOver(QWidget& dialog, const QWidget& mainWindow) {
   const QRect main = mainWindow.frameGeometry();
-  const QRect own = dialog.frameGeometry();
-  dialog.move(CentredPosition(main.left(), main.width(), own.width()), dialog.y());
-  dialog.move(dialog.x(), CentredPosition(main.top(), main.height(), own.height()));
+  // A dialog that has never been shown does not know its frame yet; the main window's, drawn
+  // by the same window manager, is the best measure of it until then.
+  const QWidget& framed = dialog.frameGeometry().size() != dialog.size() ? dialog : mainWindow;
+  const QSize frame = framed.frameGeometry().size() - framed.size();
+  const QPoint clientOffset = framed.geometry().topLeft() - framed.frameGeometry().topLeft();
+  const QSize outer = dialog.size() + frame;
+  const QPoint topLeft(CentredPosition(main.left(), main.width(), outer.width()),
+                       CentredPosition(main.top(), main.height(), outer.height()));
+  // Placed by its client area in one step: whether a hidden window's position counts its frame
+  // differs between window systems, the client area's does not.
+  dialog.setGeometry(QRect(topLeft + clientOffset, dialog.size()));
 }
