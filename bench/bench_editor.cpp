@@ -1,0 +1,377 @@
+// Pointer editing in the real editor window, compared with the cheapest thing that touches as
+// many pixels as a full stamp: one memcpy of a whole level surface. And the editor's start-up
+// and peak memory compared with a bare window, each measured in a fresh child process.
+//
+// The last two lines:
+//   startup_editor/bare=<ratio> peak_extra_mb=<megabytes>
+//   stamp_full/memcpy=<ratio> move_same_cell/memcpy=<ratio> move_same_cell_tile/memcpy=<ratio>
+#include "mainwindow/AboutFormU.h"
+#include "mainwindow/Main.h"
+#include "platform/Applicationu.h"
+#include "settings/SettingsFormU.h"
+#include "settings/Tsettingsu.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int SurfaceWidth = LevelWidth * TileSize;
+constexpr int SurfaceHeight = LevelHeight * TileSize;
+
+std::filesystem::path MakeTempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "mw-bench-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  return pattern;
+}
+
+// The program folder every editor here starts from: a palette of noise, so that no two tiles
+// are alike, and a library with codes of every kind.
+void FillProgramFolder(const std::filesystem::path& folder) {
+  std::mt19937 random(7);
+  QImage palette(PaletteColumns * TileSize, 30 * TileSize, QImage::Format_RGB32);
+  for (int y = 0; y < palette.height(); ++y) {
+    for (int x = 0; x < palette.width(); ++x) {
+      palette.setPixel(x, y, 0xFF000000u | (random() & 0xFFFFFFu));
+    }
+  }
+  if (!palette.save(QString::fromStdString((folder / "tilepalette.bmp").string()), "BMP")) {
+    std::fprintf(stderr, "cannot write the palette\n");
+    std::exit(1);
+  }
+  TEditLevel library;
+  for (std::int16_t& cell : library.Cells) {
+    cell = static_cast<std::int16_t>(random() & 0xFFFF);
+  }
+  if (!library.Save((folder / "library.vt0").string())) {
+    std::fprintf(stderr, "cannot write the library: %s\n", library.LastError.c_str());
+    std::exit(1);
+  }
+}
+
+void SendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+               int x, int y) {
+  const QPointF local(x + 0.5, y + 0.5);
+  QMouseEvent event(type, local, target->mapToGlobal(local), button, held, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+// The editor as the program starts it, in a window of a typical desktop size, with a level of
+// codes of every kind and the whole of it in the buffer.
+TMainForm& Editor() {
+  static TMainForm* form = [] {
+    MainForm = new TMainForm();
+    MainForm->DoCreate();
+    SettingsForm = new TSettingsForm();
+    AboutForm = new TAboutForm();
+    MainForm->show();
+    MainForm->SetOuterGeometry(0, 0, 1280, 800);
+    QApplication::processEvents();
+    std::mt19937 random(11);
+    for (std::int16_t& cell : EditorLevel->Cells) {
+      cell = static_cast<std::int16_t>(random() & 0xFFFF);
+    }
+    MainForm->RedrawEditorView();
+    QApplication::processEvents();
+    return MainForm;
+  }();
+  return *form;
+}
+
+void CloseEditor() {
+  delete AboutForm;
+  AboutForm = nullptr;
+  delete SettingsForm;
+  SettingsForm = nullptr;
+  delete MainForm;
+  MainForm = nullptr;
+}
+
+// Starts a left drag at (5, 5) with the top-left `columns` x `rows` cells of the level in the
+// buffer.
+TImage* StartDrag(int columns, int rows) {
+  TImage* image = Editor().imgEditor;
+  EditBuffer->CopyFrom(EditorLevel, 0, 0, columns - 1, rows - 1);
+  SendMouse(image, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 5, 5);
+  SendMouse(image, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 5, 5);
+  QApplication::processEvents();
+  return image;
+}
+
+void EndDrag(TImage* image) {
+  SendMouse(image, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 5, 5);
+  QApplication::processEvents();
+}
+
+// One drag step onto another cell with a 128 x 90 buffer, shown on screen. The pointer goes back
+// and forth between cell (0, 0) and cell (0, -1) just above the view, where the drag holds it
+// captured: both stamps land at the top-left, so each pastes and redraws the whole block.
+void StampFull(benchmark::State& state) {
+  TImage* image = StartDrag(LevelWidth, LevelHeight);
+  int step = 0;
+  for (auto _ : state) {
+    const int y = (++step & 1) != 0 ? -20 : 5;
+    SendMouse(image, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 5, y);
+    QApplication::processEvents();
+  }
+  EndDrag(image);
+}
+
+// A drag moving within one cell: nothing is stamped, the outline is only taken off and put back.
+void MoveWithinCell(benchmark::State& state, int columns, int rows) {
+  TImage* image = StartDrag(columns, rows);
+  int step = 0;
+  for (auto _ : state) {
+    const int x = (++step & 1) != 0 ? 9 : 5;
+    SendMouse(image, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, x, 12);
+    QApplication::processEvents();
+  }
+  EndDrag(image);
+}
+
+// With the whole level in the buffer, the worst case: the outline runs round the whole view.
+void MoveSameCell(benchmark::State& state) {
+  MoveWithinCell(state, LevelWidth, LevelHeight);
+}
+
+// With one tile in the buffer, as after a palette pick.
+void MoveSameCellTile(benchmark::State& state) {
+  MoveWithinCell(state, 1, 1);
+}
+
+void MemcpySurface(benchmark::State& state) {
+  const size_t bytes = size_t(SurfaceWidth) * SurfaceHeight * 4;
+  std::vector<unsigned char> from(bytes, 1);
+  std::vector<unsigned char> to(bytes, 2);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// ---- Start-up in child processes ---------------------------------------------------------------
+
+struct TChildSetup {
+  std::string Program;
+  std::string ProgramFolder;
+};
+
+TChildSetup& ChildSetup() {
+  static TChildSetup setup;
+  return setup;
+}
+
+// The highest peak resident size each kind of child reported, in kB.
+std::map<std::string, long>& Peaks() {
+  static std::map<std::string, long> peaks;
+  return peaks;
+}
+
+// Starts the child, returns the seconds until it reports its first paint, and notes its peak.
+double RunChild(const std::string& mode) {
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    std::perror("pipe");
+    std::exit(1);
+  }
+  const std::string fd = std::to_string(fds[1]);
+  const TChildSetup& setup = ChildSetup();
+  std::vector<char*> args{const_cast<char*>(setup.Program.c_str()), const_cast<char*>(mode.c_str()),
+                          const_cast<char*>(setup.ProgramFolder.c_str()),
+                          const_cast<char*>(fd.c_str()), nullptr};
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    std::perror("fork");
+    std::exit(1);
+  }
+  if (pid == 0) {
+    ::close(fds[0]);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string answer;
+  char chunk[64];
+  std::chrono::steady_clock::time_point painted{};
+  for (;;) {
+    const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      break;
+    }
+    if (answer.empty()) {
+      painted = std::chrono::steady_clock::now();
+    }
+    answer.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (answer.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s %s failed (status %d)\n", setup.Program.c_str(), mode.c_str(), status);
+    std::exit(1);
+  }
+  long& peak = Peaks()[mode];
+  peak = std::max(peak, std::atol(answer.c_str()));
+  return std::chrono::duration<double>(painted - start).count();
+}
+
+void StartupEditor(benchmark::State& state) {
+  for (auto _ : state) {
+    state.SetIterationTime(RunChild("editor"));
+  }
+}
+
+void StartupBare(benchmark::State& state) {
+  for (auto _ : state) {
+    state.SetIterationTime(RunChild("bare"));
+  }
+}
+
+BENCHMARK(StampFull)->Name("stamp_full")->Unit(benchmark::kMicrosecond);
+BENCHMARK(MoveSameCell)->Name("move_same_cell")->Unit(benchmark::kMicrosecond);
+BENCHMARK(MoveSameCellTile)->Name("move_same_cell_tile")->Unit(benchmark::kMicrosecond);
+BENCHMARK(MemcpySurface)->Name("memcpy")->Unit(benchmark::kMicrosecond);
+BENCHMARK(StartupEditor)
+    ->Name("startup_editor")
+    ->UseManualTime()
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(StartupBare)
+    ->Name("startup_bare")
+    ->UseManualTime()
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
+
+// Prints as usual and keeps every benchmark's fastest real (or manual) time per iteration over
+// its repetitions, in nanoseconds: load from elsewhere on the machine slows some repetitions,
+// never speeds one up.
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  TRatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+  std::map<std::string, double> Times;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations <= 0) {
+        continue;
+      }
+      const double time = run.real_accumulated_time * 1e9 / double(run.iterations);
+      const std::string name = run.run_name.function_name;
+      const auto it = Times.find(name);
+      if (it == Times.end() || time < it->second) {
+        Times[name] = time;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // "<label>=<time of name / time of reference>".
+  std::string Ratio(const std::string& label, const std::string& name, const std::string& reference,
+                    const char* format) const {
+    const auto it = Times.find(name);
+    const auto base = Times.find(reference);
+    if (it == Times.end() || base == Times.end() || base->second <= 0) {
+      return label + "=n/a";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, format, it->second / base->second);
+    return label + "=" + text;
+  }
+};
+
+std::string ChildProgram(const char* argv0) {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) {
+    self = argv0;
+  }
+  return (self.parent_path() / "bench_startup_child").string();
+}
+
+std::string PeakExtra() {
+  const auto& peaks = Peaks();
+  if (!peaks.count("editor") || !peaks.count("bare")) {
+    return "peak_extra_mb=n/a";
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "peak_extra_mb=%.1f",
+                double(peaks.at("editor") - peaks.at("bare")) / 1024.0);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Repeated and interleaved unless the command line says otherwise (later flags win), so the
+  // ratios compare times taken under the same conditions.
+  std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=5"),
+                          const_cast<char*>("--benchmark_enable_random_interleaving=true")};
+  args.insert(args.end(), argv + 1, argv + argc);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
+    return 1;
+  }
+
+  // The window needs no display, and the editor and its children keep their files in folders
+  // of their own.
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const std::filesystem::path config = MakeTempFolder();
+  const std::filesystem::path program = MakeTempFolder();
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  int qtArgc = 1;
+  QApplication application(qtArgc, argv);
+  FillProgramFolder(program);
+  SetProgramDirectory(program.string());
+  ChildSetup() = {ChildProgram(argv[0]), program.string()};
+
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  CloseEditor();
+  std::filesystem::remove_all(config);
+  std::filesystem::remove_all(program);
+
+  const auto& peaks = Peaks();
+  if (peaks.count("editor") && peaks.count("bare")) {
+    std::printf("peak_editor_mb=%.1f peak_bare_mb=%.1f\n", peaks.at("editor") / 1024.0,
+                peaks.at("bare") / 1024.0);
+  }
+  std::printf(
+      "%s %s\n",
+      reporter.Ratio("startup_editor/bare", "startup_editor", "startup_bare", "%.2f").c_str(),
+      PeakExtra().c_str());
+  std::printf("%s %s %s\n",
+              reporter.Ratio("stamp_full/memcpy", "stamp_full", "memcpy", "%.2f").c_str(),
+              reporter.Ratio("move_same_cell/memcpy", "move_same_cell", "memcpy", "%.3f").c_str(),
+              reporter.Ratio("move_same_cell_tile/memcpy", "move_same_cell_tile", "memcpy", "%.3f")
+                  .c_str());
+  return 0;
+}
