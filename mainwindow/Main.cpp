@@ -143,7 +143,6 @@ void TMainForm::BindComponents() {
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
   }
-  spltLeftRight->setCursor(Qt::SplitHCursor);
   QPalette strip = pnlPaletteTitle->palette();
   strip.setColor(QPalette::Window, QColor::fromRgb(ColorToRgb(clInactiveCaption)));
   for (QLabel* title : {pnlPaletteTitle, pnlBufferTitle, pnlLibraryTitle, pnlEditorTitle}) {
@@ -419,10 +418,21 @@ void TMainForm::ToggleRect(TLevelView view) {
   const int y1 = std::min(r.AnchorY, r.EndY);
   const int x2 = std::max(r.AnchorX, r.EndX);
   const int y2 = std::max(r.AnchorY, r.EndY);
+  // The first and the last pixel column and row of the cells the outline goes round.
+  const int left = CellOf(x1) * TileSize;
+  const int top = CellOf(y1) * TileSize;
+  const int lastX = CellOf(x2) * TileSize + TileSize - 1;
+  const int lastY = CellOf(y2) * TileSize + TileSize - 1;
+  // The border alone, each pixel once (a line leaves out its end point): the same pixels a
+  // not-xor rectangle with the white brush changes, without reading and writing the whole inside,
+  // and only the four lines are reported for repainting.
   TCanvas& canvas = view.Image->Canvas();
   canvas.Pen.Mode = pmNotXor;
-  canvas.Rectangle(CellOf(x1) * TileSize, CellOf(y1) * TileSize, CellOf(x2) * TileSize + TileSize,
-                   CellOf(y2) * TileSize + TileSize);
+  canvas.MoveTo(left, top);
+  canvas.LineTo(lastX, top);
+  canvas.LineTo(lastX, lastY);
+  canvas.LineTo(left, lastY);
+  canvas.LineTo(left, top);
   canvas.Pen.Mode = pmCopy;
   view.Rect.RectShown = !view.Rect.RectShown;
 }
