@@ -4,7 +4,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <sys/mman.h>
+
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -59,6 +62,40 @@ TShiftState ShiftOf(const QMouseEvent& event) {
          static_cast<TShiftState>(event.buttons().toInt());
 }
 
+// Pictures this large (the level views) are backed by transparent huge pages: touching twelve
+// megabytes one small page at a time costs more at start-up than drawing the whole level.
+constexpr std::size_t HugePage = std::size_t(2) << 20;
+
+struct TMapping {
+  void* Address;
+  std::size_t Length;
+};
+
+void ReleaseMapping(void* info) {
+  auto* mapping = static_cast<TMapping*>(info);
+  ::munmap(mapping->Address, mapping->Length);
+  delete mapping;
+}
+
+QImage NewSurface(int width, int height) {
+  const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+  if (bytes < HugePage) {
+    return QImage(width, height, QImage::Format_RGB32);
+  }
+  // One huge page more than needed, so the picture can start on a huge-page boundary.
+  const std::size_t length = (bytes + HugePage - 1) / HugePage * HugePage + HugePage;
+  void* address =
+      ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (address == MAP_FAILED) {
+    return QImage(width, height, QImage::Format_RGB32);
+  }
+  const auto start = (reinterpret_cast<std::uintptr_t>(address) + HugePage - 1) & ~(HugePage - 1);
+  ::madvise(reinterpret_cast<void*>(start),
+            length - (start - reinterpret_cast<std::uintptr_t>(address)), MADV_HUGEPAGE);
+  return QImage(reinterpret_cast<uchar*>(start), width, height, width * 4, QImage::Format_RGB32,
+                ReleaseMapping, new TMapping{address, length});
+}
+
 // Pixel coordinates in the picture; a captured pointer may lie anywhere, negative included.
 int PixelOf(qreal position) {
   return static_cast<int>(std::floor(position));
@@ -87,7 +124,7 @@ void TImage::SetBounds(int left, int top, int width, int height) {
   setGeometry(left, top, width, height);
   setFixedSize(width, height);
   if (!PictureLoaded && (PictureImage.width() != width || PictureImage.height() != height)) {
-    QImage surface(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+    QImage surface = NewSurface(std::max(width, 0), std::max(height, 0));
     surface.fill(Qt::white);
     PictureImage = surface;
     AttachCanvas();
