@@ -1,5 +1,6 @@
 // Repainting a level compared with the cheapest thing that touches as many pixels: one memcpy
 // of the whole surface. The last line prints the ratios of the measured real times.
+#include "BenchSupport.h"
 #include "level/Tlevelu.h"
 #include "platform/Tcanvasu.h"
 #include "settings/Tsettingsu.h"
@@ -107,43 +108,6 @@ BENCHMARK(DrawNoGrid)->Name("draw_nogrid")->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawRegion16)->Name("drawregion_16x16")->Unit(benchmark::kMicrosecond);
 BENCHMARK(MemcpySurface)->Name("memcpy")->Unit(benchmark::kMicrosecond);
 
-// Prints as usual and keeps every benchmark's fastest real time per iteration over its
-// repetitions, in nanoseconds: a burst of load from elsewhere on the machine slows some
-// repetitions, never speeds one up.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  // Colours only on a terminal, so that a log keeps the last line plain.
-  TRatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-  std::map<std::string, double> RealTimes;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations <= 0) {
-        continue;
-      }
-      const double time = run.real_accumulated_time * 1e9 / double(run.iterations);
-      const std::string name = run.run_name.function_name;
-      const auto it = RealTimes.find(name);
-      if (it == RealTimes.end() || time < it->second) {
-        RealTimes[name] = time;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
-std::string Ratio(const std::map<std::string, double>& times, const std::string& name) {
-  const auto it = times.find(name);
-  const auto reference = times.find("memcpy");
-  if (it == times.end() || reference == times.end() || reference->second <= 0) {
-    return name + "/memcpy=n/a";
-  }
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", it->second / reference->second);
-  return name + "/memcpy=" + text;
-}
-
 // The settings store reads and writes its file under the configuration folder: a private one.
 std::filesystem::path PrivateConfigFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "mw-bench-XXXXXX").string();
@@ -158,15 +122,7 @@ std::filesystem::path PrivateConfigFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Repeated and interleaved unless the command line says otherwise (later flags win), so the
-  // ratios compare times taken under the same conditions.
-  static char repetitions[] = "--benchmark_repetitions=5";
-  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
-  std::vector<char*> args{argv[0], repetitions, interleaving};
-  args.insert(args.end(), argv + 1, argv + argc);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
+  if (!InitializeRepeated(argc, argv)) {
     return 1;
   }
   const std::filesystem::path config = PrivateConfigFolder();
@@ -178,7 +134,7 @@ int main(int argc, char** argv) {
   delete Settings;
   Settings = nullptr;
   std::filesystem::remove_all(config);
-  std::printf("%s %s\n", Ratio(reporter.RealTimes, "draw_grid").c_str(),
-              Ratio(reporter.RealTimes, "draw_nogrid").c_str());
+  std::printf("%s %s\n", reporter.Ratio("draw_grid/memcpy", "draw_grid", "memcpy", "%.2f").c_str(),
+              reporter.Ratio("draw_nogrid/memcpy", "draw_nogrid", "memcpy", "%.2f").c_str());
   return 0;
 }
