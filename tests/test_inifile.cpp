@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 #include "platform/Tinifileu.h"
 
@@ -66,27 +67,6 @@ class TEnvOverride {
  private:
   const char* FName;
   std::optional<std::string> FOld;
-};
-
-// Files grow no larger than `bytes` while the object lives: writes beyond fail with EFBIG,
-// which stops root as well as anybody else.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &FOld);
-    FOldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = FOld;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TFileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &FOld);
-    ::signal(SIGXFSZ, FOldHandler);
-  }
-
- private:
-  rlimit FOld{};
-  void (*FOldHandler)(int);
 };
 
 // Every test gets its own folder; the configuration folder inside it does not exist yet.

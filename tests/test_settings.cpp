@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 #include "platform/Tinifileu.h"
 #include "settings/Tsettingsu.h"
@@ -79,27 +80,6 @@ void WriteText(const fs::path& path, const std::string& text) {
   out << text;
   ASSERT_TRUE(out.good()) << path;
 }
-
-// Files grow no larger than `bytes` while the object lives: writes beyond fail with EFBIG,
-// which stops root as well as anybody else.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &FOld);
-    FOldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = FOld;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TFileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &FOld);
-    ::signal(SIGXFSZ, FOldHandler);
-  }
-
- private:
-  rlimit FOld{};
-  void (*FOldHandler)(int);
-};
 
 // Every test gets its own configuration folder, so that none touches the real settings.
 class SettingsStore : public ::testing::Test {
