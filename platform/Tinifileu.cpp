@@ -99,7 +99,9 @@ TProfileLine ScanLine(std::string_view text, std::size_t begin) {
   line.HasBreak = lineBreak != std::string_view::npos;
   std::size_t end = line.HasBreak ? lineBreak : text.size();
   line.Next = line.HasBreak ? lineBreak + 1 : end;
-  if (line.HasBreak && end > begin && text[end - 1] == '\r') {
+  // A CR that ends the text belongs to the line end too: the last line reads the same before
+  // and after a write adds a line break behind it.
+  if (end > begin && text[end - 1] == '\r') {
     --end;
   }
   const std::size_t first = SkipBlanks(text.substr(0, end), begin);
@@ -401,17 +403,20 @@ std::string SetProfileValue(std::string_view text, std::string_view section, std
     return result.replace(anchor.ValueBegin, anchor.ValueEnd - anchor.ValueBegin, value);
   }
   const std::string_view lineBreak = LineBreakOf(text);
+  // Ending the last line: a line cut off after its CR gets back the LF it lost, as a second
+  // break would add a CR to its value.
+  const std::string_view closing = !text.empty() && text.back() == '\r' ? "\n" : lineBreak;
   std::string entry = Joined(key, "=", value);
   if (spot.SectionFound) {
     // After a last line without a line break, the file goes on without one.
     return result.insert(
-        anchor.Next, anchor.HasBreak ? Joined(entry, lineBreak, "") : Joined(lineBreak, entry, ""));
+        anchor.Next, anchor.HasBreak ? Joined(entry, lineBreak, "") : Joined(closing, entry, ""));
   }
   entry = Joined(Joined("[", section, "]"), lineBreak, entry);
   if (text.empty() || text.back() == '\n') {
     return result.append(entry).append(lineBreak);
   }
-  return result.append(lineBreak).append(entry);
+  return result.append(closing).append(entry);
 }
 
 std::optional<std::int32_t> ParseProfileInteger(std::string_view text) {
