@@ -4,13 +4,19 @@
 #include "settings/Tsettingsu.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -121,6 +127,94 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// The temporary file that a save of `target` writes first. The name is fixed per target, so that
+// the next save of the same file takes over, and renames away, whatever a save that was killed
+// half-way left there. A name too long for the folder is replaced by a hash of it.
+std::filesystem::path TemporaryFor(const std::filesystem::path& target) {
+  const std::string name = target.filename().string();
+  std::string temporary = ".mapwright-" + name + ".tmp";
+  if (temporary.size() > NAME_MAX) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : name) {
+      hash = (hash ^ c) * 1099511628211ull;
+    }
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+    temporary = std::string(".mapwright-") + digits + ".tmp";
+  }
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  return folder / temporary;
+}
+
+// Waits a few seconds at most for another process saving the same file: a save holds the lock
+// only while it writes, and a process stopped in the middle must not hang the editor.
+bool LockForSave(int fd) {
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      return true;
+    }
+    if (errno == ENOLCK || errno == EOPNOTSUPP) {
+      return true;  // a file system without locks: nothing to coordinate with
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  errno = EWOULDBLOCK;
+  return false;
+}
+
+// Opens the temporary file empty and locked, so that two processes saving the same file never
+// write into one temporary file together. The lock holds the file that the name led to; when
+// that is no longer the file under the name (the lock's previous holder renamed it into its
+// target, or removed it), the name is opened afresh. A file under the name that is not a plain
+// file of ours alone is never written into, and a link there is removed rather than followed.
+int OpenTemporary(const std::filesystem::path& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    struct stat named {};
+    if (fd < 0 && errno == ELOOP && ::lstat(temporary.c_str(), &named) == 0 &&
+        S_ISLNK(named.st_mode)) {
+      ::unlink(temporary.c_str());  // a link is never followed, only taken away
+      continue;
+    }
+    if (fd < 0) {
+      return -1;
+    }
+    struct stat opened {};
+    if (!LockForSave(fd) || ::fstat(fd, &opened) != 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+    if (!S_ISREG(opened.st_mode)) {
+      ::close(fd);
+      errno = EEXIST;
+      return -1;
+    }
+    const bool current = ::lstat(temporary.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+                         named.st_ino == opened.st_ino;
+    if (current && opened.st_nlink == 1) {
+      if (::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+      }
+      return fd;
+    }
+    if (current) {
+      ::unlink(temporary.c_str());  // linked elsewhere as well: start a file of our own
+    }
+    ::close(fd);
+  }
+  errno = EBUSY;
+  return -1;
+}
+
 }  // namespace
 
 // ---- TRawLevel --------------------------------------------------------------------------------
@@ -170,10 +264,10 @@ bool TRawLevel::WriteWorldFile(const std::string& fileName) {
     return false;
   }
   // The new content goes to a temporary file beside the target and replaces it in one rename,
-  // so that a failure at any point leaves the old file whole.
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  std::string temporary = (folder / ".mapwright-XXXXXX").string();
-  TFileHandle file(::mkostemp(temporary.data(), O_CLOEXEC));
+  // so that a failure at any point leaves the old file whole. The rename happens while the
+  // temporary file is still locked.
+  const std::string temporary = TemporaryFor(target).string();
+  TFileHandle file(OpenTemporary(temporary));
   if (file.Get() < 0) {
     LastError = ErrnoText(errno);
     return false;
@@ -183,14 +277,14 @@ bool TRawLevel::WriteWorldFile(const std::string& fileName) {
   const mode_t mode = exists ? (info.st_mode & 07777) : NewFileMode();
   const bool written = ::fchmod(file.Get(), mode) == 0 &&
                        WriteFully(file.Get(), bytes, sizeof bytes) && ::fsync(file.Get()) == 0;
-  const int writeError = errno;
-  const bool closed = file.Close();
-  const int closeError = errno;
-  if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    LastError = ErrnoText(!written ? writeError : !closed ? closeError : errno);
+  // Renamed or removed before the close lets the lock go, so that no other save can take the
+  // temporary file over in between. Once fsync has succeeded, the close has nothing to report.
+  if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    LastError = ErrnoText(errno);
     ::unlink(temporary.c_str());
     return false;
   }
+  file.Close();
   LastError.clear();
   return true;
 }
