@@ -1,0 +1,369 @@
+// A long run of seeded random pointer events on the real window: presses, drags and releases
+// of all three buttons on both level views, palette picks, the pointer leaving and coming back.
+// A model of the editing rules, replayed from the same events, must end with the same levels
+// and the same buffer, and both pictures must equal a fresh drawing of their levels.
+#include "EditorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iostream>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Columns = 128;
+constexpr int Rows = 90;
+constexpr int CellPixels = 16;
+constexpr int ViewWidth = Columns * CellPixels;
+constexpr int ViewHeight = Rows * CellPixels;
+
+// ---- The model: two grids, a buffer and the pointer's mode, nothing else. ------------------
+
+using TGrid = std::vector<std::int16_t>;  // row after row, Columns x Rows
+
+int Limit(int value, int low, int high) {
+  return std::max(low, std::min(value, high));
+}
+
+struct TModelView {
+  TGrid Cells = TGrid(Columns * Rows, 0);
+  int AnchorX = 0;
+  int AnchorY = 0;
+  int LastCol = 0;
+  int LastRow = 0;
+  bool Modified = false;
+};
+
+enum TModelMode { Idle, Selecting, Stamping };
+
+class TEditingModel {
+ public:
+  std::array<TModelView, 2> Views;  // the editor's, then the library's
+  TGrid Buffer = TGrid(Columns * Rows, 0);
+  int BufferWidth = 1;
+  int BufferHeight = 1;
+  TModelMode Mode = Idle;
+
+  void Press(int view, Qt::MouseButton button, int x, int y) {
+    TModelView& v = Views[view];
+    if (button == Qt::LeftButton) {
+      Mode = Stamping;
+      Stamp(v, x / CellPixels, y / CellPixels);
+    } else if (button == Qt::RightButton) {
+      Mode = Selecting;
+      v.AnchorX = x;
+      v.AnchorY = y;
+    }
+  }
+  void Move(int view, int x, int y) {
+    TModelView& v = Views[view];
+    const int col = x / CellPixels;
+    const int row = y / CellPixels;
+    if (Mode == Stamping && (col != v.LastCol || row != v.LastRow)) {
+      Stamp(v, col, row);
+      v.LastCol = col;
+      v.LastRow = row;
+    }
+  }
+  void Release(int view, int x, int y) {
+    if (Mode == Selecting) {
+      const TModelView& v = Views[view];
+      const int c1 = Limit(std::min(v.AnchorX, x) / CellPixels, 0, Columns - 1);
+      const int c2 = Limit(std::max(v.AnchorX, x) / CellPixels, 0, Columns - 1);
+      const int r1 = Limit(std::min(v.AnchorY, y) / CellPixels, 0, Rows - 1);
+      const int r2 = Limit(std::max(v.AnchorY, y) / CellPixels, 0, Rows - 1);
+      BufferWidth = c2 - c1 + 1;
+      BufferHeight = r2 - r1 + 1;
+      for (int r = 0; r < BufferHeight; ++r) {
+        for (int c = 0; c < BufferWidth; ++c) {
+          Buffer[r * Columns + c] = v.Cells[(r1 + r) * Columns + c1 + c];
+        }
+      }
+    }
+    Mode = Idle;
+  }
+  void EnterOrLeave() { Mode = Idle; }
+  void PickPalette(int x, int y) {
+    const int index = (y / CellPixels) * 16 + x / CellPixels;
+    std::int16_t code = 0;
+    if (index < 384) {
+      code = static_cast<std::int16_t>(index * 32);
+    } else if (index < 474) {
+      code = static_cast<std::int16_t>(0x3000 + index - 384);
+    }
+    Buffer[0] = code;
+    BufferWidth = 1;
+    BufferHeight = 1;
+  }
+
+ private:
+  void Stamp(TModelView& v, int col, int row) {
+    const int c = Limit(col, 0, Columns - 1);
+    const int r = Limit(row, 0, Rows - 1);
+    for (int i = 0; i < BufferHeight && r + i < Rows; ++i) {
+      for (int j = 0; j < BufferWidth && c + j < Columns; ++j) {
+        v.Cells[(r + i) * Columns + c + j] = Buffer[i * Columns + j];
+      }
+    }
+    v.Modified = true;
+  }
+};
+
+// ---- The run. -----------------------------------------------------------------------------
+
+struct TStressCase {
+  const char* Name;
+  bool Grid;
+  unsigned Seed;
+};
+
+void PrintTo(const TStressCase& c, std::ostream* os) {
+  *os << c.Name << ", seed " << c.Seed;
+}
+
+class PointerStress : public EditorTest, public ::testing::WithParamInterface<TStressCase> {
+ protected:
+  static constexpr int Events = 100000;
+  static constexpr int CheckEvery = 10000;
+  static constexpr int PaintEvery = 50;
+
+  std::mt19937 Random;
+  TEditingModel Model;
+  // Where the pointer is: over a level view (0 editor, 1 library) or nowhere (-1).
+  int Over = -1;
+  int X = 0;
+  int Y = 0;
+  bool LeftHeld = false;
+  bool RightHeld = false;
+  bool MiddleHeld = false;
+  int Sent = 0;
+  std::array<int, 6> Counts{};  // presses, moves, releases, enters, leaves, palette picks
+
+  int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(Random); }
+  QWidget* View(int view) {
+    return view == 0 ? static_cast<QWidget*>(Form().imgEditor)
+                     : static_cast<QWidget*>(Form().imgLibrary);
+  }
+
+  void SetUpLibrary() {
+    TEditLevel library;
+    for (int i = 0; i < LevelCells; ++i) {
+      library.Cells[i] = Between(0, 3) == 0 ? static_cast<std::int16_t>(Between(-32768, 32767))
+                                            : TRawLevel::IndexToCode(Between(0, 479));
+    }
+    ASSERT_TRUE(library.Save(ProgramDir.File("library.vt0")));
+    Model.Views[1].Cells.assign(library.Cells, library.Cells + LevelCells);
+  }
+
+  // ---- Events, each sent to the window and replayed on the model. ----
+
+  void SendPress(Qt::MouseButton button) {
+    Press(View(Over), button, X, Y);
+    Model.Press(Over, button, X, Y);
+    (button == Qt::LeftButton    ? LeftHeld
+     : button == Qt::RightButton ? RightHeld
+                                 : MiddleHeld) = true;
+    ++Counts[0];
+    ++Sent;
+  }
+  void SendMove() {
+    Qt::MouseButtons held;
+    held.setFlag(Qt::LeftButton, LeftHeld);
+    held.setFlag(Qt::RightButton, RightHeld);
+    held.setFlag(Qt::MiddleButton, MiddleHeld);
+    Move(View(Over), X, Y, held);
+    Model.Move(Over, X, Y);
+    ++Counts[1];
+    ++Sent;
+  }
+  void SendRelease(Qt::MouseButton button) {
+    Release(View(Over), button, X, Y);
+    Model.Release(Over, X, Y);
+    (button == Qt::LeftButton    ? LeftHeld
+     : button == Qt::RightButton ? RightHeld
+                                 : MiddleHeld) = false;
+    ++Counts[2];
+    ++Sent;
+  }
+  void SendEnter(int view) {
+    Over = view;
+    X = Between(0, ViewWidth - 1);
+    Y = Between(0, ViewHeight - 1);
+    Enter(View(view), X, Y);
+    Model.EnterOrLeave();
+    ++Counts[3];
+    ++Sent;
+  }
+  void SendLeave() {
+    Leave(View(Over));
+    Model.EnterOrLeave();
+    Over = -1;
+    ++Counts[4];
+    ++Sent;
+  }
+  void ReleaseAll() {
+    if (LeftHeld) {
+      SendRelease(Qt::LeftButton);
+    }
+    if (RightHeld) {
+      SendRelease(Qt::RightButton);
+    }
+    if (MiddleHeld) {
+      SendRelease(Qt::MiddleButton);
+    }
+  }
+  void PickFromPalette() {
+    const int x = Between(0, 255);
+    const int y = Between(0, 479);
+    Press(Form().imgPalette, Qt::LeftButton, x, y);
+    Release(Form().imgPalette, Qt::LeftButton, x, y);
+    Model.PickPalette(x, y);
+    ++Counts[5];
+    Sent += 2;
+  }
+
+  // The next pointer position: a short step, now and then a jump. A captured left drag may go
+  // off the view; a selection stays within a few cells of its anchor, so that stamps stay of
+  // moderate size.
+  void Step() {
+    if (Between(0, 49) == 0) {
+      X = Between(0, ViewWidth - 1);
+      Y = Between(0, ViewHeight - 1);
+    } else {
+      X += Between(-24, 24);
+      Y += Between(-24, 24);
+    }
+    if (LeftHeld) {
+      X = Limit(X, -40, ViewWidth + 40);
+      Y = Limit(Y, -40, ViewHeight + 40);
+      return;
+    }
+    if (Model.Mode == Selecting) {
+      const TModelView& v = Model.Views[Over];
+      X = Limit(X, v.AnchorX - 8 * CellPixels, v.AnchorX + 8 * CellPixels);
+      Y = Limit(Y, v.AnchorY - 8 * CellPixels, v.AnchorY + 8 * CellPixels);
+    }
+    X = Limit(X, 0, ViewWidth - 1);
+    Y = Limit(Y, 0, ViewHeight - 1);
+  }
+
+  void OneEvent() {
+    const int roll = Between(0, 99);
+    if (roll < 70) {
+      Step();
+      SendMove();
+    } else if (roll < 80) {
+      const int kind = Between(0, 19);
+      SendPress(kind < 10 ? Qt::LeftButton : kind < 17 ? Qt::RightButton : Qt::MiddleButton);
+    } else if (roll < 90) {
+      const int kind = Between(0, 9);
+      SendRelease(kind < 4 && LeftHeld     ? Qt::LeftButton
+                  : kind < 8 && RightHeld  ? Qt::RightButton
+                  : kind < 9 && MiddleHeld ? Qt::MiddleButton
+                  : LeftHeld               ? Qt::LeftButton
+                  : RightHeld              ? Qt::RightButton
+                                           : Qt::MiddleButton);
+    } else if (roll < 94) {
+      // Over to the other view; a crossing while a button is held ends at the next idle moment
+      // anyway, so the buttons come up first.
+      ReleaseAll();
+      const int other = 1 - Over;
+      SendLeave();
+      SendEnter(other);
+    } else if (roll < 97) {
+      ReleaseAll();
+      const int back = Between(0, 1);
+      SendLeave();
+      PickFromPalette();
+      SendEnter(back);
+    } else {
+      // Off the view and back, buttons still held: the drag ends there.
+      const int view = Over;
+      SendLeave();
+      SendEnter(view);
+    }
+  }
+
+  // Both views idle and without an outline, so that their pictures can be compared.
+  void CheckAgainstModel(const char* when) {
+    SCOPED_TRACE(std::string(when) + ", after " + std::to_string(Sent) + " events");
+    const TEditLevel* levels[] = {EditorLevel, LibraryLevel};
+    for (int view = 0; view < 2; ++view) {
+      const TEditLevel& level = *levels[view];
+      EXPECT_TRUE(
+          std::equal(level.Cells, level.Cells + LevelCells, Model.Views[view].Cells.begin()))
+          << (view == 0 ? "editor" : "library") << " level differs from the model";
+      EXPECT_EQ(level.Modified, Model.Views[view].Modified);
+      const QImage& picture =
+          view == 0 ? Form().imgEditor->Picture() : Form().imgLibrary->Picture();
+      EXPECT_TRUE(picture == FreshDraw(level, Palette))
+          << (view == 0 ? "editor" : "library") << " picture differs from a fresh drawing";
+    }
+    ASSERT_EQ(EditBuffer->Width, Model.BufferWidth);
+    ASSERT_EQ(EditBuffer->Height, Model.BufferHeight);
+    for (int r = 0; r < Model.BufferHeight; ++r) {
+      for (int c = 0; c < Model.BufferWidth; ++c) {
+        ASSERT_EQ(EditBuffer->GetCell(c, r), Model.Buffer[r * Columns + c])
+            << "buffer cell " << c << ", " << r;
+      }
+    }
+  }
+
+  void CheckPoint(const char* when) {
+    ReleaseAll();
+    const int view = Over;
+    SendLeave();
+    // The other view may still show its outline from when the pointer was last there.
+    Leave(View(1 - view));
+    Model.EnterOrLeave();
+    CheckAgainstModel(when);
+    SendEnter(view);
+  }
+};
+
+TEST_P(PointerStress, LevelsAndPicturesFollowTheModel) {
+  const TStressCase& c = GetParam();
+  Random.seed(c.Seed);
+  WriteSettings(c.Grid ? "[Grid]\nDrawGrid=1\nGridColor=4227327\n" : "[Grid]\nDrawGrid=0\n");
+  SetUpLibrary();
+  StartEditor();
+  ASSERT_EQ(Settings->DrawGrid, c.Grid);
+  SendEnter(0);
+  for (int nextCheck = CheckEvery, nextPaint = PaintEvery; Sent < Events;) {
+    OneEvent();
+    if (Sent >= nextPaint) {
+      // The window paints between bursts of input, as it does under a real event loop; the
+      // requested repaints would otherwise pile up without end.
+      nextPaint += PaintEvery;
+      QApplication::processEvents();
+    }
+    if (Sent >= nextCheck && Sent < Events) {
+      nextCheck += CheckEvery;
+      CheckPoint("at a check point");
+      if (HasFatalFailure()) {
+        return;
+      }
+    }
+  }
+  CheckPoint("at the end");
+  std::cout << "[ figures  ] seed " << c.Seed << ", grid " << (c.Grid ? "on" : "off") << ": "
+            << Sent << " events: " << Counts[0] << " presses, " << Counts[1] << " moves, "
+            << Counts[2] << " releases, " << Counts[3] << " enters, " << Counts[4] << " leaves, "
+            << Counts[5] << " palette picks" << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, PointerStress,
+                         ::testing::Values(TStressCase{"GridOff", false, 1234567u},
+                                           TStressCase{"GridOn", true, 7654321u}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
