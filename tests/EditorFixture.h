@@ -50,7 +50,6 @@ class EditorTest : public ::testing::Test {
   void StopEditor();
   TMainForm& Form() { return *MainForm; }
 
-
  public:
   // Real events, delivered to the image as the window system would.
   static void Press(QWidget* target, Qt::MouseButton button, int x, int y);
