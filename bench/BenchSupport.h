@@ -1,9 +1,13 @@
 // What the benchmarks share: repeated, interleaved runs, and ratios of the fastest times.
 #pragma once
 
+#include "level/Tlevelu.h"
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+
+#include <cstring>
 
 #include <cstdio>
 #include <map>
@@ -58,4 +62,16 @@ inline bool InitializeRepeated(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   return !benchmark::ReportUnrecognizedArguments(count, args.data());
+}
+
+// The reference every ratio is taken against: one copy of a level view's whole surface.
+inline void MemcpySurface(benchmark::State& state) {
+  const std::size_t bytes = std::size_t(LevelWidth * TileSize) * (LevelHeight * TileSize) * 4;
+  std::vector<unsigned char> from(bytes, 1);
+  std::vector<unsigned char> to(bytes, 2);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
 }

@@ -162,17 +162,6 @@ void MoveSameCellTile(benchmark::State& state) {
   MoveWithinCell(state, 1, 1);
 }
 
-void MemcpySurface(benchmark::State& state) {
-  const size_t bytes = size_t(SurfaceWidth) * SurfaceHeight * 4;
-  std::vector<unsigned char> from(bytes, 1);
-  std::vector<unsigned char> to(bytes, 2);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-}
-
 // ---- Start-up in child processes ---------------------------------------------------------------
 
 struct TChildSetup {

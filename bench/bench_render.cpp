@@ -92,17 +92,6 @@ void DrawRegion16(benchmark::State& state) {
   }
 }
 
-void MemcpySurface(benchmark::State& state) {
-  const size_t bytes = size_t(SurfaceWidth) * SurfaceHeight * 4;
-  std::vector<unsigned char> from(bytes, 1);
-  std::vector<unsigned char> to(bytes, 2);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-}
-
 BENCHMARK(DrawGrid)->Name("draw_grid")->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawNoGrid)->Name("draw_nogrid")->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawRegion16)->Name("drawregion_16x16")->Unit(benchmark::kMicrosecond);
