@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -155,7 +154,6 @@ void TMainForm::BindComponents() {
 }
 
 void TMainForm::BindEvents() {
-  using namespace std::placeholders;
   imgEditor->OnMouseDown = [this](auto... a) { imgEditorMouseDown(a...); };
   imgEditor->OnMouseMove = [this](auto... a) { imgEditorMouseMove(a...); };
   imgEditor->OnMouseUp = [this](auto... a) { imgEditorMouseUp(a...); };
