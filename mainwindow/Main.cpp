@@ -1,8 +1,7 @@
 #include "mainwindow/Main.h"
 
-#include "mainwindow/AboutFormU.h"
+#include "mainwindow/StatusTextU.h"
 #include "platform/Applicationu.h"
-#include "settings/SettingsFormU.h"
 #include "settings/Tsettingsu.h"
 #include "ui_Main.h"
 
@@ -15,41 +14,18 @@
 #include <QSplitter>
 #include <QStatusBar>
 
-#include <cstdio>
-#include <stdexcept>
-
 TEditBuffer* EditBuffer = nullptr;
 TEditLevel* EditorLevel = nullptr;
 TEditLevel* LibraryLevel = nullptr;
-TMouseMode MouseMode = mmIdle;
 int LibraryHeightStep = 0;
 TMainForm* MainForm = nullptr;
 
 namespace {
 
-constexpr const char* Untitled = "Untitled";
 constexpr const char* WorldFilter =
     "World Files (*.vt?)|*.vt1;*.vt2;*.vt3;*.vt0|All Files (*.*)|*.*";
 constexpr const char* StartFileName = "worldal?.vt?";
-constexpr int SplitterWidth = 4;
 constexpr int PreviewSize = 256;
-
-// Pixel to cell, truncating toward zero as the whole editor does.
-int CellOf(int pixel) {
-  return pixel / TileSize;
-}
-
-int Clamped(int value, int low, int high) {
-  TEditBuffer::ClampTo(value, low, high);
-  return value;
-}
-
-std::string Hex4(std::int16_t code) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%04X",
-                static_cast<unsigned>(static_cast<std::uint16_t>(code)));
-  return text;
-}
 
 // Gives a splitter's first pane an exact size. The second pane stretches, so it takes whatever
 // is left, now and whenever the window is resized or first laid out.
@@ -62,18 +38,6 @@ void SetFirstPaneSize(QSplitter& splitter, int size) {
 }
 
 }  // namespace
-
-std::string DescribeCode(std::int16_t code) {
-  const auto c = static_cast<std::uint16_t>(code);
-  const int index = TRawLevel::CodeToIndex(code);
-  if (c < 0x3000) {
-    return "background tile " + std::to_string(index);
-  }
-  if (c < 0x3000 + 96) {
-    return "object " + std::to_string(index);
-  }
-  return "no tile";
-}
 
 // ---- Construction -----------------------------------------------------------------------------
 
@@ -97,7 +61,6 @@ TMainForm::~TMainForm() {
 
 void TMainForm::DoCreate() {
   FormCreate(this);
-  Created = true;
 }
 
 void TMainForm::BindComponents() {
@@ -263,13 +226,29 @@ void TMainForm::FormCreate(QObject*) {
   imgEditor->SetBounds(0, 0, LevelWidth * TileSize, LevelHeight * TileSize);
   LoadPalette();
   ShowBufferPreview(imgPalette->Canvas(), 0, 0, 0, 0);
-  EditorLevel = new TEditLevel();
-  UpdateTitle();
-  LibraryLevel = new TEditLevel();
-  LibraryLevel->Load(ProgramDirectory() + "library.vt0");
+  CreateLevels();
   LibraryLevel->Draw(imgLibrary->Canvas(), imgPalette->Canvas());
   EditorLevel->Draw(imgEditor->Canvas(), imgPalette->Canvas());
-  ShowBufferStatus();
+  BufferChanged();
+}
+
+// The editor level starts empty and untitled, the library comes from the program directory;
+// the views and the commands work on them from here on.
+void TMainForm::CreateLevels() {
+  EditorDoc = std::make_unique<TLevelDocument>("Editor");
+  EditorLevel = &EditorDoc->Level();
+  UpdateTitle();
+  LibraryDoc = std::make_unique<TLevelDocument>("Library");
+  LibraryLevel = &LibraryDoc->Level();
+  LibraryDoc->Load(ProgramDirectory() + "library.vt0");
+  TViewHost& viewHost = *this;
+  TCommandHost& commandHost = *this;
+  EditorView = std::make_unique<TLevelView>(*EditorDoc, *imgEditor, *imgPalette, EditorRect,
+                                            *EditBuffer, viewHost, StampTool);
+  LibraryView = std::make_unique<TLevelView>(*LibraryDoc, *imgLibrary, *imgPalette, LibraryRect,
+                                             *EditBuffer, viewHost, StampTool);
+  Commands =
+      std::make_unique<TCommands>(commandHost, *EditorDoc, *LibraryDoc, OpenDialog1, SaveDialog1);
 }
 
 // A palette that cannot be loaded is reported, and the editor carries on with a black palette
@@ -374,10 +353,16 @@ void TMainForm::FormDestroy(QObject*) {
   if (Settings != nullptr) {
     StoreGeometry();
   }
-  delete EditorLevel;
+  if (EditorView) {
+    EndGestures();
+  }
+  Commands.reset();
+  EditorView.reset();
+  LibraryView.reset();
   EditorLevel = nullptr;
-  delete LibraryLevel;
+  EditorDoc.reset();
   LibraryLevel = nullptr;
+  LibraryDoc.reset();
   delete EditBuffer;
   EditBuffer = nullptr;
   if (Settings != nullptr) {
@@ -393,196 +378,55 @@ void TMainForm::FormDestroy(QObject*) {
 }
 
 // ---- Pointer editing --------------------------------------------------------------------------
-
-TMainForm::TLevelView TMainForm::EditorView() {
-  return {EditorLevel, imgEditor, EditorRect, EditorHistory, "Editor"};
-}
-
-TMainForm::TLevelView TMainForm::LibraryView() {
-  return {LibraryLevel, imgLibrary, LibraryRect, LibraryHistory, "Library"};
-}
-
-void TMainForm::ToggleEditorRect() {
-  ToggleRect(EditorView());
-}
-
-void TMainForm::ToggleLibraryRect() {
-  ToggleRect(LibraryView());
-}
-
-void TMainForm::ToggleRect(TLevelView view) {
-  const TViewRect& r = view.Rect;
-  const int x1 = std::min(r.AnchorX, r.EndX);
-  const int y1 = std::min(r.AnchorY, r.EndY);
-  const int x2 = std::max(r.AnchorX, r.EndX);
-  const int y2 = std::max(r.AnchorY, r.EndY);
-  // The first and the last pixel column and row of the cells the outline goes round.
-  const int left = CellOf(x1) * TileSize;
-  const int top = CellOf(y1) * TileSize;
-  const int lastX = CellOf(x2) * TileSize + TileSize - 1;
-  const int lastY = CellOf(y2) * TileSize + TileSize - 1;
-  // The border alone, each pixel once (a line leaves out its end point): the same pixels a
-  // not-xor rectangle with the white brush changes, without reading and writing the whole inside,
-  // and only the four lines are reported for repainting.
-  TCanvas& canvas = view.Image->Canvas();
-  canvas.Pen.Mode = pmNotXor;
-  canvas.MoveTo(left, top);
-  canvas.LineTo(lastX, top);
-  canvas.LineTo(lastX, lastY);
-  canvas.LineTo(left, lastY);
-  canvas.LineTo(left, top);
-  canvas.Pen.Mode = pmCopy;
-  view.Rect.RectShown = !view.Rect.RectShown;
-}
-
-namespace {
-
-void SetFootprint(TViewRect& rect, int x, int y) {
-  rect.AnchorX = x;
-  rect.AnchorY = y;
-  rect.EndX = x + TileSize * EditBuffer->Width - TileSize;
-  rect.EndY = y + TileSize * EditBuffer->Height - TileSize;
-}
-
-}  // namespace
-
-void TMainForm::StampAt(TLevelView view, int col, int row) {
-  const int c = Clamped(col, 0, LevelWidth - 1);
-  const int r = Clamped(row, 0, LevelHeight - 1);
-  view.History.RecordBlock(*view.Level, c, r, EditBuffer->Width, EditBuffer->Height);
-  EditBuffer->PasteInto(view.Level, col, row);
-  view.Level->Modified = true;
-  view.Level->DrawRegion(view.Image->Canvas(), imgPalette->Canvas(), c, r,
-                         c + EditBuffer->Width - 1, r + EditBuffer->Height - 1);
-  LastChanged = &view.History;
-}
-
-// Closes the stamping gesture in progress, if any, as one undo step.
-void TMainForm::FinishStamp() {
-  if (EditorHistory.Recording()) {
-    EditorHistory.EndStep(*EditorLevel);
-  }
-  if (LibraryHistory.Recording()) {
-    LibraryHistory.EndStep(*LibraryLevel);
-  }
-  UpdateEditMenu();
-}
-
-void TMainForm::ViewMouseDown(TLevelView view, TMouseButton button, int x, int y) {
-  if (view.Rect.RectShown) {
-    ToggleRect(view);
-  }
-  if (button == mbLeft) {
-    FinishStamp();
-    MouseMode = mmStamp;
-    view.History.BeginStep();
-    StampAt(view, CellOf(x), CellOf(y));
-    SetFootprint(view.Rect, x, y);
-    ToggleRect(view);
-  } else if (button == mbRight) {
-    FinishStamp();
-    MouseMode = mmSelect;
-    view.Rect.AnchorX = view.Rect.EndX = x;
-    view.Rect.AnchorY = view.Rect.EndY = y;
-  }
-  if (!view.Rect.RectShown) {
-    ToggleRect(view);
-  }
-  ShowViewStatus(view, x, y);
-}
-
-void TMainForm::ViewMouseMove(TLevelView view, int x, int y) {
-  if (view.Rect.RectShown) {
-    ToggleRect(view);
-  }
-  const int col = CellOf(x);
-  const int row = CellOf(y);
-  if (MouseMode == mmSelect) {
-    view.Rect.EndX = x;
-    view.Rect.EndY = y;
-  } else if (MouseMode == mmStamp && (col != view.Rect.LastCol || row != view.Rect.LastRow)) {
-    StampAt(view, col, row);
-    view.Rect.LastCol = col;
-    view.Rect.LastRow = row;
-    SetFootprint(view.Rect, x, y);
-  } else if (MouseMode == mmIdle) {
-    SetFootprint(view.Rect, x, y);
-  }
-  if (!view.Rect.RectShown) {
-    ToggleRect(view);
-  }
-  ShowViewStatus(view, x, y);
-}
-
-void TMainForm::ViewMouseUp(TLevelView view, int x, int y) {
-  if (MouseMode == mmSelect) {
-    if (view.Rect.RectShown) {
-      ToggleRect(view);
-    }
-    view.Rect.EndX = x;
-    view.Rect.EndY = y;
-    const int c1 = CellOf(std::min(view.Rect.AnchorX, x));
-    const int r1 = CellOf(std::min(view.Rect.AnchorY, y));
-    const int c2 = CellOf(std::max(view.Rect.AnchorX, x));
-    const int r2 = CellOf(std::max(view.Rect.AnchorY, y));
-    EditBuffer->CopyFrom(view.Level, c1, r1, c2, r2);
-    ShowBufferPreview(view.Image->Canvas(), Clamped(c1, 0, LevelWidth - 1),
-                      Clamped(r1, 0, LevelHeight - 1), Clamped(c2, 0, LevelWidth - 1),
-                      Clamped(r2, 0, LevelHeight - 1));
-  }
-  MouseMode = mmIdle;
-  FinishStamp();
-  ShowBufferStatus();
-}
-
-void TMainForm::ViewWndProc(TLevelView view, TMessage& message, const TWndMethod& saved) {
-  if (message.Msg == CM_MOUSELEAVE) {
-    if (view.Rect.RectShown) {
-      ToggleRect(view);
-    }
-    MouseMode = mmIdle;
-    FinishStamp();
-    StatusBar1->clearMessage();
-  } else if (message.Msg == CM_MOUSEENTER) {
-    if (!view.Rect.RectShown) {
-      ToggleRect(view);
-    }
-    MouseMode = mmIdle;
-    FinishStamp();
-  }
-  saved(message);
-}
+// The level views do the work; the handlers and hooks the form binds hand the events on.
 
 void TMainForm::imgEditorMouseDown(QObject*, TMouseButton Button, TShiftState, int X, int Y) {
-  ViewMouseDown(EditorView(), Button, X, Y);
+  EditorView->MouseDown(Button, X, Y);
 }
 
 void TMainForm::imgEditorMouseMove(QObject*, TShiftState, int X, int Y) {
-  ViewMouseMove(EditorView(), X, Y);
+  EditorView->MouseMove(X, Y);
 }
 
 void TMainForm::imgEditorMouseUp(QObject*, TMouseButton, TShiftState, int X, int Y) {
-  ViewMouseUp(EditorView(), X, Y);
+  EditorView->MouseUp(X, Y);
 }
 
 void TMainForm::imgLibraryMouseDown(QObject*, TMouseButton Button, TShiftState, int X, int Y) {
-  ViewMouseDown(LibraryView(), Button, X, Y);
+  LibraryView->MouseDown(Button, X, Y);
 }
 
 void TMainForm::imgLibraryMouseMove(QObject*, TShiftState, int X, int Y) {
-  ViewMouseMove(LibraryView(), X, Y);
+  LibraryView->MouseMove(X, Y);
 }
 
 void TMainForm::imgLibraryMouseUp(QObject*, TMouseButton, TShiftState, int X, int Y) {
-  ViewMouseUp(LibraryView(), X, Y);
+  LibraryView->MouseUp(X, Y);
 }
 
+void TMainForm::ToggleEditorRect() {
+  EditorView->ToggleRect();
+}
+
+void TMainForm::ToggleLibraryRect() {
+  LibraryView->ToggleRect();
+}
+
+// Before the create event there are no views yet, and nothing to watch.
 void TMainForm::EditorWndProc(TMessage& Message) {
-  ViewWndProc(EditorView(), Message, OldEditorWndProc);
+  if (EditorView) {
+    EditorView->WndProc(Message, OldEditorWndProc);
+  } else {
+    OldEditorWndProc(Message);
+  }
 }
 
 void TMainForm::LibraryWndProc(TMessage& Message) {
-  ViewWndProc(LibraryView(), Message, OldLibraryWndProc);
+  if (LibraryView) {
+    LibraryView->WndProc(Message, OldLibraryWndProc);
+  } else {
+    OldLibraryWndProc(Message);
+  }
 }
 
 // The hand comes from the palette's own cursor; nothing else is watched here.
@@ -597,38 +441,29 @@ void TMainForm::BufferWndProc(TMessage& Message) {
   OldBufferWndProc(Message);
 }
 
-void TMainForm::RedrawView(TLevelView view) {
-  const bool shown = view.Rect.RectShown;
-  if (shown) {
-    ToggleRect(view);
-  }
-  view.Level->Draw(view.Image->Canvas(), imgPalette->Canvas());
-  if (shown) {
-    ToggleRect(view);
-  }
+void TMainForm::EndGestures() {
+  EditorView->EndGesture();
+  LibraryView->EndGesture();
 }
 
 void TMainForm::RedrawEditorView() {
-  RedrawView(EditorView());
+  EditorView->Redraw();
 }
 
 void TMainForm::RedrawLibraryView() {
-  RedrawView(LibraryView());
+  LibraryView->Redraw();
 }
 
-void TMainForm::RedrawCells(TLevelView view, const TCellRect& cells) {
-  if (cells.Empty()) {
-    return;
-  }
-  const bool shown = view.Rect.RectShown;
-  if (shown) {
-    ToggleRect(view);
-  }
-  view.Level->DrawRegion(view.Image->Canvas(), imgPalette->Canvas(), cells.Left, cells.Top,
-                         cells.Right, cells.Bottom);
-  if (shown) {
-    ToggleRect(view);
-  }
+TLevelView& TMainForm::ViewOf(const TLevelDocument& document) {
+  return &document == EditorDoc.get() ? *EditorView : *LibraryView;
+}
+
+void TMainForm::RedrawLevel(TLevelDocument& document) {
+  ViewOf(document).Redraw();
+}
+
+void TMainForm::RedrawCells(TLevelDocument& document, const TCellRect& cells) {
+  ViewOf(document).RedrawCells(cells);
 }
 
 // ---- Palette picking and the buffer preview ---------------------------------------------------
@@ -636,19 +471,15 @@ void TMainForm::RedrawCells(TLevelView view, const TCellRect& cells) {
 void TMainForm::imgPaletteMouseDown(QObject*, TMouseButton, TShiftState, int X, int Y) {
   const int col = CellOf(X);
   const int row = CellOf(Y);
-  const int index = row * PaletteColumns + col;
-  const std::int16_t code = EditorLevel->IndexToCode(index);
+  const std::int16_t code = TRawLevel::IndexToCode(row * PaletteColumns + col);
   EditBuffer->SetCell(0, 0, code);
   EditBuffer->SetSize(1, 1);
   ShowBufferPreview(imgPalette->Canvas(), col, row, col, row);
-  ShowBufferStatus();
+  BufferChanged();
 }
 
 void TMainForm::imgPaletteMouseMove(QObject*, TShiftState, int X, int Y) {
-  const int index = CellOf(Y) * PaletteColumns + CellOf(X);
-  StatusBar1->showMessage(
-      QString::fromStdString("Palette index " + std::to_string(index) + ": a click puts code " +
-                             Hex4(TRawLevel::IndexToCode(index)) + " into the buffer"));
+  ShowStatus(PaletteStatusText(CellOf(Y) * PaletteColumns + CellOf(X)));
 }
 
 void TMainForm::ShowBufferPreview(const TCanvas& Source, int X1, int Y1, int X2, int Y2) {
@@ -684,32 +515,17 @@ void TMainForm::ShowBufferPreview(const TCanvas& Source, int X1, int Y1, int X2,
 
 // ---- Status bar -------------------------------------------------------------------------------
 
-void TMainForm::ShowViewStatus(TLevelView view, int x, int y) {
-  std::string text;
-  if (MouseMode == mmSelect) {
-    const int c1 = Clamped(CellOf(std::min(view.Rect.AnchorX, x)), 0, LevelWidth - 1);
-    const int c2 = Clamped(CellOf(std::max(view.Rect.AnchorX, x)), 0, LevelWidth - 1);
-    const int r1 = Clamped(CellOf(std::min(view.Rect.AnchorY, y)), 0, LevelHeight - 1);
-    const int r2 = Clamped(CellOf(std::max(view.Rect.AnchorY, y)), 0, LevelHeight - 1);
-    text = std::string(view.Name) + ": selecting " + std::to_string(c2 - c1 + 1) + " x " +
-           std::to_string(r2 - r1 + 1) + " cells";
+void TMainForm::ShowStatus(const std::string& text) {
+  if (text.empty()) {
+    StatusBar1->clearMessage();
   } else {
-    const int col = CellOf(x);
-    const int row = CellOf(y);
-    if (col < 0 || col >= LevelWidth || row < 0 || row >= LevelHeight || x < 0 || y < 0) {
-      StatusBar1->clearMessage();
-      return;
-    }
-    const std::int16_t code = view.Level->GetCell(col, row);
-    text = std::string(view.Name) + " (" + std::to_string(col) + ", " + std::to_string(row) +
-           "): " + Hex4(code) + " " + DescribeCode(code);
+    StatusBar1->showMessage(QString::fromStdString(text));
   }
-  StatusBar1->showMessage(QString::fromStdString(text));
 }
 
-void TMainForm::ShowBufferStatus() {
-  lblStatusBuffer->setText(QString::fromStdString("Buffer " + std::to_string(EditBuffer->Width) +
-                                                  " x " + std::to_string(EditBuffer->Height)));
+void TMainForm::BufferChanged() {
+  lblStatusBuffer->setText(
+      QString::fromStdString(BufferStatusText(EditBuffer->Width, EditBuffer->Height)));
 }
 
 // ---- Menu commands ----------------------------------------------------------------------------
@@ -718,134 +534,47 @@ void TMainForm::UpdateTitle() {
   pnlEditorTitle->setText(QString::fromStdString("Editor - " + EditorLevel->FileName));
 }
 
-void TMainForm::ReportFailure(const std::string& action, const std::string& fileName,
-                              const std::string& reason) {
-  ShowException(std::runtime_error("Cannot " + action + " \"" + fileName + "\": " + reason));
+void TMainForm::DocumentsChanged() {
+  UpdateTitle();
+  UpdateEditMenu();
+}
+
+void TMainForm::LevelEdited(TLevelDocument& document) {
+  Commands->Edited(document);
 }
 
 bool TMainForm::ConfirmSaveEditor() {
-  FinishStamp();
-  if (!EditorLevel->Modified) {
-    return true;
-  }
-  switch (MessageBoxYesNoCancel(this, "Save changes to Editor level?", "Editor")) {
-    case mrYes:
-      mnuFileSaveClick(this);
-      return !EditorLevel->Modified;
-    case mrNo:
-      return true;
-    default:
-      return false;
-  }
+  return Commands->ConfirmSaveEditor();
 }
 
 bool TMainForm::ConfirmSaveLibrary() {
-  FinishStamp();
-  if (!LibraryLevel->Modified) {
-    return true;
-  }
-  switch (MessageBoxYesNoCancel(this, "Save changes to Library level?", "Library")) {
-    case mrYes:
-      return SaveLibrary();
-    case mrNo:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// A library that was never loaded belongs in the program directory, not in the current folder.
-bool TMainForm::SaveLibrary() {
-  const std::string fileName = LibraryLevel->FileName == Untitled
-                                   ? ProgramDirectory() + "library.vt0"
-                                   : LibraryLevel->FileName;
-  if (!LibraryLevel->Save(fileName)) {
-    ReportFailure("save", fileName, LibraryLevel->LastError);
-    return false;
-  }
-  LibraryHistory.MarkSaved();
-  return true;
-}
-
-bool TMainForm::SaveEditorTo(const std::string& fileName) {
-  if (!EditorLevel->Save(fileName)) {
-    ReportFailure("save", fileName, EditorLevel->LastError);
-    return false;
-  }
-  EditorHistory.MarkSaved();
-  return true;
+  return Commands->ConfirmSaveLibrary();
 }
 
 void TMainForm::FormCloseQuery(QObject*, bool& CanClose) {
-  if (!ConfirmSaveEditor()) {
-    CanClose = false;
-    return;
-  }
-  if (!ConfirmSaveLibrary()) {
+  if (!Commands->CanClose()) {
     CanClose = false;
   }
 }
 
 void TMainForm::mnuFileNewClick(QObject*) {
-  if (!ConfirmSaveEditor()) {
-    return;
-  }
-  EditorLevel->New();
-  EditorHistory.Clear();
-  UpdateEditMenu();
-  UpdateTitle();
-  RedrawEditorView();
+  Commands->New();
 }
 
 void TMainForm::mnuFileOpenClick(QObject*) {
-  if (!ConfirmSaveEditor()) {
-    return;
-  }
-  OpenDialog1.FileName = StartFileName;
-  if (OpenDialog1.Execute(this)) {
-    if (EditorLevel->Load(OpenDialog1.FileName)) {
-      // The level now equals its file.
-      EditorLevel->Modified = false;
-      EditorHistory.Clear();
-      UpdateEditMenu();
-    } else {
-      ReportFailure("open", OpenDialog1.FileName, EditorLevel->LastError);
-    }
-    UpdateTitle();
-    RedrawEditorView();
-  }
-  OpenDialog1.InitialDir = ExtractFilePath(OpenDialog1.FileName);
+  Commands->Open();
 }
 
 void TMainForm::mnuFileSaveClick(QObject*) {
-  FinishStamp();
-  std::string fileName = EditorLevel->FileName;
-  if (fileName == Untitled) {
-    if (!SaveDialog1.Execute(this)) {
-      return;
-    }
-    fileName = SaveDialog1.FileName;
-  }
-  SaveEditorTo(fileName);
-  UpdateTitle();
+  Commands->Save();
 }
 
 void TMainForm::mnuFileSaveAsClick(QObject*) {
-  FinishStamp();
-  if (SaveDialog1.Execute(this)) {
-    SaveEditorTo(SaveDialog1.FileName);
-    UpdateTitle();
-  }
-  SaveDialog1.InitialDir = ExtractFilePath(SaveDialog1.FileName);
+  Commands->SaveAs();
 }
 
 void TMainForm::mnuFileSettingsClick(QObject*) {
-  CentreOver(*SettingsForm, *this);
-  ShowModal(*SettingsForm);
-  if (Settings->Changed) {
-    RedrawLibraryView();
-    RedrawEditorView();
-  }
+  Commands->Settings();
 }
 
 void TMainForm::mnuFileExitClick(QObject*) {
@@ -853,38 +582,24 @@ void TMainForm::mnuFileExitClick(QObject*) {
 }
 
 void TMainForm::About1Click(QObject*) {
-  CentreOver(*AboutForm, *this);
-  ShowModal(*AboutForm);
-}
-
-// ---- Undo and redo ----------------------------------------------------------------------------
-
-void TMainForm::UndoRedo(bool redo) {
-  FinishStamp();
-  if (LastChanged == nullptr) {
-    return;
-  }
-  const TLevelView view = LastChanged == &EditorHistory ? EditorView() : LibraryView();
-  const TCellRect cells = redo ? view.History.Redo(*view.Level) : view.History.Undo(*view.Level);
-  view.Level->Modified = !view.History.AtSavedState();
-  RedrawCells(view, cells);
-  UpdateEditMenu();
+  Commands->About();
 }
 
 void TMainForm::mnuEditUndoClick(QObject*) {
-  UndoRedo(false);
+  Commands->Undo();
 }
 
 void TMainForm::mnuEditRedoClick(QObject*) {
-  UndoRedo(true);
+  Commands->Redo();
 }
 
 void TMainForm::UpdateEditMenu() {
-  const char* name = LastChanged == &LibraryHistory ? "Library" : "Editor";
-  const bool canUndo = LastChanged != nullptr && LastChanged->CanUndo();
-  const bool canRedo = LastChanged != nullptr && LastChanged->CanRedo();
+  const TLevelDocument* target = Commands ? Commands->UndoTarget() : nullptr;
+  const std::string name = target != nullptr ? target->Name() : "Editor";
+  const bool canUndo = target != nullptr && target->CanUndo();
+  const bool canRedo = target != nullptr && target->CanRedo();
   mnuEditUndo->setEnabled(canUndo);
   mnuEditRedo->setEnabled(canRedo);
-  mnuEditUndo->setText(canUndo ? QString("&Undo Stamp in %1").arg(name) : QString("&Undo"));
-  mnuEditRedo->setText(canRedo ? QString("&Redo Stamp in %1").arg(name) : QString("&Redo"));
+  mnuEditUndo->setText(QString::fromStdString(UndoMenuText(name, canUndo)));
+  mnuEditRedo->setText(QString::fromStdString(RedoMenuText(name, canRedo)));
 }

@@ -1,9 +1,13 @@
-// The main window: the four views, the pointer editing on the two level views, palette picking
-// with the buffer preview, and the menu commands with their save prompts.
+// The main window: the form with its four views, its layout and geometry, and the bindings of
+// its menu items, images and keys to the level views and the commands.
 #pragma once
 
-#include "level/Thistoryu.h"
+#include "level/Tdocumentu.h"
 #include "level/Tlevelu.h"
+#include "mainwindow/Tcommandsu.h"
+#include "mainwindow/Tgestureu.h"
+#include "mainwindow/Tlevelviewu.h"
+#include "mainwindow/Tstamptoolu.h"
 #include "platform/Dialogsu.h"
 #include "platform/Timageu.h"
 
@@ -25,19 +29,6 @@ class QMenuBar;
 class QSplitter;
 class QStatusBar;
 
-enum TMouseMode : std::uint8_t { mmIdle = 0, mmSelect = 1, mmStamp = 3 };
-
-// Where a level view's outline lies and whether it is drawn into the picture right now.
-struct TViewRect {
-  int AnchorX = 0;
-  int AnchorY = 0;
-  int EndX = 0;
-  int EndY = 0;
-  int LastCol = 0;
-  int LastRow = 0;
-  bool RectShown = false;
-};
-
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
 // The objects every part of the window works on, owned by the main window from its create event
@@ -45,13 +36,9 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 extern TEditBuffer* EditBuffer;
 extern TEditLevel* EditorLevel;
 extern TEditLevel* LibraryLevel;
-extern TMouseMode MouseMode;
 extern int LibraryHeightStep;
 
-// What the status bar says of a tile code: "background tile 37", "object 402", "no tile".
-std::string DescribeCode(std::int16_t code);
-
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   Q_OBJECT
 
  public:
@@ -105,9 +92,9 @@ class TMainForm : public QMainWindow {
   TOpenDialog OpenDialog1;
   TSaveDialog SaveDialog1;
 
-  // Each level's undo history.
-  TLevelHistory EditorHistory;
-  TLevelHistory LibraryHistory;
+  // The two levels, each with its history; they exist from the create event on.
+  TLevelDocument& EditorDocument() { return *EditorDoc; }
+  TLevelDocument& LibraryDocument() { return *LibraryDoc; }
 
   // Start-up, layout and shutdown.
   void FormCreate(QObject* Sender);
@@ -142,11 +129,13 @@ class TMainForm : public QMainWindow {
   // so that the outline's flag always tells the truth about the picture.
   void RedrawEditorView();
   void RedrawLibraryView();
+  // Ends the gesture of both level views.
+  void EndGestures() override;
 
   // Palette picking and the buffer preview.
   void imgPaletteMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void imgPaletteMouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
-  void ShowBufferPreview(const TCanvas& Source, int X1, int Y1, int X2, int Y2);
+  void ShowBufferPreview(const TCanvas& Source, int X1, int Y1, int X2, int Y2) override;
 
   // Menu commands.
   bool ConfirmSaveEditor();
@@ -167,16 +156,16 @@ class TMainForm : public QMainWindow {
   void showEvent(QShowEvent* event) override;
 
  private:
-  // Everything one level view's pointer editing works on; both views share the code.
-  struct TLevelView {
-    TEditLevel* Level;
-    TImage* Image;
-    TViewRect& Rect;
-    TLevelHistory& History;
-    const char* Name;
-  };
-  TLevelView EditorView();
-  TLevelView LibraryView();
+  // What the level views and the commands ask of the window.
+  void BufferChanged() override;
+  void ShowStatus(const std::string& text) override;
+  void LevelEdited(TLevelDocument& document) override;
+  QWidget& Window() override { return *this; }
+  void RedrawLevel(TLevelDocument& document) override;
+  void RedrawCells(TLevelDocument& document, const TCellRect& cells) override;
+  void DocumentsChanged() override;
+
+  TLevelView& ViewOf(const TLevelDocument& document);
 
   void BindComponents();
   void BindEvents();
@@ -186,37 +175,23 @@ class TMainForm : public QMainWindow {
   void ApplyDesignedGeometry();
   void ApplyRememberedGeometry();
   void LoadPalette();
+  void CreateLevels();
   void StoreGeometry();
-
-  void ViewMouseDown(TLevelView view, TMouseButton button, int x, int y);
-  void ViewMouseMove(TLevelView view, int x, int y);
-  void ViewMouseUp(TLevelView view, int x, int y);
-  void ViewWndProc(TLevelView view, TMessage& message, const TWndMethod& saved);
-  void ToggleRect(TLevelView view);
-  void StampAt(TLevelView view, int col, int row);
-  void FinishStamp();
-  void RedrawView(TLevelView view);
-  void RedrawCells(TLevelView view, const TCellRect& cells);
-  void UndoRedo(bool redo);
-
   void UpdateTitle();
   void UpdateEditMenu();
-  void ShowViewStatus(TLevelView view, int x, int y);
-  void ShowBufferStatus();
-  void ReportFailure(const std::string& action, const std::string& fileName,
-                     const std::string& reason);
-  bool SaveEditorTo(const std::string& fileName);
-  bool SaveLibrary();
 
   std::unique_ptr<Ui::TMainForm> Form;
+  std::unique_ptr<TLevelDocument> EditorDoc;
+  std::unique_ptr<TLevelDocument> LibraryDoc;
+  TStampTool StampTool;
+  std::unique_ptr<TLevelView> EditorView;
+  std::unique_ptr<TLevelView> LibraryView;
+  std::unique_ptr<TCommands> Commands;
   bool HooksInstalled = false;
   // The outer size asked for before the window system could tell how thick its frame is.
   std::optional<QSize> PendingOuterSize;
   // The key press already seen on its way up from the focused control.
   const QEvent* PreviewedKey = nullptr;
-  bool Created = false;
-  // The level the Edit menu acts on: the one changed last.
-  TLevelHistory* LastChanged = nullptr;
 };
 
 extern TMainForm* MainForm;

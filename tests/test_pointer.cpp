@@ -571,16 +571,20 @@ TEST_F(Pointer, EveryHookPassesPaintingOn) {
 }
 
 TEST_F(Pointer, AfterCloseTheHooksNoLongerReachTheWindow) {
+  // Closing the window asks the close query first, which ends the selection in progress like
+  // any other command; FormClose on its own only takes the hooks away.
   const struct {
     const char* How;
     std::function<void(TMainForm&)> Close;
+    TMouseMode ModeAfter;
   } cases[] = {
       {"FormClose",
        [](TMainForm& form) {
          TCloseAction action = caFree;
          form.FormClose(&form, action);
-       }},
-      {"closing the window", [](TMainForm& form) { EXPECT_TRUE(form.close()); }},
+       },
+       mmSelect},
+      {"closing the window", [](TMainForm& form) { EXPECT_TRUE(form.close()); }, mmIdle},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.How);
@@ -590,18 +594,22 @@ TEST_F(Pointer, AfterCloseTheHooksNoLongerReachTheWindow) {
     ASSERT_TRUE(Form().EditorRect.RectShown);
     c.Close(Form());
     EXPECT_TRUE(Dialogs->Asked.empty());
+    EXPECT_EQ(MouseMode, c.ModeAfter);
+    const bool libraryOutline = Form().LibraryRect.RectShown;
+    EXPECT_EQ(libraryOutline, c.ModeAfter == mmSelect);
     const QImage editor = Form().imgEditor->Picture();
     const QImage library = Form().imgLibrary->Picture();
     Leave(Form().imgEditor);
     Leave(Form().imgLibrary);
     EXPECT_TRUE(Form().EditorRect.RectShown);
-    EXPECT_TRUE(Form().LibraryRect.RectShown);
-    EXPECT_EQ(MouseMode, mmSelect);
+    EXPECT_EQ(Form().LibraryRect.RectShown, libraryOutline);
+    EXPECT_EQ(MouseMode, c.ModeAfter);
     EXPECT_EQ(Form().imgEditor->Picture(), editor);
     EXPECT_EQ(Form().imgLibrary->Picture(), library);
     Release(Form().imgLibrary, Qt::RightButton, 40, 40);
     Enter(Form().imgLibrary);
     EXPECT_FALSE(Form().LibraryRect.RectShown);
+    EXPECT_EQ(Form().imgLibrary->Picture(), FreshDraw(*LibraryLevel, Palette));
     // The images' own handling is back in place: presses still reach their handlers.
     Press(Form().imgEditor, Qt::LeftButton, 100, 50);
     EXPECT_EQ(MouseMode, mmStamp);

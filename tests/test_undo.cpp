@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "mainwindow/StatusTextU.h"
 
 #include <QAction>
 #include <QLabel>
@@ -39,7 +40,7 @@ TEST_F(Undo, ADragIsOneStepAndUndoRestoresCellsAndPixels) {
   EXPECT_NE(pictureAfter, pictureBefore);
   EXPECT_TRUE(Form().mnuEditUndo->isEnabled());
   EXPECT_EQ(Form().mnuEditUndo->text(), "&Undo Stamp in Editor");
-  EXPECT_EQ(Form().EditorHistory.StepCount(), 1u);
+  EXPECT_EQ(Form().EditorDocument().History().StepCount(), 1u);
 
   Form().mnuEditUndo->trigger();
   EXPECT_TRUE(std::equal(std::begin(EditorLevel->Cells), std::end(EditorLevel->Cells),
@@ -114,8 +115,8 @@ TEST_F(Undo, EachLevelHasItsOwnHistoryAndNewClearsTheEditors) {
   Dialogs->MessageAnswers.push_back(mrNo);
   Drag(Form().imgEditor, 2);
   Form().mnuFileNewClick(nullptr);
-  EXPECT_EQ(Form().EditorHistory.StepCount(), 0u);
-  EXPECT_FALSE(Form().EditorHistory.CanUndo());
+  EXPECT_EQ(Form().EditorDocument().History().StepCount(), 0u);
+  EXPECT_FALSE(Form().EditorDocument().History().CanUndo());
 }
 
 // ---- Status bar -----------------------------------------------------------------------------

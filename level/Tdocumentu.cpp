@@ -1,0 +1,77 @@
+#include "level/Tdocumentu.h"
+
+#include <utility>
+
+TLevelDocument::TLevelDocument(std::string name) : DocumentName(std::move(name)) {}
+
+bool TLevelDocument::Untitled() const {
+  return EditLevel.FileName == TEditLevel().FileName;
+}
+
+void TLevelDocument::BeginEdit() {
+  EndEdit();
+  LevelHistory.BeginStep();
+  UpdateModified();
+}
+
+void TLevelDocument::RecordBlock(int col, int row, int width, int height) {
+  if (!Editing()) {
+    BeginEdit();
+  }
+  LevelHistory.RecordBlock(EditLevel, col, row, width, height);
+}
+
+void TLevelDocument::EndEdit() {
+  if (!Editing()) {
+    return;
+  }
+  LevelHistory.EndStep(EditLevel);
+  UpdateModified();
+}
+
+TCellRect TLevelDocument::Undo() {
+  EndEdit();
+  const TCellRect cells = LevelHistory.Undo(EditLevel);
+  UpdateModified();
+  return cells;
+}
+
+TCellRect TLevelDocument::Redo() {
+  EndEdit();
+  const TCellRect cells = LevelHistory.Redo(EditLevel);
+  UpdateModified();
+  return cells;
+}
+
+void TLevelDocument::New() {
+  EditLevel.New();
+  LevelHistory.Clear();
+  UpdateModified();
+}
+
+bool TLevelDocument::Load(const std::string& fileName) {
+  EndEdit();
+  if (!EditLevel.Load(fileName)) {
+    return false;
+  }
+  LevelHistory.Clear();
+  UpdateModified();
+  return true;
+}
+
+bool TLevelDocument::Save(const std::string& fileName) {
+  EndEdit();
+  if (!EditLevel.Save(fileName)) {
+    return false;
+  }
+  LevelHistory.MarkSaved();
+  UpdateModified();
+  return true;
+}
+
+// An open edit counts as a change as soon as it starts, the way a stamp marks its level at once;
+// otherwise the level differs from its file exactly when the history is away from the saved
+// state.
+void TLevelDocument::UpdateModified() {
+  EditLevel.Modified = LevelHistory.Recording() || !LevelHistory.AtSavedState();
+}

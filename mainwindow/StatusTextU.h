@@ -1,0 +1,22 @@
+// What the status bar and the Edit menu say, as plain functions of what they describe.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What a tile code shows: "background tile 37", "object 402", "no tile".
+std::string DescribeCode(std::int16_t code);
+// "0x04A0": the code's 16 bits in hexadecimal.
+std::string Hex4(std::int16_t code);
+// "Editor (2, 3): 0x04A0 background tile 37".
+std::string CellStatusText(const std::string& view, int col, int row, std::int16_t code);
+// "Library: selecting 5 x 3 cells", for a selection from pixel (anchorX, anchorY) to (x, y),
+// counted within the grid.
+std::string SelectionStatusText(const std::string& view, int anchorX, int anchorY, int x, int y);
+// "Palette index 35: a click puts code 0x0460 into the buffer".
+std::string PaletteStatusText(int index);
+// "Buffer 5 x 3".
+std::string BufferStatusText(int width, int height);
+// "&Undo Stamp in Editor" when there is a step to undo in `view`, else "&Undo"; likewise Redo.
+std::string UndoMenuText(const std::string& view, bool canUndo);
+std::string RedoMenuText(const std::string& view, bool canRedo);

@@ -1,0 +1,63 @@
+// The menu commands over the two documents, and the prompts that offer to save their changes.
+// Every command first ends a gesture in progress, so that what it stamped is one closed step
+// before anything is asked, saved, loaded or undone.
+#pragma once
+
+#include "level/Tdocumentu.h"
+#include "platform/Dialogsu.h"
+
+#include <string>
+
+class QWidget;
+
+// What the commands ask of the window around them.
+class TCommandHost {
+ public:
+  virtual ~TCommandHost() = default;
+  // Where dialogs and message boxes belong.
+  virtual QWidget& Window() = 0;
+  virtual void EndGestures() = 0;
+  virtual void RedrawLevel(TLevelDocument& document) = 0;
+  virtual void RedrawCells(TLevelDocument& document, const TCellRect& cells) = 0;
+  // A document's name, state or history changed: the title strip and the Edit menu follow.
+  virtual void DocumentsChanged() = 0;
+};
+
+class TCommands {
+ public:
+  TCommands(TCommandHost& host, TLevelDocument& editor, TLevelDocument& library,
+            TOpenDialog& openDialog, TSaveDialog& saveDialog);
+
+  // True when the caller may go on: the level's changes are saved or may be dropped.
+  bool ConfirmSaveEditor();
+  bool ConfirmSaveLibrary();
+  // The close query: the editor level first, the library only if that was not cancelled.
+  bool CanClose();
+
+  void New();
+  void Open();
+  void Save();
+  void SaveAs();
+  void Settings();
+  void About();
+  void Undo();
+  void Redo();
+
+  // The document the Edit menu acts on: the one edited last, or none yet.
+  TLevelDocument* UndoTarget() const { return LastEdited; }
+  void Edited(TLevelDocument& document);
+
+ private:
+  bool SaveEditorTo(const std::string& fileName);
+  bool SaveLibrary();
+  void UndoRedo(bool redo);
+  void ReportFailure(const std::string& action, const std::string& fileName,
+                     const std::string& reason);
+
+  TCommandHost& Host;
+  TLevelDocument& Editor;
+  TLevelDocument& Library;
+  TOpenDialog& OpenDialog;
+  TSaveDialog& SaveDialog;
+  TLevelDocument* LastEdited = nullptr;
+};

@@ -1,0 +1,53 @@
+// What the pointer does on a level view, told as tools and gestures. A tool turns a press into
+// a gesture; the gesture lives until its release, or until someone else ends it. Each tool is a
+// small class of its own behind these two interfaces, so the level view that runs them never
+// needs to know which tool is active.
+#pragma once
+
+#include "platform/Timageu.h"
+
+#include <cstdint>
+#include <memory>
+
+class TLevelView;
+
+enum TMouseMode : std::uint8_t { mmIdle = 0, mmSelect = 1, mmStamp = 3 };
+
+// Shared by both level views: what the gesture in progress is doing, whichever view it is on.
+extern TMouseMode MouseMode;
+
+// Where a level view's outline lies and whether it is drawn into the picture right now.
+struct TViewRect {
+  int AnchorX = 0;
+  int AnchorY = 0;
+  int EndX = 0;
+  int EndY = 0;
+  int LastCol = 0;
+  int LastRow = 0;
+  bool RectShown = false;
+};
+
+// One press-to-release of a tool on one view. The view takes its outline off around every call,
+// so a gesture may change the level, the picture and the outline's corners freely.
+class TGesture {
+ public:
+  virtual ~TGesture() = default;
+  virtual TMouseMode Mode() const = 0;
+  virtual void Move(int x, int y) = 0;
+  // The release that ends the gesture in the ordinary way.
+  virtual void Release(int x, int y) = 0;
+  // Ended by anything else (a command, the pointer leaving, another press): whatever the gesture
+  // opened is closed with what it did so far; nothing more happens.
+  virtual void End() = 0;
+};
+
+class TTool {
+ public:
+  virtual ~TTool() = default;
+  // Whether a press of `button` starts a gesture of this tool; other presses leave a running
+  // gesture alone.
+  virtual bool Starts(TMouseButton button) const = 0;
+  virtual std::unique_ptr<TGesture> Press(TLevelView& view, TMouseButton button, int x, int y) = 0;
+  // Places the outline for a pointer at (x, y) while no gesture runs.
+  virtual void Hover(TLevelView& view, int x, int y) = 0;
+};

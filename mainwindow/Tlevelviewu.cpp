@@ -1,0 +1,202 @@
+#include "mainwindow/Tlevelviewu.h"
+
+#include "mainwindow/StatusTextU.h"
+#include "platform/Tcanvasu.h"
+
+#include <algorithm>
+
+TMouseMode MouseMode = mmIdle;
+
+int Clamped(int value, int low, int high) {
+  TEditBuffer::ClampTo(value, low, high);
+  return value;
+}
+
+namespace {
+
+// Takes a shown outline off for as long as it lives and puts it back after, so that whatever
+// is drawn meanwhile lands on the bare picture and the outline's flag keeps telling the truth.
+class TOutlineOff {
+ public:
+  explicit TOutlineOff(TLevelView& view) : View(view), WasShown(view.Rect().RectShown) {
+    View.HideOutline();
+  }
+  ~TOutlineOff() {
+    if (WasShown) {
+      View.ShowOutline();
+    }
+  }
+  TOutlineOff(const TOutlineOff&) = delete;
+  TOutlineOff& operator=(const TOutlineOff&) = delete;
+
+ private:
+  TLevelView& View;
+  bool WasShown;
+};
+
+}  // namespace
+
+TLevelView::TLevelView(TLevelDocument& document, TImage& image, TImage& palette, TViewRect& rect,
+                       TEditBuffer& buffer, TViewHost& host, TTool& tool)
+    : Doc(document),
+      Image(image),
+      Palette(palette),
+      ViewRect(rect),
+      EditBuffer(buffer),
+      ViewHost(host),
+      Tool(&tool) {}
+
+TLevelView::~TLevelView() = default;
+
+TCanvas& TLevelView::Canvas() {
+  return Image.Canvas();
+}
+
+const TCanvas& TLevelView::PaletteCanvas() const {
+  return Palette.Canvas();
+}
+
+void TLevelView::SetTool(TTool& tool) {
+  EndGesture();
+  Tool = &tool;
+}
+
+void TLevelView::ToggleRect() {
+  const TViewRect& r = ViewRect;
+  const int x1 = std::min(r.AnchorX, r.EndX);
+  const int y1 = std::min(r.AnchorY, r.EndY);
+  const int x2 = std::max(r.AnchorX, r.EndX);
+  const int y2 = std::max(r.AnchorY, r.EndY);
+  // The first and the last pixel column and row of the cells the outline goes round.
+  const int left = CellOf(x1) * TileSize;
+  const int top = CellOf(y1) * TileSize;
+  const int lastX = CellOf(x2) * TileSize + TileSize - 1;
+  const int lastY = CellOf(y2) * TileSize + TileSize - 1;
+  // The border alone, each pixel once (a line leaves out its end point): the same pixels a
+  // not-xor rectangle with the white brush changes, without reading and writing the whole inside,
+  // and only the four lines are reported for repainting.
+  TCanvas& canvas = Canvas();
+  canvas.Pen.Mode = pmNotXor;
+  canvas.MoveTo(left, top);
+  canvas.LineTo(lastX, top);
+  canvas.LineTo(lastX, lastY);
+  canvas.LineTo(left, lastY);
+  canvas.LineTo(left, top);
+  canvas.Pen.Mode = pmCopy;
+  ViewRect.RectShown = !ViewRect.RectShown;
+}
+
+void TLevelView::ShowOutline() {
+  if (!ViewRect.RectShown) {
+    ToggleRect();
+  }
+}
+
+void TLevelView::HideOutline() {
+  if (ViewRect.RectShown) {
+    ToggleRect();
+  }
+}
+
+void TLevelView::SetFootprint(int x, int y) {
+  ViewRect.AnchorX = x;
+  ViewRect.AnchorY = y;
+  ViewRect.EndX = x + TileSize * EditBuffer.Width - TileSize;
+  ViewRect.EndY = y + TileSize * EditBuffer.Height - TileSize;
+}
+
+void TLevelView::EndGesture() {
+  if (!Gesture) {
+    return;
+  }
+  HideOutline();
+  // Taken out first, so that nothing the gesture sets off can reach it again.
+  const std::unique_ptr<TGesture> ended = std::move(Gesture);
+  MouseMode = mmIdle;
+  ended->End();
+}
+
+void TLevelView::MouseDown(TMouseButton button, int x, int y) {
+  HideOutline();
+  if (Tool->Starts(button)) {
+    // A second button, or a press while the other view drags, ends that gesture first.
+    ViewHost.EndGestures();
+    HideOutline();
+    Gesture = Tool->Press(*this, button, x, y);
+    MouseMode = Gesture ? Gesture->Mode() : mmIdle;
+  }
+  ShowOutline();
+  ShowStatusAt(x, y);
+}
+
+void TLevelView::MouseMove(int x, int y) {
+  if (!Gesture && MouseMode != mmIdle) {
+    ViewHost.EndGestures();  // the drag belongs to the other view
+  }
+  HideOutline();
+  if (Gesture) {
+    Gesture->Move(x, y);
+  } else {
+    Tool->Hover(*this, x, y);
+  }
+  ShowOutline();
+  ShowStatusAt(x, y);
+}
+
+void TLevelView::MouseUp(int x, int y) {
+  if (Gesture) {
+    const std::unique_ptr<TGesture> released = std::move(Gesture);
+    MouseMode = mmIdle;
+    released->Release(x, y);
+  } else if (MouseMode != mmIdle) {
+    ViewHost.EndGestures();
+  }
+  MouseMode = mmIdle;
+  ViewHost.BufferChanged();
+}
+
+void TLevelView::WndProc(TMessage& message, const TWndMethod& saved) {
+  if (message.Msg == CM_MOUSELEAVE) {
+    HideOutline();
+    ViewHost.EndGestures();
+    MouseMode = mmIdle;
+    ViewHost.ShowStatus("");
+  } else if (message.Msg == CM_MOUSEENTER) {
+    ViewHost.EndGestures();
+    ShowOutline();
+    MouseMode = mmIdle;
+  }
+  saved(message);
+}
+
+void TLevelView::Redraw() {
+  const TOutlineOff off(*this);
+  Doc.Level().Draw(Canvas(), PaletteCanvas());
+}
+
+void TLevelView::RedrawCells(const TCellRect& cells) {
+  if (cells.Empty()) {
+    return;
+  }
+  const TOutlineOff off(*this);
+  DrawCells(cells);
+}
+
+void TLevelView::DrawCells(const TCellRect& cells) {
+  Doc.Level().DrawRegion(Canvas(), PaletteCanvas(), cells.Left, cells.Top, cells.Right,
+                         cells.Bottom);
+}
+
+void TLevelView::ShowStatusAt(int x, int y) {
+  if (MouseMode == mmSelect && Gesture) {
+    ViewHost.ShowStatus(SelectionStatusText(Doc.Name(), ViewRect.AnchorX, ViewRect.AnchorY, x, y));
+    return;
+  }
+  const int col = CellOf(x);
+  const int row = CellOf(y);
+  if (x < 0 || y < 0 || col >= LevelWidth || row >= LevelHeight) {
+    ViewHost.ShowStatus("");
+    return;
+  }
+  ViewHost.ShowStatus(CellStatusText(Doc.Name(), col, row, Doc.Level().GetCell(col, row)));
+}

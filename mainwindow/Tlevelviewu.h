@@ -1,0 +1,90 @@
+// Pointer editing on one level view: the outline, the press, move and release of the pointer,
+// the pointer coming and going, and the one gesture in progress. This object alone starts and
+// ends gestures on its view; anyone else ends one through EndGesture().
+#pragma once
+
+#include "level/Tdocumentu.h"
+#include "mainwindow/Tgestureu.h"
+#include "platform/Timageu.h"
+
+#include <memory>
+#include <string>
+
+class TCanvas;
+struct TCellRect;
+
+// What a level view asks of the window around it.
+class TViewHost {
+ public:
+  virtual ~TViewHost() = default;
+  // Shows cells x1..x2, y1..y2 of `source` (a level view's picture or the palette) as the buffer.
+  virtual void ShowBufferPreview(const TCanvas& source, int x1, int y1, int x2, int y2) = 0;
+  virtual void BufferChanged() = 0;
+  // A status bar message; an empty text clears it.
+  virtual void ShowStatus(const std::string& text) = 0;
+  // The document's history changed or an edit of it began.
+  virtual void LevelEdited(TLevelDocument& document) = 0;
+  // Ends the gesture of every level view; a view asks for this before it starts one of its own.
+  virtual void EndGestures() = 0;
+};
+
+class TLevelView {
+ public:
+  TLevelView(TLevelDocument& document, TImage& image, TImage& palette, TViewRect& rect,
+             TEditBuffer& buffer, TViewHost& host, TTool& tool);
+  ~TLevelView();
+  TLevelView(const TLevelView&) = delete;
+  TLevelView& operator=(const TLevelView&) = delete;
+
+  TLevelDocument& Document() { return Doc; }
+  TEditBuffer& Buffer() { return EditBuffer; }
+  TViewRect& Rect() { return ViewRect; }
+  TViewHost& Host() { return ViewHost; }
+  TCanvas& Canvas();
+  const TCanvas& PaletteCanvas() const;
+
+  // The active tool of this view; a gesture of the previous one is ended first.
+  void SetTool(TTool& tool);
+
+  void MouseDown(TMouseButton button, int x, int y);
+  void MouseMove(int x, int y);
+  void MouseUp(int x, int y);
+  // Watches the pointer come and go, then hands the message to `saved`.
+  void WndProc(TMessage& message, const TWndMethod& saved);
+
+  // Draws the outline in not-xor mode and flips RectShown.
+  void ToggleRect();
+  void ShowOutline();
+  void HideOutline();
+  // Ends the gesture in progress, if any: what it did stays done and is one undo step, the
+  // outline comes off, the mouse mode is idle. Stamping resumes only with a new press.
+  void EndGesture();
+  bool InGesture() const { return Gesture != nullptr; }
+
+  // Repaint the whole level or some cells of it from the model, keeping the outline true.
+  void Redraw();
+  void RedrawCells(const TCellRect& cells);
+  // For gestures, whose outline is already off: paints the cells, no more.
+  void DrawCells(const TCellRect& cells);
+  // The outline as the buffer's footprint with its top-left cell under (x, y).
+  void SetFootprint(int x, int y);
+
+ private:
+  void ShowStatusAt(int x, int y);
+
+  TLevelDocument& Doc;
+  TImage& Image;
+  TImage& Palette;
+  TViewRect& ViewRect;
+  TEditBuffer& EditBuffer;
+  TViewHost& ViewHost;
+  TTool* Tool;
+  std::unique_ptr<TGesture> Gesture;
+};
+
+// Pixel to cell, truncating toward zero as the whole editor does.
+inline int CellOf(int pixel) {
+  return pixel / TileSize;
+}
+// `value` brought into low..high.
+int Clamped(int value, int low, int high);

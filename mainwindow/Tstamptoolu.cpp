@@ -1,0 +1,109 @@
+#include "mainwindow/Tstamptoolu.h"
+
+#include "mainwindow/Tlevelviewu.h"
+
+#include <algorithm>
+
+namespace {
+
+// A left drag: the buffer stamped at the press and again each time the pointer reaches another
+// cell, all of it one edit of the level.
+class TStampGesture : public TGesture {
+ public:
+  TStampGesture(TLevelView& view, int x, int y) : View(view) {
+    View.Document().BeginEdit();
+    View.Host().LevelEdited(View.Document());
+    StampAt(CellOf(x), CellOf(y));
+    View.SetFootprint(x, y);
+  }
+  TMouseMode Mode() const override { return mmStamp; }
+
+  void Move(int x, int y) override {
+    TViewRect& rect = View.Rect();
+    const int col = CellOf(x);
+    const int row = CellOf(y);
+    if (col == rect.LastCol && row == rect.LastRow) {
+      return;
+    }
+    StampAt(col, row);
+    rect.LastCol = col;
+    rect.LastRow = row;
+    View.SetFootprint(x, y);
+  }
+  void Release(int, int) override { End(); }
+  void End() override {
+    View.Document().EndEdit();
+    View.Host().LevelEdited(View.Document());
+  }
+
+ private:
+  // The buffer goes where PasteInto puts it: its top-left cell clamped into the grid, whatever
+  // lies beyond the right or bottom edge left out. Exactly those cells are redrawn.
+  void StampAt(int col, int row) {
+    const TEditBuffer& buffer = View.Buffer();
+    const int c = Clamped(col, 0, LevelWidth - 1);
+    const int r = Clamped(row, 0, LevelHeight - 1);
+    View.Document().RecordBlock(c, r, buffer.Width, buffer.Height);
+    buffer.PasteInto(&View.Document().Level(), col, row);
+    View.DrawCells({c, r, c + buffer.Width - 1, r + buffer.Height - 1});
+  }
+
+  TLevelView& View;
+};
+
+class TBlockCopyGesture : public TGesture {
+ public:
+  TBlockCopyGesture(TLevelView& view, int x, int y) : View(view) {
+    TViewRect& rect = View.Rect();
+    rect.AnchorX = rect.EndX = x;
+    rect.AnchorY = rect.EndY = y;
+  }
+  TMouseMode Mode() const override { return mmSelect; }
+
+  void Move(int x, int y) override {
+    View.Rect().EndX = x;
+    View.Rect().EndY = y;
+  }
+  // The preview takes its pixels from the picture, so the outline comes off first and stays off
+  // until the next move.
+  void Release(int x, int y) override {
+    View.HideOutline();
+    TViewRect& rect = View.Rect();
+    rect.EndX = x;
+    rect.EndY = y;
+    const int c1 = CellOf(std::min(rect.AnchorX, x));
+    const int r1 = CellOf(std::min(rect.AnchorY, y));
+    const int c2 = CellOf(std::max(rect.AnchorX, x));
+    const int r2 = CellOf(std::max(rect.AnchorY, y));
+    View.Buffer().CopyFrom(&View.Document().Level(), c1, r1, c2, r2);
+    View.Host().ShowBufferPreview(View.Canvas(), Clamped(c1, 0, LevelWidth - 1),
+                                  Clamped(r1, 0, LevelHeight - 1), Clamped(c2, 0, LevelWidth - 1),
+                                  Clamped(r2, 0, LevelHeight - 1));
+  }
+  // A selection ended by anything but its release copies nothing.
+  void End() override {}
+
+ private:
+  TLevelView& View;
+};
+
+}  // namespace
+
+std::unique_ptr<TGesture> StartBlockCopy(TLevelView& view, int x, int y) {
+  return std::make_unique<TBlockCopyGesture>(view, x, y);
+}
+
+bool TStampTool::Starts(TMouseButton button) const {
+  return button == mbLeft || button == mbRight;
+}
+
+std::unique_ptr<TGesture> TStampTool::Press(TLevelView& view, TMouseButton button, int x, int y) {
+  if (button == mbRight) {
+    return StartBlockCopy(view, x, y);
+  }
+  return std::make_unique<TStampGesture>(view, x, y);
+}
+
+void TStampTool::Hover(TLevelView& view, int x, int y) {
+  view.SetFootprint(x, y);
+}

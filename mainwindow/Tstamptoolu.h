@@ -1,0 +1,17 @@
+// The stamp tool, the editor's first and default one: a left press or drag stamps the buffer
+// with its top-left cell under the pointer, a right drag copies a block of the level into the
+// buffer.
+#pragma once
+
+#include "mainwindow/Tgestureu.h"
+
+class TStampTool : public TTool {
+ public:
+  bool Starts(TMouseButton button) const override;
+  std::unique_ptr<TGesture> Press(TLevelView& view, TMouseButton button, int x, int y) override;
+  void Hover(TLevelView& view, int x, int y) override;
+};
+
+// A right drag in any tool: the outline spans the selection; the release copies it into the
+// buffer and shows it in the preview.
+std::unique_ptr<TGesture> StartBlockCopy(TLevelView& view, int x, int y);
