@@ -31,8 +31,9 @@ class TLevelDocument {
   void EndEdit();
   bool Editing() const { return LevelHistory.Recording(); }
 
-  bool CanUndo() const { return LevelHistory.CanUndo(); }
-  bool CanRedo() const { return LevelHistory.CanRedo(); }
+  // An open edit can be undone: Undo closes it first.
+  bool CanUndo() const { return Editing() || LevelHistory.CanUndo(); }
+  bool CanRedo() const { return !Editing() && LevelHistory.CanRedo(); }
   // Each closes an open edit first and returns the cells it changed.
   TCellRect Undo();
   TCellRect Redo();

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -33,6 +35,36 @@ QImage FreshDraw(const TEditLevel& level, const QImage& palette) {
   TCanvas from(source);
   level.Draw(dest, from);
   return surface;
+}
+
+QRect PixelRect(int left, int top, int right, int bottom) {
+  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+QImage WithOutline(QImage picture, const QRect& outline, TColor pen) {
+  const QRgb color = ColorToRgb(pen) & 0xFFFFFFu;
+  const auto flip = [&](int x, int y) {
+    if (picture.rect().contains(x, y)) {
+      picture.setPixel(x, y, (~(picture.pixel(x, y) ^ color) & 0xFFFFFFu) | 0xFF000000u);
+    }
+  };
+  for (int x = outline.left(); x <= outline.right(); ++x) {
+    flip(x, outline.top());
+    flip(x, outline.bottom());
+  }
+  for (int y = outline.top() + 1; y < outline.bottom(); ++y) {
+    flip(outline.left(), y);
+    flip(outline.right(), y);
+  }
+  return picture;
+}
+
+QRect OutlineOf(const TViewRect& r) {
+  const int x1 = std::min(r.AnchorX, r.EndX);
+  const int y1 = std::min(r.AnchorY, r.EndY);
+  const int x2 = std::max(r.AnchorX, r.EndX);
+  const int y2 = std::max(r.AnchorY, r.EndY);
+  return PixelRect(x1 / 16 * 16, y1 / 16 * 16, x2 / 16 * 16 + 16, y2 / 16 * 16 + 16);
 }
 
 void EditorTest::SetUp() {

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QRect>
 
 #include <memory>
 #include <string>
@@ -28,6 +29,14 @@ QImage MakeTestPalette(int width = 256, int height = 480);
 QImage PaletteTile(const QImage& palette, int index);
 // What a fresh Draw of `level` from `palette` looks like, on a new surface.
 QImage FreshDraw(const TEditLevel& level, const QImage& palette);
+// A pixel rectangle given as the drawing operations take it: right and bottom exclusive.
+QRect PixelRect(int left, int top, int right, int bottom);
+// What a not-xor outline with `pen` does to `picture`: the border pixels of `outline` (as far as
+// they lie on the picture) become the inverse of pen XOR pixel; a white brush leaves the inside.
+QImage WithOutline(QImage picture, const QRect& outline, TColor pen);
+// The cell-aligned outline of a view rectangle: both corner cells included, divisions truncating
+// toward zero.
+QRect OutlineOf(const TViewRect& r);
 
 class EditorTest : public ::testing::Test {
  protected:

@@ -27,41 +27,6 @@ static void PrintTo(const QRect& r, std::ostream* os) {
 
 namespace {
 
-// A pixel rectangle given as the drawing operations take it: right and bottom exclusive.
-QRect PixelRect(int left, int top, int right, int bottom) {
-  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-}
-
-// What a not-xor outline with `pen` does to `picture`: the border pixels of `outline` (as far as
-// they lie on the picture) become the inverse of pen XOR pixel; a white brush leaves the inside.
-QImage WithOutline(QImage picture, const QRect& outline, TColor pen) {
-  const QRgb color = ColorToRgb(pen) & 0xFFFFFFu;
-  const auto flip = [&](int x, int y) {
-    if (picture.rect().contains(x, y)) {
-      picture.setPixel(x, y, (~(picture.pixel(x, y) ^ color) & 0xFFFFFFu) | 0xFF000000u);
-    }
-  };
-  for (int x = outline.left(); x <= outline.right(); ++x) {
-    flip(x, outline.top());
-    flip(x, outline.bottom());
-  }
-  for (int y = outline.top() + 1; y < outline.bottom(); ++y) {
-    flip(outline.left(), y);
-    flip(outline.right(), y);
-  }
-  return picture;
-}
-
-// The cell-aligned outline of a view rectangle: both corner cells included, divisions truncating
-// toward zero.
-QRect OutlineOf(const TViewRect& r) {
-  const int x1 = std::min(r.AnchorX, r.EndX);
-  const int y1 = std::min(r.AnchorY, r.EndY);
-  const int x2 = std::max(r.AnchorX, r.EndX);
-  const int y2 = std::max(r.AnchorY, r.EndY);
-  return PixelRect(x1 / 16 * 16, y1 / 16 * 16, x2 / 16 * 16 + 16, y2 / 16 * 16 + 16);
-}
-
 // Buffer cell (j, i) shows palette tile first + i * 16 + j, so every cell of a block is distinct.
 std::int16_t BufferCode(int j, int i, int first = 1) {
   return TRawLevel::IndexToCode(first + i * 16 + j);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTest>
 
 #include <algorithm>
 #include <array>
@@ -34,6 +35,12 @@ int Limit(int value, int low, int high) {
   return std::max(low, std::min(value, high));
 }
 
+// One undo step: the whole grid before and after it.
+struct TModelStep {
+  TGrid Before;
+  TGrid After;
+};
+
 struct TModelView {
   TGrid Cells = TGrid(Columns * Rows, 0);
   int AnchorX = 0;
@@ -41,6 +48,71 @@ struct TModelView {
   int LastCol = 0;
   int LastRow = 0;
   bool Modified = false;
+  // The history: steps before Position are done; the saved state is at SavedPosition while
+  // SavedReachable; an open step keeps the grid from before it.
+  std::vector<TModelStep> Steps;
+  std::size_t Position = 0;
+  std::size_t SavedPosition = 0;
+  bool SavedReachable = true;
+  bool StepOpen = false;
+  TGrid OpenBefore;
+  // What the level's file holds (the library's at start, the editor's after a save).
+  TGrid SavedCells = TGrid(Columns * Rows, 0);
+  bool Untitled = true;
+
+  bool AtSaved() const { return SavedReachable && SavedPosition == Position; }
+  void UpdateModified() { Modified = StepOpen || !AtSaved(); }
+  void OpenStep() {
+    OpenBefore = Cells;
+    StepOpen = true;
+    UpdateModified();
+  }
+  void CloseStep() {
+    if (!StepOpen) {
+      return;
+    }
+    StepOpen = false;
+    Steps.resize(Position);
+    if (SavedPosition > Position) {
+      SavedReachable = false;
+    }
+    Steps.push_back({OpenBefore, Cells});
+    ++Position;
+    UpdateModified();
+  }
+  bool CanUndo() const { return StepOpen || Position > 0; }
+  bool CanRedo() const { return !StepOpen && Position < Steps.size(); }
+  void Undo() {
+    CloseStep();
+    if (Position > 0) {
+      Cells = Steps[--Position].Before;
+    }
+    UpdateModified();
+  }
+  void Redo() {
+    CloseStep();
+    if (Position < Steps.size()) {
+      Cells = Steps[Position++].After;
+    }
+    UpdateModified();
+  }
+  void MarkSaved() {
+    SavedPosition = Position;
+    SavedReachable = true;
+    SavedCells = Cells;
+    Untitled = false;
+    UpdateModified();
+  }
+  void Clear() {
+    Cells.assign(Columns * Rows, 0);
+    Steps.clear();
+    Position = SavedPosition = 0;
+    SavedReachable = true;
+    StepOpen = false;
+    SavedCells = Cells;
+    Untitled = true;
+    UpdateModified();
+  }
 };
 
 enum TModelMode { Idle, Selecting, Stamping };
@@ -52,13 +124,28 @@ class TEditingModel {
   int BufferWidth = 1;
   int BufferHeight = 1;
   TModelMode Mode = Idle;
+  // The view the Edit menu acts on: the one edited last; -1 before any edit.
+  int LastEdited = -1;
 
+  // Anything but the gesture's own events ends it: its step closes with what it stamped.
+  void EndGesture() {
+    for (int view = 0; view < 2; ++view) {
+      if (Views[view].StepOpen) {
+        Views[view].CloseStep();
+      }
+    }
+    Mode = Idle;
+  }
   void Press(int view, Qt::MouseButton button, int x, int y) {
     TModelView& v = Views[view];
     if (button == Qt::LeftButton) {
+      EndGesture();
       Mode = Stamping;
+      v.OpenStep();
+      LastEdited = view;
       Stamp(v, x / CellPixels, y / CellPixels);
     } else if (button == Qt::RightButton) {
+      EndGesture();
       Mode = Selecting;
       v.AnchorX = x;
       v.AnchorY = y;
@@ -89,9 +176,19 @@ class TEditingModel {
         }
       }
     }
-    Mode = Idle;
+    EndGesture();
   }
-  void EnterOrLeave() { Mode = Idle; }
+  void EnterOrLeave() { EndGesture(); }
+  bool UndoEnabled() const { return LastEdited >= 0 && Views[LastEdited].CanUndo(); }
+  bool RedoEnabled() const { return LastEdited >= 0 && Views[LastEdited].CanRedo(); }
+  void Undo() {
+    EndGesture();
+    Views[LastEdited].Undo();
+  }
+  void Redo() {
+    EndGesture();
+    Views[LastEdited].Redo();
+  }
   void PickPalette(int x, int y) {
     const int index = (y / CellPixels) * 16 + x / CellPixels;
     std::int16_t code = 0;
@@ -114,7 +211,7 @@ class TEditingModel {
         v.Cells[(r + i) * Columns + c + j] = Buffer[i * Columns + j];
       }
     }
-    v.Modified = true;
+    v.UpdateModified();
   }
 };
 
@@ -124,6 +221,9 @@ struct TStressCase {
   const char* Name;
   bool Grid;
   unsigned Seed;
+  // Commands among the pointer events, and every invariant checked after every event.
+  bool Commands = false;
+  int Events = 100000;
 };
 
 void PrintTo(const TStressCase& c, std::ostream* os) {
@@ -132,7 +232,6 @@ void PrintTo(const TStressCase& c, std::ostream* os) {
 
 class PointerStress : public EditorTest, public ::testing::WithParamInterface<TStressCase> {
  protected:
-  static constexpr int Events = 100000;
   static constexpr int CheckEvery = 10000;
   static constexpr int PaintEvery = 50;
 
@@ -146,7 +245,9 @@ class PointerStress : public EditorTest, public ::testing::WithParamInterface<TS
   bool RightHeld = false;
   bool MiddleHeld = false;
   int Sent = 0;
-  std::array<int, 6> Counts{};  // presses, moves, releases, enters, leaves, palette picks
+  std::size_t ExpectedQuestions = 0;
+  std::array<int, 6> Counts{};         // presses, moves, releases, enters, leaves, palette picks
+  std::array<int, 4> CommandCounts{};  // undo, redo, new, save
 
   int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(Random); }
   QWidget* View(int view) {
@@ -231,6 +332,69 @@ class PointerStress : public EditorTest, public ::testing::WithParamInterface<TS
     Sent += 2;
   }
 
+  // ---- Commands, by their shortcuts, in the middle of whatever the pointer is doing. ----
+
+  std::string SavePath() const { return ProgramDir.File("stress.vt1"); }
+
+  // Answers the save dialog of an untitled level; the model follows the save.
+  void ExpectSave() {
+    TModelView& editor = Model.Views[0];
+    if (editor.Untitled) {
+      Dialogs->FileAnswers.push_back(ChooseFile(SavePath()));
+      ++ExpectedQuestions;
+    }
+    editor.CloseStep();
+    editor.MarkSaved();
+  }
+  void SendUndoRedo(bool redo) {
+    const bool enabled = redo ? Model.RedoEnabled() : Model.UndoEnabled();
+    QTest::keyClick(&Form(), Qt::Key_Z,
+                    redo ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+    if (enabled) {
+      redo ? Model.Redo() : Model.Undo();
+    }
+    ++CommandCounts[redo ? 1 : 0];
+  }
+  // New asks exactly when the editor level has unsaved changes; each answer is taken in turn.
+  void SendNew() {
+    Model.EndGesture();
+    TModelView& editor = Model.Views[0];
+    bool clear = true;
+    if (editor.Modified) {
+      const int answer = std::array<int, 3>{mrYes, mrNo, mrCancel}[Between(0, 2)];
+      Dialogs->MessageAnswers.push_back(answer);
+      ++ExpectedQuestions;
+      if (answer == mrYes) {
+        ExpectSave();
+      }
+      clear = answer != mrCancel;
+    }
+    QTest::keyClick(&Form(), Qt::Key_N, Qt::ControlModifier);
+    if (clear) {
+      editor.Clear();
+    }
+    ++CommandCounts[2];
+  }
+  void SendSave() {
+    Model.EndGesture();
+    ExpectSave();
+    QTest::keyClick(&Form(), Qt::Key_S, Qt::ControlModifier);
+    ++CommandCounts[3];
+  }
+  void SendCommand() {
+    const int roll = Between(0, 9);
+    if (roll < 4) {
+      SendUndoRedo(false);
+    } else if (roll < 7) {
+      SendUndoRedo(true);
+    } else if (roll < 9) {
+      SendSave();
+    } else {
+      SendNew();
+    }
+    ++Sent;
+  }
+
   // The next pointer position: a short step, now and then a jump. A captured left drag may go
   // off the view; a selection stays within a few cells of its anchor, so that stamps stay of
   // moderate size.
@@ -258,7 +422,9 @@ class PointerStress : public EditorTest, public ::testing::WithParamInterface<TS
 
   void OneEvent() {
     const int roll = Between(0, 99);
-    if (roll < 70) {
+    if (GetParam().Commands && Between(0, 19) == 0) {
+      SendCommand();
+    } else if (roll < 70) {
       Step();
       SendMove();
     } else if (roll < 80) {
@@ -290,6 +456,55 @@ class PointerStress : public EditorTest, public ::testing::WithParamInterface<TS
       const int view = Over;
       SendLeave();
       SendEnter(view);
+    }
+  }
+
+  // The picture equals a fresh drawing of the level, with the outline on top where the view
+  // rectangle says it is shown. The drawing goes onto a surface kept for the whole run, as a new
+  // 2048 x 1440 image for every event would cost more than the events themselves.
+  bool PictureIsFresh(int view, const TEditLevel& level, TImage& image, const TViewRect& rect) {
+    QImage& surface = FreshSurfaces[view];
+    if (surface.isNull()) {
+      surface = QImage(ViewWidth, ViewHeight, QImage::Format_RGB32);
+      PaletteSurface = Palette.convertToFormat(QImage::Format_RGB32);
+    }
+    TCanvas dest(surface);
+    const TCanvas from(PaletteSurface);
+    level.Draw(dest, from);
+    if (rect.RectShown) {
+      surface = WithOutline(std::move(surface), OutlineOf(rect), image.Canvas().Pen.Color);
+    }
+    return image.Picture() == surface;
+  }
+  std::array<QImage, 2> FreshSurfaces;
+  QImage PaletteSurface;
+
+  // After every event: the levels are the model's, Modified is the model's and never clear while
+  // a level differs from its file, each saved file holds what was saved, exactly the expected
+  // questions were asked, and each picture is a fresh drawing of its level with the outline
+  // where its rectangle says.
+  void CheckInvariants() {
+    SCOPED_TRACE("after " + std::to_string(Sent) + " events");
+    const TEditLevel* levels[] = {EditorLevel, LibraryLevel};
+    TImage* images[] = {Form().imgEditor, Form().imgLibrary};
+    const TViewRect* rects[] = {&Form().EditorRect, &Form().LibraryRect};
+    for (int view = 0; view < 2; ++view) {
+      const TEditLevel& level = *levels[view];
+      const TModelView& model = Model.Views[view];
+      ASSERT_TRUE(std::equal(level.Cells, level.Cells + LevelCells, model.Cells.begin()))
+          << "level " << view << " differs from the model";
+      ASSERT_EQ(level.Modified, model.Modified) << "level " << view;
+      if (!std::equal(level.Cells, level.Cells + LevelCells, model.SavedCells.begin())) {
+        ASSERT_TRUE(level.Modified) << "level " << view << " differs from its file";
+      }
+      ASSERT_TRUE(PictureIsFresh(view, level, *images[view], *rects[view])) << "picture " << view;
+    }
+    ASSERT_EQ(Dialogs->Asked.size(), ExpectedQuestions);
+    if (!Model.Views[0].Untitled) {
+      const TGrid& saved = Model.Views[0].SavedCells;
+      TEditLevel file;
+      ASSERT_TRUE(file.Load(SavePath()));
+      ASSERT_TRUE(std::equal(file.Cells, file.Cells + LevelCells, saved.begin()));
     }
   }
 
@@ -337,16 +552,28 @@ TEST_P(PointerStress, LevelsAndPicturesFollowTheModel) {
   SetUpLibrary();
   StartEditor();
   ASSERT_EQ(Settings->DrawGrid, c.Grid);
+  if (c.Commands) {
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    Model.Views[1].SavedCells = Model.Views[1].Cells;
+    Model.Views[1].Untitled = false;
+  }
   SendEnter(0);
-  for (int nextCheck = CheckEvery, nextPaint = PaintEvery; Sent < Events;) {
+  for (int nextCheck = CheckEvery, nextPaint = PaintEvery; Sent < c.Events;) {
     OneEvent();
+    if (c.Commands) {
+      CheckInvariants();
+      if (HasFatalFailure()) {
+        return;
+      }
+    }
     if (Sent >= nextPaint) {
       // The window paints between bursts of input, as it does under a real event loop; the
       // requested repaints would otherwise pile up without end.
       nextPaint += PaintEvery;
       QApplication::processEvents();
     }
-    if (Sent >= nextCheck && Sent < Events) {
+    if (Sent >= nextCheck && Sent < c.Events) {
       nextCheck += CheckEvery;
       CheckPoint("at a check point");
       if (HasFatalFailure()) {
@@ -358,12 +585,16 @@ TEST_P(PointerStress, LevelsAndPicturesFollowTheModel) {
   std::cout << "[ figures  ] seed " << c.Seed << ", grid " << (c.Grid ? "on" : "off") << ": "
             << Sent << " events: " << Counts[0] << " presses, " << Counts[1] << " moves, "
             << Counts[2] << " releases, " << Counts[3] << " enters, " << Counts[4] << " leaves, "
-            << Counts[5] << " palette picks" << std::endl;
+            << Counts[5] << " palette picks; " << CommandCounts[0] << " undos, " << CommandCounts[1]
+            << " redos, " << CommandCounts[2] << " news, " << CommandCounts[3] << " saves"
+            << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, PointerStress,
                          ::testing::Values(TStressCase{"GridOff", false, 1234567u},
-                                           TStressCase{"GridOn", true, 7654321u}),
+                                           TStressCase{"GridOn", true, 7654321u},
+                                           TStressCase{"Commands", false, 2468013u, true, 1500},
+                                           TStressCase{"CommandsGrid", true, 1357924u, true, 1500}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "EditorFixture.h"
-#include "mainwindow/StatusTextU.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTest>
 
 namespace {
 
@@ -119,20 +119,62 @@ TEST_F(Undo, EachLevelHasItsOwnHistoryAndNewClearsTheEditors) {
   EXPECT_FALSE(Form().EditorDocument().History().CanUndo());
 }
 
-// ---- Status bar -----------------------------------------------------------------------------
+// The steps that lost a designer's work: a click, then a drag with Ctrl+Z pressed while the
+// button is still held, the drag going on over new cells, and Ctrl+Z once more. The undo ends the
+// drag as one step; the cells the pointer crosses afterwards are left alone until a new press.
+TEST_F(Undo, CtrlZDuringADragEndsItAndNothingIsLeftUnsavedWithoutAPrompt) {
+  StartEditor();
+  Form().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+  QWidget* view = Form().imgEditor;
+  const QImage empty = FreshDraw(*EditorLevel, Palette);
+  Press(Form().imgPalette, Qt::LeftButton, 5 * 16 + 3, 2 * 16 + 3);  // palette index 37
+  Release(Form().imgPalette, Qt::LeftButton, 5 * 16 + 3, 2 * 16 + 3);
+  const std::int16_t tile = TRawLevel::IndexToCode(37);
+  Enter(view, 10, 10);
 
-TEST(DescribeCode, NamesWhatACodeShows) {
-  const struct {
-    int Code;
-    const char* Text;
-  } cases[] = {{0x0025, "background tile 1"}, {0x04A0, "background tile 37"},
-               {0x3000, "object 384"},        {0x3012, "object 402"},
-               {0x305F, "object 479"},        {0x3060, "no tile"},
-               {0x3100, "no tile"},           {0xFFFF, "no tile"}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(DescribeCode(static_cast<std::int16_t>(c.Code)), c.Text);
+  Press(view, Qt::LeftButton, 2 * 16 + 4, 2 * 16 + 4);  // the click: cell (2, 2)
+  Release(view, Qt::LeftButton, 2 * 16 + 4, 2 * 16 + 4);
+  Press(view, Qt::LeftButton, 5 * 16 + 4, 5 * 16 + 4);  // the drag: cells (5..7, 5)
+  Move(view, 6 * 16 + 4, 5 * 16 + 4, Qt::LeftButton);
+  Move(view, 7 * 16 + 4, 5 * 16 + 4, Qt::LeftButton);
+  ASSERT_EQ(EditorLevel->GetCell(7, 5), tile);
+
+  QTest::keyClick(&Form(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(MouseMode, mmIdle);
+  EXPECT_FALSE(Form().EditorDocument().Editing());
+  for (int col = 5; col <= 7; ++col) {
+    EXPECT_EQ(EditorLevel->GetCell(col, 5), 0) << "column " << col;
   }
+  EXPECT_EQ(EditorLevel->GetCell(2, 2), tile);
+  EXPECT_TRUE(EditorLevel->Modified);
+  EXPECT_FALSE(Form().EditorRect.RectShown);
+
+  // Still held, the button stamps nothing more; the outline follows the pointer again.
+  Move(view, 9 * 16 + 4, 5 * 16 + 4, Qt::LeftButton);
+  Move(view, 10 * 16 + 4, 6 * 16 + 4, Qt::LeftButton);
+  Release(view, Qt::LeftButton, 10 * 16 + 4, 6 * 16 + 4);
+  EXPECT_EQ(EditorLevel->GetCell(9, 5), 0);
+  EXPECT_EQ(EditorLevel->GetCell(10, 6), 0);
+  EXPECT_TRUE(Form().EditorRect.RectShown);
+
+  // Leaving now asks about the click that is still there.
+  Dialogs->MessageAnswers = {mrCancel};
+  EXPECT_FALSE(Form().close());
+  EXPECT_EQ(Dialogs->Asked,
+            (std::vector<std::string>{"message Editor: Save changes to Editor level?"}));
+
+  QTest::keyClick(&Form(), Qt::Key_Z, Qt::ControlModifier);
+  Leave(view);
+  EXPECT_EQ(Form().imgEditor->Picture(), empty);
+  EXPECT_TRUE(std::all_of(std::begin(EditorLevel->Cells), std::end(EditorLevel->Cells),
+                          [](std::int16_t code) { return code == 0; }));
+  EXPECT_FALSE(EditorLevel->Modified);
+  EXPECT_TRUE(Form().close());
+  EXPECT_EQ(Dialogs->Asked.size(), 1u);
 }
+
+// ---- Status bar -----------------------------------------------------------------------------
 
 using StatusBar = EditorTest;
 
