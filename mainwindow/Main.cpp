@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -124,6 +126,17 @@ void TMainForm::BindEvents() {
   imgLibrary->OnMouseMove = [this](auto... a) { imgLibraryMouseMove(a...); };
   imgLibrary->OnMouseUp = [this](auto... a) { imgLibraryMouseUp(a...); };
   imgPalette->OnMouseDown = [this](auto... a) { imgPaletteMouseDown(a...); };
+  const auto watchScrolling = [this](TScrollBox* box, TImage* image, auto view) {
+    for (QScrollBar* bar : {box->horizontalScrollBar(), box->verticalScrollBar()}) {
+      connect(bar, &QScrollBar::valueChanged, this, [this, box, image, view] {
+        if (this->*view) {
+          ViewScrolled(*box, *image, *(this->*view));
+        }
+      });
+    }
+  };
+  watchScrolling(sbxEditor, imgEditor, &TMainForm::EditorView);
+  watchScrolling(sbxLibrary, imgLibrary, &TMainForm::LibraryView);
   imgPalette->OnMouseMove = [this](auto... a) { imgPaletteMouseMove(a...); };
 
   const auto bind = [this](QAction* action, void (TMainForm::*handler)(QObject*)) {
@@ -452,6 +465,15 @@ void TMainForm::RedrawEditorView() {
 
 void TMainForm::RedrawLibraryView() {
   LibraryView->Redraw();
+}
+
+void TMainForm::ViewScrolled(TScrollBox& box, TImage& image, TLevelView& view) {
+  const QPoint pointer = QCursor::pos();
+  if (!box.viewport()->rect().contains(box.viewport()->mapFromGlobal(pointer))) {
+    return;
+  }
+  const QPoint at = image.mapFromGlobal(pointer);
+  view.ShowStatusAt(at.x(), at.y());
 }
 
 TLevelView& TMainForm::ViewOf(const TLevelDocument& document) {

@@ -166,6 +166,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void DocumentsChanged() override;
 
   TLevelView& ViewOf(const TLevelDocument& document);
+  // Content scrolled under a pointer that stayed put: the status names the cell now under it.
+  void ViewScrolled(TScrollBox& box, TImage& image, TLevelView& view);
 
   void BindComponents();
   void BindEvents();

@@ -68,9 +68,10 @@ class TLevelView {
   void DrawCells(const TCellRect& cells);
   // The outline as the buffer's footprint with its top-left cell under (x, y).
   void SetFootprint(int x, int y);
+  // The status bar names what lies under the pointer at (x, y): the cell, or the selection.
+  void ShowStatusAt(int x, int y);
 
  private:
-  void ShowStatusAt(int x, int y);
 
   TLevelDocument& Doc;
   TImage& Image;

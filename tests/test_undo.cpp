@@ -1,9 +1,13 @@
 #include "EditorFixture.h"
+#include "mainwindow/StatusTextU.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QLabel>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -209,6 +213,33 @@ TEST_F(StatusBar, ShowsTheSelectionAndTheBufferSize) {
   EXPECT_EQ(Form().StatusBar1->currentMessage().toStdString(), "Library: selecting 5 x 3 cells");
   Release(Form().imgLibrary, Qt::RightButton, 100, 70);
   EXPECT_EQ(Form().lblStatusBuffer->text(), "Buffer 5 x 3");
+}
+
+// The wheel moves the level under a pointer that stays put; the status then names the cell that
+// is under the pointer now, not the one it was over before.
+TEST_F(StatusBar, NamesTheCellUnderThePointerAfterAWheelScroll) {
+  StartEditor();
+  for (int row = 0; row < LevelHeight; ++row) {
+    EditorLevel->SetCell(1, row, TRawLevel::IndexToCode(row));
+  }
+  QWidget* viewport = Form().sbxEditor->viewport();
+  QScrollBar* bar = Form().sbxEditor->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  QCursor::setPos(Form().imgEditor->mapToGlobal(QPoint(20, 20)));
+  Move(Form().imgEditor, 20, 20);
+  ASSERT_EQ(Form().StatusBar1->currentMessage().toStdString(),
+            "Editor (1, 1): 0x0020 background tile 1");
+
+  const QPointF at = viewport->mapFromGlobal(QCursor::pos()).toPointF();
+  QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &wheel);
+  ASSERT_GT(bar->value(), 0);
+  const int row = (20 + bar->value()) / 16;
+  ASSERT_NE(row, 1);
+  EXPECT_EQ(Form().StatusBar1->currentMessage().toStdString(),
+            "Editor (1, " + std::to_string(row) + "): " + Hex4(TRawLevel::IndexToCode(row)) + " " +
+                DescribeCode(TRawLevel::IndexToCode(row)));
 }
 
 }  // namespace
