@@ -207,8 +207,6 @@ int Abandon(int fd, int error) {
 // that is no longer the file under the name (the lock's previous holder renamed it into its
 // target, or removed it), the name is opened afresh. A file under the name that is not a plain
 // file of ours alone is never written into, and a link there is removed rather than followed.
-// A file this call created and could not lock is removed again; one that was there already may
-// be another save's, which removes it itself.
 int OpenTemporary(const std::string& temporary) {
   const TSyscalls& sys = Syscalls();
   constexpr int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
@@ -231,16 +229,17 @@ int OpenTemporary(const std::string& temporary) {
     if (fd < 0) {
       return -1;
     }
-    if (!LockForSave(fd)) {
-      const int error = errno;
+    // A file this call made goes again when it cannot be used; not when another save holds its
+    // lock, which then owns it.
+    const auto giveUp = [&](int error) {
       if (created && error != EWOULDBLOCK) {
         sys.Unlink(temporary.c_str());
       }
       return Abandon(fd, error);
-    }
+    };
     struct stat opened {};
-    if (sys.Fstat(fd, &opened) != 0) {
-      return Abandon(fd, errno);
+    if (!LockForSave(fd) || sys.Fstat(fd, &opened) != 0) {
+      return giveUp(errno);
     }
     if (!S_ISREG(opened.st_mode)) {
       return Abandon(fd, EEXIST);
