@@ -30,6 +30,19 @@ std::string FileKindText(mode_t mode) {
   return "is not a regular file";
 }
 
+// True when a stat call (its result given) found a regular file; otherwise the reason in `error`.
+bool IsRegularFile(int statResult, const struct stat& info, std::string& error) {
+  if (statResult != 0) {
+    error = ErrnoText(errno);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = FileKindText(info.st_mode);
+    return false;
+  }
+  return true;
+}
+
 // Closes a descriptor when it goes out of scope, so that every early return is clean.
 class TDescriptor {
  public:
@@ -96,12 +109,7 @@ bool ReadRegular(const std::string& fileName, std::size_t maxBytes,
     return false;
   }
   struct stat opened {};
-  if (Syscalls().Fstat(file.Get(), &opened) != 0) {
-    error = ErrnoText(errno);
-    return false;
-  }
-  if (!S_ISREG(opened.st_mode)) {
-    error = FileKindText(opened.st_mode);
+  if (!IsRegularFile(Syscalls().Fstat(file.Get(), &opened), opened, error)) {
     return false;
   }
   std::vector<unsigned char> data;
@@ -333,15 +341,7 @@ TCreateResult CreateWithMode(const std::string& fileName, const void* data, std:
 // True when a regular file, or a link to one, stands under the name.
 bool HoldsRegularFile(const std::string& fileName, std::string& error) {
   struct stat info {};
-  if (Syscalls().Stat(fileName.c_str(), &info) != 0) {
-    error = ErrnoText(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = FileKindText(info.st_mode);
-    return false;
-  }
-  return true;
+  return IsRegularFile(Syscalls().Stat(fileName.c_str(), &info), info, error);
 }
 
 }  // namespace
