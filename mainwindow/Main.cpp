@@ -15,6 +15,7 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 
 TEditBuffer* EditBuffer = nullptr;
 TEditLevel* EditorLevel = nullptr;
@@ -253,15 +254,21 @@ void TMainForm::CreateLevels() {
   UpdateTitle();
   LibraryDoc = std::make_unique<TLevelDocument>("Library");
   LibraryLevel = &LibraryDoc->Level();
-  LibraryDoc->Load(ProgramDirectory() + "library.vt0");
   TViewHost& viewHost = *this;
   TCommandHost& commandHost = *this;
+  Commands =
+      std::make_unique<TCommands>(commandHost, *EditorDoc, *LibraryDoc, OpenDialog1, SaveDialog1);
+  Commands->OpenLibrary(ProgramDirectory() + "library.vt0");
+  // Told once the window is up, so that the box has the window it speaks of behind it.
+  QTimer::singleShot(0, this, [this] {
+    if (Commands) {
+      Commands->ReportStartUpProblems();
+    }
+  });
   EditorView = std::make_unique<TLevelView>(*EditorDoc, *imgEditor, *imgPalette, EditorRect,
                                             *EditBuffer, viewHost, StampTool);
   LibraryView = std::make_unique<TLevelView>(*LibraryDoc, *imgLibrary, *imgPalette, LibraryRect,
                                              *EditBuffer, viewHost, StampTool);
-  Commands =
-      std::make_unique<TCommands>(commandHost, *EditorDoc, *LibraryDoc, OpenDialog1, SaveDialog1);
 }
 
 // A palette that cannot be loaded is reported, and the editor carries on with a black palette

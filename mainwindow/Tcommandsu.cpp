@@ -2,14 +2,28 @@
 
 #include "mainwindow/AboutFormU.h"
 #include "platform/Applicationu.h"
+#include "platform/Tsafefileu.h"
 #include "settings/SettingsFormU.h"
 #include "settings/Tsettingsu.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
 
 constexpr const char* StartFileName = "worldal?.vt?";
+
+// Whether anything at all goes by that name: a file, a folder, a link, even a broken one.
+bool NameTaken(const std::string& fileName) {
+  std::error_code error;
+  return std::filesystem::symlink_status(fileName, error).type() !=
+         std::filesystem::file_type::not_found;
+}
+
+std::string ShorteningText(const std::string& fileName, std::uintmax_t bytes) {
+  return "\"" + fileName + "\" holds " + std::to_string(bytes) +
+         " bytes. Saving it keeps only the level's " + std::to_string(WorldFileSize) + " bytes";
+}
 
 // Asks about unsaved changes; `save` runs for Yes and tells whether the level may be left.
 template <class TSave>
@@ -59,10 +73,44 @@ bool TCommands::CanClose() {
   return ConfirmSaveEditor() && ConfirmSaveLibrary();
 }
 
+void TCommands::OpenLibrary(const std::string& fileName) {
+  if (Library.Load(fileName) || !NameTaken(fileName)) {
+    return;
+  }
+  LibraryLoadError = "Cannot open \"" + fileName + "\": " + Library.LastError();
+  UnreadableLibrary = fileName;
+}
+
+void TCommands::ReportStartUpProblems() {
+  if (!LibraryLoadError.empty()) {
+    ShowException(std::runtime_error(LibraryLoadError));
+    LibraryLoadError.clear();
+  }
+}
+
+// What the library could not be loaded from is still someone's work: it is copied aside, never
+// over an earlier copy, before a save replaces it.
+bool TCommands::KeepUnreadableLibrary(const std::string& fileName) {
+  if (fileName != UnreadableLibrary || !NameTaken(fileName)) {
+    return true;
+  }
+  std::string error;
+  if (!KeepBackupOnce(fileName, fileName + ".bak", error)) {
+    ReportFailure("save", fileName,
+                  "the file there cannot be kept as \"" + fileName + ".bak\": " + error);
+    return false;
+  }
+  UnreadableLibrary.clear();
+  return true;
+}
+
 // A library that was never loaded belongs in the program directory, not in the current folder.
 bool TCommands::SaveLibrary() {
   const std::string fileName =
       Library.Untitled() ? ProgramDirectory() + "library.vt0" : Library.FileName();
+  if (!KeepUnreadableLibrary(fileName)) {
+    return false;
+  }
   const bool saved = Library.Save(fileName);
   if (!saved) {
     ReportFailure("save", fileName, Library.LastError());
@@ -72,9 +120,14 @@ bool TCommands::SaveLibrary() {
 }
 
 bool TCommands::SaveEditorTo(const std::string& fileName) {
+  if (!MayShorten(fileName)) {
+    return false;
+  }
   const bool saved = Editor.Save(fileName);
   if (!saved) {
     ReportFailure("save", fileName, Editor.LastError());
+  } else if (fileName == OversizedFile) {
+    OversizedFile.clear();
   }
   Host.DocumentsChanged();
   return saved;
@@ -95,13 +148,40 @@ void TCommands::Open() {
   }
   OpenDialog.FileName = StartFileName;
   if (OpenDialog.Execute(&Host.Window())) {
-    if (!Editor.Load(OpenDialog.FileName)) {
+    const bool loaded = Editor.Load(OpenDialog.FileName);
+    if (!loaded) {
       ReportFailure("open", OpenDialog.FileName, Editor.LastError());
     }
     Host.DocumentsChanged();
     Host.RedrawLevel(Editor);
+    if (loaded) {
+      NoteOversizedFile();
+    }
   }
   OpenDialog.InitialDir = ExtractFilePath(OpenDialog.FileName);
+}
+
+void TCommands::NoteOversizedFile() {
+  OversizedFile.clear();
+  const std::uintmax_t bytes = Editor.Level().LoadedFileSize;
+  if (bytes <= static_cast<std::uintmax_t>(WorldFileSize)) {
+    return;
+  }
+  OversizedFile = Editor.FileName();
+  OversizedBytes = bytes;
+  const std::string text = ShorteningText(OversizedFile, bytes);
+  Host.ShowStatus(text + ".");
+  ShowNotice(&Host.Window(), text + ".", Editor.Name());
+}
+
+bool TCommands::MayShorten(const std::string& fileName) {
+  if (OversizedFile.empty() || fileName != OversizedFile) {
+    return true;
+  }
+  return MessageBoxYesNo(
+             &Host.Window(),
+             ShorteningText(fileName, OversizedBytes) + " and shortens the file. " + "Save it?",
+             Editor.Name()) == mrYes;
 }
 
 void TCommands::Save() {

@@ -6,6 +6,7 @@
 #include "level/Tdocumentu.h"
 #include "platform/Dialogsu.h"
 
+#include <cstdint>
 #include <string>
 
 class QWidget;
@@ -17,6 +18,8 @@ class TCommandHost {
   // Where dialogs and message boxes belong.
   virtual QWidget& Window() = 0;
   virtual void EndGestures() = 0;
+  // A status bar message; an empty text clears it.
+  virtual void ShowStatus(const std::string& text) = 0;
   virtual void RedrawLevel(TLevelDocument& document) = 0;
   virtual void RedrawCells(TLevelDocument& document, const TCellRect& cells) = 0;
   // A document's name, state or history changed: the title strip and the Edit menu follow.
@@ -34,6 +37,12 @@ class TCommands {
   // The close query: the editor level first, the library only if that was not cancelled.
   bool CanClose();
 
+  // The library at start-up. A missing file leaves it empty and untitled without a word; a file
+  // that is there but cannot be loaded is reported by ReportStartUpProblems, once the window is
+  // up, and is kept as "<name>.bak" before the first save over it.
+  void OpenLibrary(const std::string& fileName);
+  void ReportStartUpProblems();
+
   void New();
   void Open();
   void Save();
@@ -50,6 +59,11 @@ class TCommands {
  private:
   bool SaveEditorTo(const std::string& fileName);
   bool SaveLibrary();
+  bool KeepUnreadableLibrary(const std::string& fileName);
+  // A file longer than a level loses its tail when saved over: said once after Open, asked
+  // before the first save over it.
+  void NoteOversizedFile();
+  bool MayShorten(const std::string& fileName);
   void UndoRedo(bool redo);
   void ReportFailure(const std::string& action, const std::string& fileName,
                      const std::string& reason);
@@ -60,4 +74,8 @@ class TCommands {
   TOpenDialog& OpenDialog;
   TSaveDialog& SaveDialog;
   TLevelDocument* LastEdited = nullptr;
+  std::string LibraryLoadError;
+  std::string UnreadableLibrary;
+  std::string OversizedFile;
+  std::uintmax_t OversizedBytes = 0;
 };

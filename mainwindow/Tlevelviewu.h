@@ -72,7 +72,6 @@ class TLevelView {
   void ShowStatusAt(int x, int y);
 
  private:
-
   TLevelDocument& Doc;
   TImage& Image;
   TImage& Palette;

@@ -149,16 +149,32 @@ bool TColorDialog::Execute(QWidget* parent) {
   return true;
 }
 
+namespace {
+
+// Runs a message box; the answer is the standard button it was closed with, `escape` for the
+// close box.
+QMessageBox::StandardButton RunMessageBox(QWidget* parent, QMessageBox::Icon icon,
+                                          const std::string& text, const std::string& caption,
+                                          QMessageBox::StandardButtons buttons,
+                                          QMessageBox::StandardButton escape,
+                                          QMessageBox::StandardButton defaultButton) {
+  QMessageBox box(icon, ToQt(caption), ToQt(text), buttons, parent);
+  box.setDefaultButton(defaultButton);
+  box.setEscapeButton(escape);
+  box.exec();
+  const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
+  return clicked == QMessageBox::NoButton ? escape : clicked;
+}
+
+}  // namespace
+
 int MessageBoxYesNoCancel(QWidget* parent, const std::string& text, const std::string& caption) {
   if (Responder) {
     return Responder->MessageBox(text, caption);
   }
-  QMessageBox box(QMessageBox::NoIcon, ToQt(caption), ToQt(text),
-                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
-  box.setDefaultButton(QMessageBox::Yes);
-  box.setEscapeButton(QMessageBox::Cancel);
-  box.exec();
-  switch (box.standardButton(box.clickedButton())) {
+  switch (RunMessageBox(parent, QMessageBox::NoIcon, text, caption,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                        QMessageBox::Cancel, QMessageBox::Yes)) {
     case QMessageBox::Yes:
       return mrYes;
     case QMessageBox::No:
@@ -168,13 +184,33 @@ int MessageBoxYesNoCancel(QWidget* parent, const std::string& text, const std::s
   }
 }
 
+int MessageBoxYesNo(QWidget* parent, const std::string& text, const std::string& caption) {
+  if (Responder) {
+    return Responder->MessageBox(text, caption) == mrYes ? mrYes : mrNo;
+  }
+  return RunMessageBox(parent, QMessageBox::NoIcon, text, caption,
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                       QMessageBox::Yes) == QMessageBox::Yes
+             ? mrYes
+             : mrNo;
+}
+
+void ShowNotice(QWidget* parent, const std::string& text, const std::string& caption) {
+  if (Responder) {
+    Responder->MessageBox(text, caption);
+    return;
+  }
+  RunMessageBox(parent, QMessageBox::Information, text, caption, QMessageBox::Ok, QMessageBox::Ok,
+                QMessageBox::Ok);
+}
+
 void ShowErrorBox(QWidget* parent, const std::string& text, const std::string& caption) {
   if (Responder) {
     Responder->ErrorBox(text, caption);
     return;
   }
-  QMessageBox box(QMessageBox::Critical, ToQt(caption), ToQt(text), QMessageBox::Ok, parent);
-  box.exec();
+  RunMessageBox(parent, QMessageBox::Critical, text, caption, QMessageBox::Ok, QMessageBox::Ok,
+                QMessageBox::Ok);
 }
 
 void ShowModal(QDialog& form) {

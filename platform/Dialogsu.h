@@ -61,6 +61,10 @@ class TColorDialog {
 // A message box with Yes, No and Cancel and no icon: mrYes, mrNo or mrCancel (also for Escape
 // and the close box).
 int MessageBoxYesNoCancel(QWidget* parent, const std::string& text, const std::string& caption);
+// A question with Yes and No and no icon: mrYes, or mrNo (also for Escape and the close box).
+int MessageBoxYesNo(QWidget* parent, const std::string& text, const std::string& caption);
+// A notice: information icon, OK, the caption given.
+void ShowNotice(QWidget* parent, const std::string& text, const std::string& caption);
 // An error box: error icon, OK, the caption given.
 void ShowErrorBox(QWidget* parent, const std::string& text, const std::string& caption);
 // Shows a form modally and returns when it has closed.

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -457,18 +458,85 @@ TEST_F(Commands, ALibraryNeverLoadedIsSavedToTheProgramDirectory) {
   EXPECT_TRUE(fs::is_empty(current.Path()));
 }
 
-TEST_F(Commands, TheLibrarysLoadAtStartUpNeverComplains) {
-  for (const auto& make : std::vector<std::function<void()>>{
-           [&] { WriteBytes(LibraryPath(), std::vector<unsigned char>(100, 7)); },
-           [&] { fs::create_directory(LibraryPath()); }}) {
-    make();
+// A library file that is there but cannot be loaded is reported once the window is up, in the
+// words of a failed Open; a missing one is not.
+TEST_F(Commands, ADamagedLibraryIsReportedOnceTheWindowIsUp) {
+  const struct {
+    const char* Name;
+    std::function<void()> Make;
+    const char* Reason;  // empty: nothing said
+  } cases[] = {
+      {"missing", [] {}, ""},
+      {"short", [&] { WriteBytes(LibraryPath(), std::vector<unsigned char>(100, 7)); },
+       "holds 100 of 23040 bytes"},
+      {"one byte short", [&] { WriteBytes(LibraryPath(), std::vector<unsigned char>(23039, 7)); },
+       "holds 23039 of 23040 bytes"},
+      {"a folder", [&] { fs::create_directory(LibraryPath()); }, "is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Make();
+    Dialogs->Asked.clear();
+    Dialogs->ErrorsExpected = true;
     StartEditor();
     EXPECT_EQ(LibraryLevel->FileName, "Untitled");
     EXPECT_FALSE(LibraryLevel->Modified);
+    const std::vector<std::string> expected =
+        *c.Reason ? std::vector<std::string>{"error Vantor 1 Edit 3.0: Cannot open \"" +
+                                             LibraryPath() + "\": " + c.Reason + "."}
+                  : std::vector<std::string>{};
+    EXPECT_EQ(Dialogs->Asked, expected);
+    QApplication::processEvents();
+    EXPECT_EQ(Dialogs->Asked.size(), expected.size()) << "said once";
     StopEditor();
     fs::remove_all(LibraryPath());
   }
-  EXPECT_TRUE(Dialogs->Asked.empty()) << Dialogs->Asked.front();
+}
+
+// The damaged library's 2597 cells survive the save that replaces it, in library.vt0.bak; an
+// older backup is never replaced.
+TEST_F(Commands, TheFirstSaveOverADamagedLibraryKeepsItAsABackup) {
+  std::vector<unsigned char> damaged = BytesOf(Library);
+  damaged.pop_back();
+  const std::string backup = LibraryPath() + ".bak";
+  for (const bool olderBackup : {false, true}) {
+    SCOPED_TRACE(olderBackup ? "with an older backup" : "without a backup");
+    WriteBytes(LibraryPath(), damaged);
+    if (olderBackup) {
+      WriteBytes(backup, {'o', 'l', 'd'});
+    }
+    Dialogs->ErrorsExpected = true;
+    StartEditor();
+    ChangeLibrary(6, 4, 0x0040);
+    Dialogs->MessageAnswers = {mrYes};
+    EXPECT_TRUE(Form().close());
+    StopEditor();
+    TEditLevel expected;
+    expected.SetCell(6, 4, 0x0040);
+    EXPECT_EQ(ReadBytes(LibraryPath()), BytesOf(expected));
+    const std::vector<unsigned char> old{'o', 'l', 'd'};
+    EXPECT_EQ(ReadBytes(backup), olderBackup ? old : damaged);
+    fs::remove(backup);
+  }
+}
+
+// A backup that cannot be made stops the save: the damaged file stays as it was.
+TEST_F(Commands, NoBackupNoSaveOverADamagedLibrary) {
+  const std::vector<unsigned char> damaged(1000, 9);
+  WriteBytes(LibraryPath(), damaged);
+  fs::create_directory(LibraryPath() + ".bak");
+  fs::create_directory(LibraryPath() + ".bak/x");  // a folder that is not empty: never replaced
+  Dialogs->ErrorsExpected = true;
+  StartEditor();
+  QApplication::processEvents();
+  ChangeLibrary(6, 4, 0x0040);
+  Dialogs->MessageAnswers = {mrYes};
+  EXPECT_FALSE(Form().close());
+  ASSERT_EQ(Dialogs->Errors.size(), 2u);
+  EXPECT_NE(Dialogs->Errors[1].find(".bak\": is a directory"), std::string::npos)
+      << Dialogs->Errors[1];
+  EXPECT_EQ(ReadBytes(LibraryPath()), damaged);
+  EXPECT_TRUE(LibraryLevel->Modified);
 }
 
 // ---- Saving and opening
@@ -619,6 +687,47 @@ TEST_F(Commands, OpenLoadsTheFileAsAnUnmodifiedLevel) {
   fs::remove(SourcePath());
   Form().mnuFileSave->trigger();
   EXPECT_EQ(ReadBytes(SourcePath()), BytesOf(Source));
+}
+
+// A file longer than a level loads its first 23040 bytes and keeps only those when saved: the
+// user hears of it once at Open and is asked before the first save shortens the file.
+TEST_F(Commands, AnOversizedFileIsNamedAtOpenAndShortenedOnlyWhenAsked) {
+  std::vector<unsigned char> bytes = BytesOf(Source);
+  bytes.resize(10 * 1024 * 1024, 0xAB);
+  const std::string path = Work.File("big.vt1");
+  WriteBytes(path, bytes);
+  const std::string notice =
+      "\"" + path + "\" holds 10485760 bytes. Saving it keeps only the level's 23040 bytes";
+  const std::string question = "message Editor: " + notice + " and shortens the file. Save it?";
+  StartEditor();
+  Dialogs->FileAnswers.push_back(ChooseFile(path));
+  Dialogs->MessageAnswers = {mrOk};
+  Form().mnuFileOpen->trigger();
+  EXPECT_TRUE(SameCells(*EditorLevel, Source));
+  EXPECT_EQ(Dialogs->Asked,
+            (std::vector<std::string>{OpenQuestion, "message Editor: " + notice + "."}));
+  EXPECT_EQ(Form().StatusBar1->currentMessage().toStdString(), notice + ".");
+
+  Dialogs->Asked.clear();
+  Dialogs->MessageAnswers = {mrNo};
+  Form().mnuFileSave->trigger();
+  EXPECT_EQ(Dialogs->Asked, std::vector<std::string>{question});
+  EXPECT_EQ(fs::file_size(path), bytes.size());
+  // A No stops a New or a close that asked for the save.
+  ChangeEditor(1, 1, 0x0020);
+  Dialogs->MessageAnswers = {mrYes, mrNo};
+  Form().mnuFileNew->trigger();
+  EXPECT_EQ(EditorLevel->GetCell(1, 1), 0x0020);
+  EXPECT_EQ(fs::file_size(path), bytes.size());
+
+  Dialogs->Asked.clear();
+  Dialogs->MessageAnswers = {mrYes};
+  Form().mnuFileSave->trigger();
+  EXPECT_EQ(Dialogs->Asked, std::vector<std::string>{question});
+  EXPECT_EQ(ReadBytes(path), BytesOf(*EditorLevel));
+  EXPECT_FALSE(EditorLevel->Modified);
+  Form().mnuFileSave->trigger();
+  EXPECT_EQ(Dialogs->Asked.size(), 1u) << "asked once";
 }
 
 TEST_F(Commands, AFailedOpenIsReportedAndKeepsTheName) {
