@@ -1,9 +1,15 @@
-// The About box: the program's name and two credit lines.
+// The About box: the program's name, two credit lines and, when there is something to say about
+// the tile palette, a note under them.
 #pragma once
 
+#include "platform/Tformscaleu.h"
 #include "ui_AboutFormU.h"
 
 #include <QDialog>
+
+#include <string>
+
+class QEvent;
 
 class TAboutForm : public QDialog, public Ui::TAboutForm {
   Q_OBJECT
@@ -11,8 +17,21 @@ class TAboutForm : public QDialog, public Ui::TAboutForm {
  public:
   explicit TAboutForm(QWidget* parent = nullptr);
 
+  // Shows `note` under the credits, wrapped to the box's width, the OK button and the box moved
+  // down to make room; an empty note hides it and gives the room back.
+  void SetPaletteNote(const std::string& note);
+
  public slots:
   void btnOKClick(QObject* Sender = nullptr);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Lays the box out for its font and the note it has.
+  void LayOut();
+
+  TFormScaler Scaler;
 };
 
 // Created hidden at start-up and kept until the program ends.

@@ -2,9 +2,14 @@
 
 #include <QColorDialog>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 #include <QWidget>
 
@@ -38,38 +43,142 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::string QtPatterns(const std::string& patterns) {
-  std::string joined;
+// The patterns of "a; b;;c", trimmed, the empty ones dropped. "*.*" becomes "*", which also
+// matches names without a dot, as it does on the desktop the filters come from.
+std::vector<std::string> PatternList(const std::string& patterns) {
+  std::vector<std::string> list;
   for (const auto& part : Split(patterns, ';')) {
     const std::string pattern = Trimmed(part);
-    if (pattern.empty()) {
-      continue;
+    if (!pattern.empty()) {
+      list.push_back(pattern == "*.*" ? "*" : pattern);
     }
+  }
+  return list;
+}
+
+std::string QtPatterns(const std::string& patterns) {
+  std::string joined;
+  for (const auto& pattern : PatternList(patterns)) {
     if (!joined.empty()) {
       joined += ' ';
     }
-    joined += pattern == "*.*" ? "*" : pattern;
+    joined += pattern;
   }
   return joined;
 }
 
-// Qt's own dialog takes any folder for a typed name; the option asks for an existing one.
+// A name typed with wildcards is a filter for the list, as on the desktop the editor comes from:
+// accepting it shows the matching files and leaves the dialog open.
+bool IsPattern(const QString& name) {
+  return name.contains(u'*') || name.contains(u'?');
+}
+
+QStringList PatternsOf(const QString& typed) {
+  QStringList patterns;
+  for (const auto& pattern : PatternList(typed.toStdString())) {
+    patterns << ToQt(pattern);
+  }
+  return patterns;
+}
+
+// Qt's own dialog takes any folder for a typed name; the option asks for an existing one. It also
+// takes a name with wildcards for a file's, and in an open dialog greys out its button for one.
 class TQtFileDialog : public QFileDialog {
  public:
   TQtFileDialog(QWidget* parent, bool pathMustExist)
       : QFileDialog(parent), PathMustExist(pathMustExist) {}
 
+  // Once configured: the accept mode decides which button accepts.
+  void WatchNameBox() {
+    QLineEdit* box = NameBox();
+    QPushButton* button = AcceptButton();
+    if (!box || !button) {
+      return;
+    }
+    box->installEventFilter(this);
+    button->installEventFilter(this);
+    // After Qt's own reaction to the text, which is connected first.
+    connect(box, &QLineEdit::textChanged, this, [this] { KeepAcceptButtonForPattern(); });
+    KeepAcceptButtonForPattern();
+  }
+
   void accept() override {
+    if (ApplyTypedPattern()) {
+      return;
+    }
     const QStringList files = selectedFiles();
     if (PathMustExist && !files.isEmpty() && !FolderExists(files.first())) {
-      QMessageBox::warning(this, windowTitle(),
-                           tr("%1\nThe folder does not exist.").arg(files.first()));
+      WarnMissingFolder(files.first());
       return;
     }
     QFileDialog::accept();
   }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == NameBox() && event->type() == QEvent::KeyPress && IsPattern(TypedName())) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        accept();
+        return true;
+      }
+    }
+    if (watched == AcceptButton() && event->type() == QEvent::EnabledChange) {
+      KeepAcceptButtonForPattern();
+    }
+    return QFileDialog::eventFilter(watched, event);
+  }
+
  private:
+  QLineEdit* NameBox() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+  QPushButton* AcceptButton() const {
+    auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    return buttons ? buttons->button(acceptMode() == AcceptSave ? QDialogButtonBox::Save
+                                                                : QDialogButtonBox::Open)
+                   : nullptr;
+  }
+
+  QString TypedName() const {
+    const QLineEdit* box = NameBox();
+    return box ? box->text().trimmed() : QString();
+  }
+
+  void KeepAcceptButtonForPattern() {
+    QPushButton* button = AcceptButton();
+    if (button && !button->isEnabled() && IsPattern(TypedName())) {
+      button->setEnabled(true);
+    }
+  }
+
+  // Shows the files matching the typed pattern; a folder before it is entered first. False when
+  // the name is no pattern.
+  bool ApplyTypedPattern() {
+    const QString typed = TypedName();
+    if (!IsPattern(typed)) {
+      return false;
+    }
+    const qsizetype slash = typed.lastIndexOf(u'/');
+    const QString patterns = typed.mid(slash + 1);
+    if (slash >= 0) {
+      const QString folder = directory().absoluteFilePath(typed.left(slash + 1));
+      if (!QFileInfo(folder).isDir()) {
+        WarnMissingFolder(folder);
+        return true;
+      }
+      setDirectory(folder);
+      NameBox()->setText(patterns);
+    }
+    if (auto* model = findChild<QFileSystemModel*>()) {
+      model->setNameFilters(PatternsOf(patterns));
+    }
+    return true;
+  }
+
+  void WarnMissingFolder(const QString& name) {
+    QMessageBox::warning(this, windowTitle(), tr("%1\nThe folder does not exist.").arg(name));
+  }
+
   static bool FolderExists(const QString& fileName) {
     return QFileInfo(QFileInfo(fileName).absolutePath()).isDir();
   }
@@ -129,6 +238,7 @@ bool TFileDialog::Execute(QWidget* parent) {
   }
   TQtFileDialog qt(parent, (Options & ofPathMustExist) != 0);
   Configure(qt, *this);
+  qt.WatchNameBox();
   if (qt.exec() != QDialog::Accepted || qt.selectedFiles().isEmpty()) {
     return false;
   }

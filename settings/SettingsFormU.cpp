@@ -24,6 +24,8 @@ TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent) {
   move(480, 495);
   SetGridColorPanelColor(clBlack);
   pnlGridColor->installEventFilter(this);
+  Scaler.Record(*this);
+  Scaler.Apply();
 }
 
 TColor TSettingsForm::GridColorPanelColor() const {
@@ -79,6 +81,13 @@ void TSettingsForm::showEvent(QShowEvent* event) {
   // A window coming back from the task bar is not an opening of the dialog.
   if (!event->spontaneous()) {
     FormShow(this);
+  }
+}
+
+void TSettingsForm::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::FontChange && Scaler.IsRecorded()) {
+    Scaler.Apply();
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Dialogsu.h"
+#include "platform/Tformscaleu.h"
 #include "ui_SettingsFormU.h"
 
 #include <QDialog>
@@ -33,7 +34,12 @@ class TSettingsForm : public QDialog, public Ui::TSettingsForm {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The designed geometry, laid out again for every font the form gets.
+  TFormScaler Scaler;
 };
 
 // Created hidden at start-up and kept until the program ends.

@@ -10,14 +10,18 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -394,6 +398,154 @@ TEST(RealFileDialog, CancelKeepsTheFileName) {
   WhenShown<QFileDialog>([](QFileDialog& qt) { qt.reject(); });
   EXPECT_FALSE(open.Execute(nullptr));
   EXPECT_EQ(open.FileName, "worldal?.vt?");
+}
+
+QLineEdit& NameBox(QFileDialog& qt) {
+  auto* box = qt.findChild<QLineEdit*>("fileNameEdit");
+  EXPECT_NE(box, nullptr);
+  return *box;
+}
+
+QPushButton* AcceptButton(QFileDialog& qt) {
+  auto* buttons = qt.findChild<QDialogButtonBox*>("buttonBox");
+  return buttons
+             ? buttons->button(qt.acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                          : QDialogButtonBox::Open)
+             : nullptr;
+}
+
+// Types `name` over whatever the name box holds and presses Enter, as the user does.
+void TypeAndEnter(QFileDialog& qt, const QString& name) {
+  QLineEdit& box = NameBox(qt);
+  box.selectAll();
+  QTest::keyClicks(&box, name);
+  EXPECT_EQ(box.text(), name);
+  QTest::keyClick(&box, Qt::Key_Return);
+}
+
+QStringList ListFilter(QFileDialog& qt) {
+  auto* model = qt.findChild<QFileSystemModel*>();
+  return model ? model->nameFilters() : QStringList{"no model"};
+}
+
+std::vector<std::string> FolderContents(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct TWildcardCase {
+  const char* Name;
+  bool ForSaving;
+  // What the user ends with: a name that is taken.
+  std::string RealName;
+  std::string Chosen;
+};
+
+void PrintTo(const TWildcardCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class WildcardName : public testing::TestWithParam<TWildcardCase> {};
+
+TEST_P(WildcardName, FiltersTheListAndKeepsTheDialogOpen) {
+  const auto& c = GetParam();
+  TTempDir folder;
+  std::ofstream(folder.Path() / "a.vt1") << "x";
+  std::ofstream(folder.Path() / "notes.txt") << "x";
+  TSaveDialog save;
+  TOpenDialog open;
+  TFileDialog& dialog = c.ForSaving ? static_cast<TFileDialog&>(save) : open;
+  FillLevelDialog(dialog, c.ForSaving ? "Save Level" : "Open Level", folder.Path(),
+                  c.ForSaving ? SaveOptions : OpenOptions);
+  bool checked = false;
+  WhenShown<QFileDialog>([&](QFileDialog& qt) {
+    EXPECT_EQ(NameBox(qt).text(), "worldal?.vt?");
+    QPushButton* button = AcceptButton(qt);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled()) << "a pattern can be accepted like a name";
+
+    QTest::keyClick(&NameBox(qt), Qt::Key_Return);  // the name it starts with
+    EXPECT_TRUE(qt.isVisible());
+    EXPECT_EQ(ListFilter(qt), QStringList{"worldal?.vt?"});
+    EXPECT_EQ(NameBox(qt).text(), "worldal?.vt?");
+
+    TypeAndEnter(qt, "*.txt; *.vt1");
+    EXPECT_TRUE(qt.isVisible());
+    EXPECT_EQ(ListFilter(qt), QStringList({"*.txt", "*.vt1"}));
+
+    NameBox(qt).setText("*.vt?");
+    EXPECT_TRUE(button->isEnabled());
+    button->click();
+    EXPECT_TRUE(qt.isVisible());
+    EXPECT_EQ(ListFilter(qt), QStringList{"*.vt?"});
+
+    // "*.*" lists every file, as the "All Files" filter does.
+    TypeAndEnter(qt, "*.*");
+    EXPECT_EQ(ListFilter(qt), QStringList{"*"});
+    EXPECT_TRUE(qt.isVisible());
+
+    checked = true;
+    // Set rather than typed: the name box completes the name of an existing file as it is typed.
+    NameBox(qt).setText(QString::fromStdString(c.RealName));
+    QTest::keyClick(&NameBox(qt), Qt::Key_Return);
+  });
+  ASSERT_TRUE(dialog.Execute(nullptr));
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(fs::path(dialog.FileName), folder.Path() / c.Chosen);
+  EXPECT_EQ(FolderContents(folder.Path()), (std::vector<std::string>{"a.vt1", "notes.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, WildcardName,
+                         testing::Values(TWildcardCase{"Save", true, "fresh", "fresh.vt1"},
+                                         TWildcardCase{"Open", false, "a.vt1", "a.vt1"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(WildcardName, AFolderBeforeThePatternIsEntered) {
+  TTempDir folder;
+  fs::create_directory(folder.Path() / "sub dir");
+  TSaveDialog save;
+  FillLevelDialog(save, "Save Level", folder.Path(), SaveOptions);
+  WhenShown<QFileDialog>([&](QFileDialog& qt) {
+    TypeAndEnter(qt, "sub dir/*.vt2");
+    EXPECT_TRUE(qt.isVisible());
+    EXPECT_EQ(fs::path(qt.directory().absolutePath().toStdString()), folder.Path() / "sub dir");
+    EXPECT_EQ(ListFilter(qt), QStringList{"*.vt2"});
+    EXPECT_EQ(NameBox(qt).text(), "*.vt2");
+    qt.reject();
+  });
+  EXPECT_FALSE(save.Execute(nullptr));
+  EXPECT_EQ(save.FileName, "worldal?.vt?");
+  EXPECT_TRUE(fs::is_empty(folder.Path() / "sub dir"));
+}
+
+TEST(WildcardName, AMissingFolderBeforeThePatternIsRefused) {
+  TTempDir folder;
+  std::ofstream(folder.Path() / "plain") << "x";  // a file where a folder is named
+  TOpenDialog open;
+  FillLevelDialog(open, "Open Level", folder.Path(), OpenOptions);
+  std::vector<std::string> warnings;
+  WhenShown<QFileDialog>([&](QFileDialog& qt) {
+    const QStringList before = ListFilter(qt);
+    for (const char* typed : {"missing/*.vt1", "plain/*.vt1"}) {
+      WhenShown<QMessageBox>([&](QMessageBox& box) {
+        warnings.push_back(box.text().toStdString());
+        box.close();
+      });
+      TypeAndEnter(qt, typed);
+      EXPECT_TRUE(qt.isVisible());
+      EXPECT_EQ(fs::path(qt.directory().absolutePath().toStdString()), folder.Path());
+      EXPECT_EQ(ListFilter(qt), before);
+    }
+    qt.reject();
+  });
+  EXPECT_FALSE(open.Execute(nullptr));
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0], (folder.Path() / "missing").string() + "/\nThe folder does not exist.");
+  EXPECT_EQ(warnings[1], (folder.Path() / "plain").string() + "/\nThe folder does not exist.");
 }
 
 TEST(RealColorDialog, OpensWithTheColourAndReturnsTheChosenOne) {

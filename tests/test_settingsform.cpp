@@ -1,3 +1,4 @@
+#include "DesignFont.h"
 #include "DialogScript.h"
 #include "TempDir.h"
 #include "settings/SettingsFormU.h"
@@ -70,6 +71,9 @@ class SettingsFormTest : public testing::Test {
     Settings->Changed = false;
     Form = new TSettingsForm();
     SettingsForm = Form;
+    // The designed pixels are checked at the design font's proportions.
+    Form->setFont(DesignMetricsFont());
+    ASSERT_TRUE(HasDesignMetrics(Form->font())) << "DejaVu Sans Condensed is not installed";
   }
 
   void TearDown() override {
@@ -210,6 +214,67 @@ TEST_F(SettingsFormTest, TabsThroughTheControlsInOrder) {
   } while (widget != Form->btnOK && order.size() < 20);
   EXPECT_EQ(order, (std::vector<std::string>{"btnOK", "btnCancel", "chkDrawGrid",
                                              "chkRememberWindowPositions"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scaled to the font it gets
+
+struct TFontCase {
+  const char* Name;
+  // None: the font the form has when built on this desktop.
+  std::optional<QFont> Font;
+};
+
+void PrintTo(const TFontCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class SettingsFormFonts : public SettingsFormTest, public testing::WithParamInterface<TFontCase> {};
+
+TEST_P(SettingsFormFonts, ShowsEveryCaptionWholeInALargerFixedDialog) {
+  TSettingsForm form;
+  if (GetParam().Font) {
+    form.setFont(*GetParam().Font);
+  }
+  ASSERT_FALSE(HasDesignMetrics(form.font()));
+  ExpectCaptionsFit(form);
+  EXPECT_GT(form.width(), 191);
+  EXPECT_GE(form.height(), 139);
+  EXPECT_EQ(form.minimumSize(), form.size());
+  EXPECT_EQ(form.maximumSize(), form.size());
+  // The buttons keep their order and the group boxes theirs.
+  EXPECT_LT(form.btnCancel->geometry().right(), form.btnOK->x());
+  EXPECT_LT(form.gbGrid->geometry().bottom(), form.grpWindows->y());
+  EXPECT_LT(form.grpWindows->geometry().bottom(), form.btnOK->y());
+  EXPECT_LT(form.chkDrawGrid->geometry().right(), form.pnlGridColor->x());
+  EXPECT_LT(form.pnlGridColor->geometry().right(), form.lblGridColor->x());
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsFormFonts,
+                         testing::Values(TFontCase{"Desktop", std::nullopt},
+                                         TFontCase{"DejaVu10", QFont("DejaVu Sans", 10)},
+                                         TFontCase{"DejaVu12", QFont("DejaVu Sans", 12)}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(SettingsFormTest, BuiltAtTheDesignFontItIsAsDesigned) {
+  const QFont desktop = QApplication::font();
+  QApplication::setFont(DesignMetricsFont());
+  {
+    TSettingsForm form;
+    EXPECT_EQ(form.size(), QSize(191, 139));
+    EXPECT_EQ(form.chkRememberWindowPositions->geometry(), QRect(8, 16, 161, 17));
+    EXPECT_EQ(form.lblGridColor->geometry(), QRect(120, 16, 46, 13));
+  }
+  QApplication::setFont(desktop);
+}
+
+TEST_F(SettingsFormTest, ALargerFontAndBackLeavesTheDesignExact) {
+  Form->setFont(QFont("DejaVu Sans", 12));
+  ASSERT_GT(Form->width(), 191);
+  Form->setFont(DesignMetricsFont());
+  EXPECT_EQ(Form->size(), QSize(191, 139));
+  EXPECT_EQ(Form->btnOK->geometry(), QRect(100, 108, 75, 25));
+  EXPECT_EQ(Form->chkDrawGrid->geometry(), QRect(8, 16, 73, 17));
 }
 
 // ---------------------------------------------------------------------------------------------
