@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 // A picture's pixels as the copies read them.
@@ -22,6 +23,7 @@ namespace {
 using Int64 = std::int64_t;
 // Coordinate products of two 32-bit spans need more than 64 bits.
 using Int128 = __int128;
+using UInt128 = unsigned __int128;
 
 constexpr QRgb OpaqueBlack = 0xFF000000u;
 constexpr QRgb RgbMask = 0x00FFFFFFu;
@@ -115,14 +117,20 @@ std::uint32_t LittleEndian(const unsigned char* bytes, int count) {
   return value;
 }
 
+// Header fields may promise more than any file holds; such sums and products stay at the top.
+std::uintmax_t Saturated(UInt128 value) {
+  constexpr std::uintmax_t top = std::numeric_limits<std::uintmax_t>::max();
+  return value > top ? top : static_cast<std::uintmax_t>(value);
+}
+
 // The bytes of pixel data that an uncompressed bitmap of this shape holds: rows padded to four
 // bytes; 0 when the header does not say (compressed pictures without a size).
 std::uintmax_t PixelDataSize(std::int64_t width, std::int64_t height, std::uint32_t bitsPerPixel) {
   if (width <= 0 || bitsPerPixel == 0) {
     return 0;
   }
-  const std::uintmax_t rowBytes = (static_cast<std::uintmax_t>(width) * bitsPerPixel + 31) / 32 * 4;
-  return rowBytes * static_cast<std::uintmax_t>(height < 0 ? -height : height);
+  const UInt128 rowBytes = (static_cast<UInt128>(width) * bitsPerPixel + 31) / 32 * 4;
+  return Saturated(rowBytes * static_cast<std::uint64_t>(height < 0 ? -height : height));
 }
 
 }  // namespace
@@ -150,7 +158,7 @@ std::uintmax_t BitmapDeclaredSize(const unsigned char* bytes, std::size_t size) 
                                      static_cast<std::int32_t>(LittleEndian(bytes + 22, 4)),
                                      LittleEndian(bytes + 28, 2));
   }
-  return std::max(fileSize, pixelBytes == 0 ? 0 : pixelOffset + pixelBytes);
+  return std::max(fileSize, pixelBytes == 0 ? 0 : Saturated(UInt128{pixelOffset} + pixelBytes));
 }
 
 QRgb ColorToRgb(TColor color) {

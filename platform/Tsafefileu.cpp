@@ -387,7 +387,11 @@ bool KeepBackupOnce(const std::string& fileName, const std::string& backupName,
   }
   std::vector<unsigned char> bytes;
   struct stat info {};
-  if (!ReadRegular(fileName, SIZE_MAX, bytes, info, error)) {
+  if (!ReadRegular(fileName, MaxBackupBytes + 1, bytes, info, error)) {
+    return false;
+  }
+  if (bytes.size() > MaxBackupBytes) {
+    error = ErrnoText(EFBIG);
     return false;
   }
   // The backup is as private as the file it keeps.

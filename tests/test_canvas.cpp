@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -857,6 +858,14 @@ TEST(BitmapDeclaredSize, TakesTheLargerOfTheFileSizeAndThePixelData) {
   EXPECT_EQ(declared(bytes), whole.size());
   PutLittle32(bytes, 2, 999999);
   EXPECT_EQ(declared(bytes), 999999u);
+  // A shape no file can hold promises the most there is, rather than a size wrapped round.
+  std::vector<unsigned char> vast = bytes;
+  PutLittle32(vast, 10, 0xFFFFFFFFu);
+  PutLittle32(vast, 18, 0x7FFFFFFFu);
+  PutLittle32(vast, 22, 0x80000000u);
+  vast[28] = 0xFF;
+  vast[29] = 0xFF;
+  EXPECT_EQ(declared(vast), std::numeric_limits<std::uintmax_t>::max());
   // A compressed picture without an image size tells only its file size.
   bytes = whole;
   PutLittle32(bytes, 2, 0);

@@ -392,6 +392,22 @@ TEST_F(ProfileFiles, SpecialFilesReadAsUnreadableAndAreNeverReplaced) {
   EXPECT_EQ(FolderEntries(Config).size(), 2u);
 }
 
+// A file far larger than any settings file is nobody's settings: it is neither read nor cut.
+TEST_F(ProfileFiles, AHugeFileIsNeitherReadNorReplaced) {
+  fs::create_directories(Config);
+  const std::string head = "[Grid]\nGridColor=1\n";
+  WriteText(Config / "test.ini", head);
+  const std::uintmax_t size = (std::uintmax_t(16) << 20) + 1;
+  fs::resize_file(Config / "test.ini", size);
+  EXPECT_EQ(GetPrivateProfileString("Grid", "GridColor", "dflt", "test.ini"), "dflt");
+  EXPECT_FALSE(WritePrivateProfileString("Grid", "GridColor", "2", "test.ini"));
+  EXPECT_EQ(fs::file_size(Config / "test.ini"), size);
+  EXPECT_EQ(FolderEntries(Config), std::vector<std::string>{"test.ini"});
+  // One byte less is still read.
+  fs::resize_file(Config / "test.ini", size - 1);
+  EXPECT_EQ(GetPrivateProfileString("Grid", "GridColor", "dflt", "test.ini"), "1");
+}
+
 // What no path can do to root: the drive fails to sync the new text, or to read the old one.
 TEST_F(ProfileFiles, AFailingDriveKeepsTheOldFileAndLeavesNoDebris) {
   fs::create_directories(Config);

@@ -475,6 +475,12 @@ TEST(KeepBackupOnce, FailsWithTheReasonAndLeavesNothingBehind) {
     std::string Reason;
   } cases[] = {
       {"the file is missing", [](const TTempDir&, TFaults&) {}, Reason(ENOENT)},
+      {"the file is larger than a backup may be",
+       [](const TTempDir& d, TFaults&) {
+         WriteBytes(d.File("library.vt0"), {});
+         fs::resize_file(d.File("library.vt0"), MaxBackupBytes + 1);
+       },
+       Reason(EFBIG)},
       {"the file is a directory",
        [](const TTempDir& d, TFaults&) { fs::create_directory(d.File("library.vt0")); },
        "is a directory"},
