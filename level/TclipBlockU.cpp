@@ -19,8 +19,9 @@ std::uint16_t GetUint16(std::string_view bytes, std::size_t offset) {
   return static_cast<std::uint16_t>(low | (high << 8));
 }
 
-std::string Text(const char* a, std::size_t b, const char* c = "") {
-  return a + std::to_string(b) + c;
+// before, the number, after: "row 3", "version 2 is not supported".
+std::string WithNumber(const char* before, std::size_t number, const char* after = "") {
+  return before + std::to_string(number) + after;
 }
 
 std::string CodeCount(int count) {
@@ -58,7 +59,8 @@ bool IsBlank(char c) {
 }
 
 // One code of the text form: an optional "0x", then hexadecimal digits worth at most FFFF. The
-// value stops growing past FFFF, so that a long run of digits cannot overflow it.
+// value stops growing past FFFF, so that a long run of digits cannot overflow it. Returns what
+// is wrong with the token, empty when nothing is.
 std::string ParseCode(std::string_view token, std::int16_t& code) {
   if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
     token.remove_prefix(2);
@@ -94,7 +96,7 @@ class TTextReader {
     }
     for (int row = 1; !Done; ++row) {
       if (row > TClipBlock::MaxHeight) {
-        return Text("more than ", TClipBlock::MaxHeight, " rows");
+        return WithNumber("more than ", TClipBlock::MaxHeight, " rows");
       }
       const std::string problem = ReadRow(NextLine(), row);
       if (!problem.empty()) {
@@ -124,7 +126,7 @@ class TTextReader {
   }
 
   std::string ReadRow(std::string_view line, int row) {
-    const std::string where = Text("row ", row);
+    const std::string where = WithNumber("row ", row);
     int count = 0;
     while (true) {
       while (!line.empty() && IsBlank(line.front())) {
@@ -134,13 +136,13 @@ class TTextReader {
         break;
       }
       if (++count > TClipBlock::MaxWidth) {
-        return where + Text(" has more than ", TClipBlock::MaxWidth, " codes");
+        return where + WithNumber(" has more than ", TClipBlock::MaxWidth, " codes");
       }
       const std::size_t end = std::min(line.find_first_of(" \t"), line.size());
       std::int16_t code = 0;
       const std::string problem = ParseCode(line.substr(0, end), code);
       if (!problem.empty()) {
-        return where + Text(", code ", count, " ") + problem;
+        return where + WithNumber(", code ", count, " ") + problem;
       }
       Block.Codes.push_back(code);
       line.remove_prefix(end);
@@ -231,7 +233,7 @@ std::string TClipBlock::EncodeText() const {
 
 bool TClipBlock::DecodeBinary(std::string_view bytes, TClipBlock& block, std::string& reason) {
   if (bytes.size() < static_cast<std::size_t>(BinaryHeaderSize)) {
-    reason = Text("holds ", bytes.size(), " bytes, too few for a block");
+    reason = WithNumber("holds ", bytes.size(), " bytes, too few for a block");
     return false;
   }
   if (bytes.substr(0, BinaryTag.size()) != BinaryTag) {
@@ -240,7 +242,7 @@ bool TClipBlock::DecodeBinary(std::string_view bytes, TClipBlock& block, std::st
   }
   const std::uint16_t version = GetUint16(bytes, 4);
   if (version != BinaryVersion) {
-    reason = Text("version ", version, " is not supported");
+    reason = WithNumber("version ", version, " is not supported");
     return false;
   }
   const int width = GetUint16(bytes, 6);
@@ -251,8 +253,8 @@ bool TClipBlock::DecodeBinary(std::string_view bytes, TClipBlock& block, std::st
   }
   const std::size_t expected = BinaryHeaderSize + 2 * static_cast<std::size_t>(width) * height;
   if (bytes.size() != expected) {
-    reason = Text("holds ", bytes.size(), " bytes where a ") + std::to_string(width) + " x " +
-             std::to_string(height) + Text(" block has ", expected);
+    reason = WithNumber("holds ", bytes.size(), " bytes where a ") + std::to_string(width) + " x " +
+             std::to_string(height) + WithNumber(" block has ", expected);
     return false;
   }
   TClipBlock decoded;
