@@ -1,5 +1,6 @@
 // Repainting a level compared with the cheapest thing that touches as many pixels: one memcpy
 // of the whole surface. The last line prints the ratios of the measured real times.
+#include "BenchScene.h"
 #include "BenchSupport.h"
 #include "level/Tlevelu.h"
 #include "platform/Tcanvasu.h"
@@ -21,17 +22,6 @@ namespace {
 
 constexpr int SurfaceWidth = LevelWidth * TileSize;
 constexpr int SurfaceHeight = LevelHeight * TileSize;
-
-QImage NoisePalette() {
-  QImage image(PaletteColumns * TileSize, 30 * TileSize, QImage::Format_RGB32);
-  std::mt19937 random(7);
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      image.setPixel(x, y, 0xFF000000u | (random() & 0xFFFFFFu));
-    }
-  }
-  return image;
-}
 
 // Codes of every kind: background tiles, objects with and without a tile, codes showing tile 0.
 void FillLevel(TEditLevel& level) {
@@ -97,32 +87,13 @@ BENCHMARK(DrawNoGrid)->Name("draw_nogrid")->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawRegion16)->Name("drawregion_16x16")->Unit(benchmark::kMicrosecond);
 BENCHMARK(MemcpySurface)->Name("memcpy")->Unit(benchmark::kMicrosecond);
 
-// The settings store reads and writes its file under the configuration folder: a private one.
-std::filesystem::path PrivateConfigFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "mw-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::exit(1);
-  }
-  ::setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
-  return pattern;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!InitializeRepeated(argc, argv)) {
+  TRatioReporter reporter;
+  if (!RunWithPrivateSettings(argc, argv, reporter)) {
     return 1;
   }
-  const std::filesystem::path config = PrivateConfigFolder();
-  Settings = new TSettings();
-  Settings->GridColor = 0x808080;
-  TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  delete Settings;
-  Settings = nullptr;
-  std::filesystem::remove_all(config);
   std::printf("%s %s\n", reporter.Ratio("draw_grid/memcpy", "draw_grid", "memcpy", "%.2f").c_str(),
               reporter.Ratio("draw_nogrid/memcpy", "draw_nogrid", "memcpy", "%.2f").c_str());
   return 0;

@@ -28,15 +28,25 @@ void TLevelHistory::RecordBlock(const TRawLevel& level, int col, int row, int wi
   const int bottom = std::min(row + height, LevelHeight);
   for (int r = std::max(row, 0); r < bottom; ++r) {
     for (int c = std::max(col, 0); c < right; ++c) {
-      const int index = r * LevelWidth + c;
-      if (Seen[index]) {
-        continue;
-      }
-      Seen[index] = true;
-      Current.Changes.push_back({static_cast<std::uint16_t>(index), level.Cells[index], 0});
-      Current.Bounds.Include(c, r);
+      RecordOnGrid(level, c, r);
     }
   }
+}
+
+void TLevelHistory::RecordCell(const TRawLevel& level, int col, int row) {
+  if (InStep && col >= 0 && col < LevelWidth && row >= 0 && row < LevelHeight) {
+    RecordOnGrid(level, col, row);
+  }
+}
+
+void TLevelHistory::RecordOnGrid(const TRawLevel& level, int col, int row) {
+  const int index = row * LevelWidth + col;
+  if (Seen[index]) {
+    return;
+  }
+  Seen[index] = true;
+  Current.Changes.push_back({static_cast<std::uint16_t>(index), level.Cells[index], 0});
+  Current.Bounds.Include(col, row);
 }
 
 void TLevelHistory::EndStep(const TRawLevel& level) {

@@ -37,6 +37,9 @@ class TLevelHistory {
   // Remembers the present codes of the cells a stamp is about to overwrite (clipped to the
   // grid); a cell keeps the code it had when the step first touched it.
   void RecordBlock(const TRawLevel& level, int col, int row, int width, int height);
+  // The same for one cell, for the tools that change scattered cells (fills, moves); a cell off
+  // the grid is ignored.
+  void RecordCell(const TRawLevel& level, int col, int row);
   // Closes the open step, taking the cells' present codes as its result. Does nothing when no
   // step is open.
   void EndStep(const TRawLevel& level);
@@ -65,4 +68,7 @@ class TLevelHistory {
   bool InStep = false;
   THistoryStep Current;
   std::bitset<LevelCells> Seen;
+
+  // The cell must be on the grid.
+  void RecordOnGrid(const TRawLevel& level, int col, int row);
 };
