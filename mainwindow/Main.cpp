@@ -100,6 +100,9 @@ void TMainForm::BindComponents() {
   StatusBar1 = Form->StatusBar1;
   lblStatusBuffer = new QLabel(StatusBar1);
   StatusBar1->addPermanentWidget(lblStatusBuffer);
+  lblStatusPalette = new QLabel(StatusBar1);
+  StatusBar1->addPermanentWidget(lblStatusPalette);
+  lblStatusPalette->hide();
   StatusBar1->setSizeGripEnabled(false);
 
   // The top panes keep their size when the window grows, as docked panels do; the lower pane
@@ -276,6 +279,10 @@ void TMainForm::CreateLevels() {
 void TMainForm::LoadPalette() {
   try {
     imgPalette->LoadPictureFromFile(ProgramDirectory() + "tilepalette.bmp");
+    // A palette of the wrong size still loads; the user is told what is wrong with it.
+    const std::string note = imgPalette->PictureNote();
+    lblStatusPalette->setText(QString::fromStdString(note));
+    lblStatusPalette->setVisible(!note.empty());
   } catch (const std::exception& error) {
     QImage black(256, 480, QImage::Format_RGB32);
     black.fill(Qt::black);
@@ -611,7 +618,7 @@ void TMainForm::mnuFileExitClick(QObject*) {
 }
 
 void TMainForm::About1Click(QObject*) {
-  Commands->About();
+  Commands->About(imgPalette->PictureNote());
 }
 
 void TMainForm::mnuEditUndoClick(QObject*) {

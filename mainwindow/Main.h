@@ -81,6 +81,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   TImage* imgEditor;
   QStatusBar* StatusBar1;
   QLabel* lblStatusBuffer;
+  // What is wrong with the palette, shown for as long as the program runs; hidden when nothing.
+  QLabel* lblStatusPalette;
 
   TWndMethod OldPaletteWndProc;
   TWndMethod OldBufferWndProc;

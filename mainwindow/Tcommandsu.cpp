@@ -214,8 +214,9 @@ void TCommands::Settings() {
   }
 }
 
-void TCommands::About() {
+void TCommands::About(const std::string& paletteNote) {
   Host.EndGestures();
+  AboutForm->SetPaletteNote(paletteNote);
   CentreOver(*AboutForm, Host.Window());
   ShowModal(*AboutForm);
 }

@@ -48,7 +48,8 @@ class TCommands {
   void Save();
   void SaveAs();
   void Settings();
-  void About();
+  // The About box, with what is wrong with the palette when something is (else empty).
+  void About(const std::string& paletteNote);
   void Undo();
   void Redo();
 

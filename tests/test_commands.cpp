@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -1140,6 +1142,50 @@ TEST_F(Commands, AboutClosesThroughItsOkButton) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(Dialogs->Asked, std::vector<std::string>{"form About MAPWRIGHT"});
   EXPECT_FALSE(AboutForm->isVisible());
+}
+
+// A palette of the wrong size still loads, and both the status bar and the About box say what is
+// wrong with it; a right one says nothing.
+TEST_F(Commands, APaletteOfTheWrongSizeIsNamedInTheStatusBarAndTheAboutBox) {
+  const struct {
+    int Width, Height;
+    const char* Note;
+  } cases[] = {{256, 480, ""}, {300, 200, "the palette is 300 x 200 rather than 256 x 480"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Note);
+    ASSERT_TRUE(MakeTestPalette(c.Width, c.Height)
+                    .save(QString::fromStdString(ProgramDir.File("tilepalette.bmp")), "BMP"));
+    StartEditor();
+    EXPECT_EQ(Form().lblStatusPalette->text().toStdString(), c.Note);
+    EXPECT_EQ(Form().lblStatusPalette->isVisible(), *c.Note != 0);
+    std::string shownNote;
+    bool noteVisible = false;
+    Dialogs->OnModalForm = [&](QDialog& dialog) {
+      auto& about = static_cast<TAboutForm&>(dialog);
+      shownNote = about.lblPaletteNote->text().toStdString();
+      noteVisible = about.lblPaletteNote->isVisible();
+      about.btnOK->click();
+    };
+    Form().About1->trigger();
+    EXPECT_EQ(shownNote, c.Note);
+    EXPECT_EQ(noteVisible, *c.Note != 0);
+    StopEditor();
+  }
+}
+
+// A FIFO in the palette's place never blocks start-up: it is refused like a missing palette, with
+// the error box, and the window opens with a black palette.
+TEST_F(Commands, AFifoAsThePaletteIsRefusedAndStartUpGoesOn) {
+  const std::string palette = ProgramDir.File("tilepalette.bmp");
+  fs::remove(palette);
+  ASSERT_EQ(::mkfifo(palette.c_str(), 0600), 0);
+  Dialogs->ErrorsExpected = true;
+  StartEditor();
+  ASSERT_EQ(Dialogs->Errors.size(), 1u);
+  EXPECT_NE(Dialogs->Errors[0].find(palette), std::string::npos) << Dialogs->Errors[0];
+  EXPECT_NE(Dialogs->Errors[0].find("not a regular file"), std::string::npos) << Dialogs->Errors[0];
+  EXPECT_TRUE(Form().isVisible());
+  EXPECT_EQ(Form().imgPalette->Picture().pixel(5, 5), qRgb(0, 0, 0));
 }
 
 }  // namespace
