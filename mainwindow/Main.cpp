@@ -1,10 +1,13 @@
 #include "mainwindow/Main.h"
 
+#include "level/TclipBlockU.h"
 #include "mainwindow/StatusTextU.h"
 #include "platform/Applicationu.h"
+#include "platform/TclipboardU.h"
 #include "settings/Tsettingsu.h"
 #include "ui_Main.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -16,6 +19,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 
 TEditBuffer* EditBuffer = nullptr;
 TEditLevel* EditorLevel = nullptr;
@@ -104,6 +108,8 @@ void TMainForm::BindComponents() {
   StatusBar1->addPermanentWidget(lblStatusPalette);
   lblStatusPalette->hide();
   StatusBar1->setSizeGripEnabled(false);
+  BuildEditItems();
+  BuildToolsMenu();
 
   // The top panes keep their size when the window grows, as docked panels do; the lower pane
   // takes the rest.
@@ -156,12 +162,71 @@ void TMainForm::BindEvents() {
   bind(mnuEditUndo, &TMainForm::mnuEditUndoClick);
   bind(mnuEditRedo, &TMainForm::mnuEditRedoClick);
   bind(About1, &TMainForm::About1Click);
+  bind(mnuEditCut, &TMainForm::mnuEditCutClick);
+  bind(mnuEditCopy, &TMainForm::mnuEditCopyClick);
+  bind(mnuEditPaste, &TMainForm::mnuEditPasteClick);
+  bind(mnuEditDelete, &TMainForm::mnuEditDeleteClick);
+  bind(mnuEditSelectAll, &TMainForm::mnuEditSelectAllClick);
+  bind(mnuEditDeselect, &TMainForm::mnuEditDeselectClick);
+  bind(mnuToolsSkipZero, &TMainForm::mnuToolsSkipZeroClick);
+  bind(mnuViewToolBar, &TMainForm::mnuViewToolBarClick);
+  for (std::size_t i = 0; i < TToolBox::Entries.size(); ++i) {
+    const TToolKind kind = TToolBox::Entries[i].Kind;
+    connect(mnuToolsItems[i], &QAction::triggered, this, [this, kind] { SelectTool(kind); });
+  }
   mnuEditRedo->setShortcuts(
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   UpdateEditMenu();
 
   // Seen before whichever control has the focus, the way a form previews its keys.
   qApp->installEventFilter(this);
+}
+
+void TMainForm::BuildEditItems() {
+  const auto item = [this](const char* text, QKeySequence shortcut) {
+    QAction* action = mnuEdit->addAction(QString::fromUtf8(text));
+    action->setShortcut(shortcut);
+    return action;
+  };
+  mnuEdit->addSeparator();
+  mnuEditCut = item("Cu&t", QKeySequence::Cut);
+  mnuEditCopy = item("&Copy", QKeySequence::Copy);
+  mnuEditPaste = item("&Paste", QKeySequence::Paste);
+  mnuEditDelete = item("&Delete", QKeySequence::Delete);
+  mnuEditSelectAll = item("Select &All", QKeySequence::SelectAll);
+  mnuEditDeselect = item("Select &None", QKeySequence(Qt::Key_Escape));
+}
+
+// The tools, as a menu before Help and as a tool bar above the views; one is checked.
+void TMainForm::BuildToolsMenu() {
+  mnuTools = new QMenu(QStringLiteral("&Tools"), this);
+  MainMenu1->insertMenu(mnuHelp->menuAction(), mnuTools);
+  tbTools = new QToolBar(QStringLiteral("Tools"), this);
+  tbTools->setObjectName(QStringLiteral("tbTools"));
+  tbTools->setMovable(false);
+  tbTools->setIconSize(QSize(16, 16));
+  addToolBar(Qt::TopToolBarArea, tbTools);
+  auto* group = new QActionGroup(this);
+  for (std::size_t i = 0; i < TToolBox::Entries.size(); ++i) {
+    const TToolEntry& entry = TToolBox::Entries[i];
+    QAction* action = mnuTools->addAction(QString::fromUtf8(entry.Text));
+    action->setCheckable(true);
+    action->setShortcut(QKeySequence(QString::fromUtf8(entry.Shortcut)));
+    action->setToolTip(QString("%1 (%2)").arg(QString::fromUtf8(entry.Text).remove('&'),
+                                              QString::fromUtf8(entry.Shortcut)));
+    action->setChecked(entry.Kind == Tools.ActiveKind());
+    group->addAction(action);
+    tbTools->addAction(action);
+    mnuToolsItems[i] = action;
+  }
+  mnuTools->addSeparator();
+  mnuToolsSkipZero = mnuTools->addAction(QStringLiteral("S&kip Code 0 When Stamping"));
+  mnuToolsSkipZero->setCheckable(true);
+  mnuView = new QMenu(QStringLiteral("&View"), this);
+  MainMenu1->insertMenu(mnuTools->menuAction(), mnuView);
+  mnuViewToolBar = mnuView->addAction(QStringLiteral("&Tool Bar"));
+  mnuViewToolBar->setCheckable(true);
+  mnuViewToolBar->setChecked(true);
 }
 
 void TMainForm::SetUpDialogs() {
@@ -243,6 +308,11 @@ void TMainForm::FormCreate(QObject*) {
   imgEditor->SetBounds(0, 0, LevelWidth * TileSize, LevelHeight * TileSize);
   LoadPalette();
   ShowBufferPreview(imgPalette->Canvas(), 0, 0, 0, 0);
+  Prefs = std::make_unique<TEditorPrefs>();
+  Tools.Options.SkipZero = Prefs->SkipZero();
+  mnuToolsSkipZero->setChecked(Tools.Options.SkipZero);
+  mnuViewToolBar->setChecked(Prefs->ToolBarShown());
+  tbTools->setVisible(Prefs->ToolBarShown());
   CreateLevels();
   LibraryLevel->Draw(imgLibrary->Canvas(), imgPalette->Canvas());
   EditorLevel->Draw(imgEditor->Canvas(), imgPalette->Canvas());
@@ -268,10 +338,12 @@ void TMainForm::CreateLevels() {
       Commands->ReportStartUpProblems();
     }
   });
-  EditorView = std::make_unique<TLevelView>(*EditorDoc, *imgEditor, *imgPalette, EditorRect,
-                                            *EditBuffer, viewHost, StampTool);
-  LibraryView = std::make_unique<TLevelView>(*LibraryDoc, *imgLibrary, *imgPalette, LibraryRect,
-                                             *EditBuffer, viewHost, StampTool);
+  EditorView =
+      std::make_unique<TLevelView>(*EditorDoc, *imgEditor, *imgPalette, EditorRect, *EditBuffer,
+                                   viewHost, Tools.ActiveTool(), Tools.Options);
+  LibraryView =
+      std::make_unique<TLevelView>(*LibraryDoc, *imgLibrary, *imgPalette, LibraryRect, *EditBuffer,
+                                   viewHost, Tools.ActiveTool(), Tools.Options);
 }
 
 // A palette that cannot be loaded is reported, and the editor carries on with a black palette
@@ -407,24 +479,25 @@ void TMainForm::FormDestroy(QObject*) {
 // ---- Pointer editing --------------------------------------------------------------------------
 // The level views do the work; the handlers and hooks the form binds hand the events on.
 
-void TMainForm::imgEditorMouseDown(QObject*, TMouseButton Button, TShiftState, int X, int Y) {
-  EditorView->MouseDown(Button, X, Y);
+void TMainForm::imgEditorMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  EditorView->MouseDown(Button, Shift, X, Y);
 }
 
-void TMainForm::imgEditorMouseMove(QObject*, TShiftState, int X, int Y) {
-  EditorView->MouseMove(X, Y);
+void TMainForm::imgEditorMouseMove(QObject*, TShiftState Shift, int X, int Y) {
+  EditorView->MouseMove(Shift, X, Y);
 }
 
 void TMainForm::imgEditorMouseUp(QObject*, TMouseButton, TShiftState, int X, int Y) {
   EditorView->MouseUp(X, Y);
 }
 
-void TMainForm::imgLibraryMouseDown(QObject*, TMouseButton Button, TShiftState, int X, int Y) {
-  LibraryView->MouseDown(Button, X, Y);
+void TMainForm::imgLibraryMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int X,
+                                    int Y) {
+  LibraryView->MouseDown(Button, Shift, X, Y);
 }
 
-void TMainForm::imgLibraryMouseMove(QObject*, TShiftState, int X, int Y) {
-  LibraryView->MouseMove(X, Y);
+void TMainForm::imgLibraryMouseMove(QObject*, TShiftState Shift, int X, int Y) {
+  LibraryView->MouseMove(Shift, X, Y);
 }
 
 void TMainForm::imgLibraryMouseUp(QObject*, TMouseButton, TShiftState, int X, int Y) {
@@ -629,13 +702,111 @@ void TMainForm::mnuEditRedoClick(QObject*) {
   Commands->Redo();
 }
 
+// ---- Tools and the selection -------------------------------------------------------------------
+
+void TMainForm::SelectTool(TToolKind kind) {
+  EndGestures();
+  Tools.SetActive(kind);
+  EditorView->SetTool(Tools.ActiveTool());
+  LibraryView->SetTool(Tools.ActiveTool());
+  for (std::size_t i = 0; i < TToolBox::Entries.size(); ++i) {
+    mnuToolsItems[i]->setChecked(TToolBox::Entries[i].Kind == kind);
+  }
+}
+
+void TMainForm::mnuToolsSkipZeroClick(QObject*) {
+  Tools.Options.SkipZero = mnuToolsSkipZero->isChecked();
+  try {
+    Prefs->SetSkipZero(Tools.Options.SkipZero);
+  } catch (const std::exception& error) {
+    ShowStatus(error.what());
+  }
+}
+
+void TMainForm::mnuViewToolBarClick(QObject*) {
+  tbTools->setVisible(mnuViewToolBar->isChecked());
+  try {
+    Prefs->SetToolBarShown(mnuViewToolBar->isChecked());
+  } catch (const std::exception& error) {
+    ShowStatus(error.what());
+  }
+}
+
+TLevelView* TMainForm::SelectionView() {
+  if (ActiveView != nullptr && !ActiveView->Selection().Empty()) {
+    return ActiveView;
+  }
+  for (TLevelView* view : {EditorView.get(), LibraryView.get()}) {
+    if (!view->Selection().Empty()) {
+      return view;
+    }
+  }
+  return nullptr;
+}
+
+void TMainForm::mnuEditCopyClick(QObject*) {
+  EndGestures();
+  if (TLevelView* view = SelectionView(); view != nullptr && CopySelection(*view)) {
+    PutBlockOnClipboard(TClipBlock::FromBuffer(*EditBuffer));
+  }
+}
+
+void TMainForm::mnuEditCutClick(QObject*) {
+  EndGestures();
+  if (TLevelView* view = SelectionView(); view != nullptr && CopySelection(*view)) {
+    PutBlockOnClipboard(TClipBlock::FromBuffer(*EditBuffer));
+    ClearSelection(*view, "Cut");
+  }
+}
+
+void TMainForm::mnuEditDeleteClick(QObject*) {
+  EndGestures();
+  if (TLevelView* view = SelectionView(); view != nullptr) {
+    ClearSelection(*view, "Delete");
+  }
+}
+
+// The whole level of the view used last, in the select tool.
+void TMainForm::mnuEditSelectAllClick(QObject*) {
+  SelectTool(TToolKind::Select);
+  TLevelView& view = ActiveView != nullptr ? *ActiveView : *EditorView;
+  Select(view, {0, 0, LevelWidth - 1, LevelHeight - 1});
+}
+
+void TMainForm::mnuEditDeselectClick(QObject*) {
+  EndGestures();
+  for (TLevelView* view : {EditorView.get(), LibraryView.get()}) {
+    DropSelection(*view);
+  }
+}
+
+// The clipboard's block becomes the buffer, ready to stamp.
+void TMainForm::mnuEditPasteClick(QObject*) {
+  EndGestures();
+  TClipBlock block;
+  std::string reason;
+  if (!TakeBlockFromClipboard(block, reason) || !block.ToBuffer(*EditBuffer)) {
+    ShowStatus(reason.empty() ? "The clipboard holds no block of tile codes" : reason);
+    return;
+  }
+  // The preview shows the block as a level view would draw it.
+  TEditLevel shown;
+  EditBuffer->PasteInto(&shown, 0, 0);
+  QImage surface(LevelWidth * TileSize, LevelHeight * TileSize, QImage::Format_RGB32);
+  TCanvas canvas(surface);
+  shown.DrawRegion(canvas, imgPalette->Canvas(), 0, 0, block.Width - 1, block.Height - 1);
+  ShowBufferPreview(canvas, 0, 0, block.Width - 1, block.Height - 1);
+  BufferChanged();
+  SelectTool(TToolKind::Stamp);
+}
+
 void TMainForm::UpdateEditMenu() {
   const TLevelDocument* target = Commands ? Commands->UndoTarget() : nullptr;
   const std::string name = target != nullptr ? target->Name() : "Editor";
-  const bool canUndo = target != nullptr && target->CanUndo();
-  const bool canRedo = target != nullptr && target->CanRedo();
-  mnuEditUndo->setEnabled(canUndo);
-  mnuEditRedo->setEnabled(canRedo);
-  mnuEditUndo->setText(QString::fromStdString(UndoMenuText(name, canUndo)));
-  mnuEditRedo->setText(QString::fromStdString(RedoMenuText(name, canRedo)));
+  const std::string undo = target != nullptr ? target->UndoName() : std::string();
+  const std::string redo = target != nullptr ? target->RedoName() : std::string();
+  mnuEditUndo->setEnabled(!undo.empty());
+  mnuEditRedo->setEnabled(!redo.empty());
+  mnuEditUndo->setText(QString::fromStdString(UndoMenuText(undo, name)));
+  mnuEditRedo->setText(QString::fromStdString(RedoMenuText(redo, name)));
 }

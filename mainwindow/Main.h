@@ -7,12 +7,15 @@
 #include "mainwindow/Tcommandsu.h"
 #include "mainwindow/Tgestureu.h"
 #include "mainwindow/Tlevelviewu.h"
-#include "mainwindow/Tstamptoolu.h"
+#include "mainwindow/TtoolBoxU.h"
 #include "platform/Dialogsu.h"
 #include "platform/Timageu.h"
+#include "settings/TeditorPrefsU.h"
 
 #include <QMainWindow>
 #include <QSize>
+
+#include <array>
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +31,7 @@ class QMenu;
 class QMenuBar;
 class QSplitter;
 class QStatusBar;
+class QToolBar;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
@@ -60,6 +64,19 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QMenu* mnuEdit;
   QAction* mnuEditUndo;
   QAction* mnuEditRedo;
+  QAction* mnuEditCut;
+  QAction* mnuEditCopy;
+  QAction* mnuEditPaste;
+  QAction* mnuEditDelete;
+  QAction* mnuEditSelectAll;
+  QAction* mnuEditDeselect;
+  QMenu* mnuTools;
+  QToolBar* tbTools;
+  // One item per tool, in the order of TToolBox::Entries; checked: the active tool.
+  std::array<QAction*, TToolBox::Entries.size()> mnuToolsItems;
+  QAction* mnuToolsSkipZero;
+  QMenu* mnuView;
+  QAction* mnuViewToolBar;
   QMenu* mnuHelp;
   QAction* About1;
   QSplitter* spltLeftRight;
@@ -150,6 +167,16 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void mnuFileExitClick(QObject* Sender);
   void mnuEditUndoClick(QObject* Sender);
   void mnuEditRedoClick(QObject* Sender);
+  void mnuEditCutClick(QObject* Sender);
+  void mnuEditCopyClick(QObject* Sender);
+  void mnuEditPasteClick(QObject* Sender);
+  void mnuEditDeleteClick(QObject* Sender);
+  void mnuEditSelectAllClick(QObject* Sender);
+  void mnuEditDeselectClick(QObject* Sender);
+  void mnuToolsSkipZeroClick(QObject* Sender);
+  void mnuViewToolBarClick(QObject* Sender);
+  // Makes `kind` the tool of both level views; a gesture in progress ends first.
+  void SelectTool(TToolKind kind);
   void About1Click(QObject* Sender);
 
  protected:
@@ -172,6 +199,12 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void ViewScrolled(TScrollBox& box, TImage& image, TLevelView& view);
 
   void BindComponents();
+  void BuildEditItems();
+  void BuildToolsMenu();
+  // The view whose selection the Edit menu's commands take: the one used last, else the one
+  // that has a selection.
+  TLevelView* SelectionView();
+  void ViewUsed(TLevelView& view) override { ActiveView = &view; }
   void BindEvents();
   void InstallHooks();
   void RemoveHooks();
@@ -187,7 +220,10 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   std::unique_ptr<Ui::TMainForm> Form;
   std::unique_ptr<TLevelDocument> EditorDoc;
   std::unique_ptr<TLevelDocument> LibraryDoc;
-  TStampTool StampTool;
+  TToolBox Tools;
+  std::unique_ptr<TEditorPrefs> Prefs;
+  // The view the selection commands act on: the one pressed in last.
+  TLevelView* ActiveView = nullptr;
   std::unique_ptr<TLevelView> EditorView;
   std::unique_ptr<TLevelView> LibraryView;
   std::unique_ptr<TCommands> Commands;

@@ -1,6 +1,7 @@
 #include "mainwindow/Tlevelviewu.h"
 
 #include "mainwindow/StatusTextU.h"
+#include "mainwindow/TeditToolsU.h"
 #include "platform/Tcanvasu.h"
 
 #include <algorithm>
@@ -37,14 +38,26 @@ class TOutlineOff {
 }  // namespace
 
 TLevelView::TLevelView(TLevelDocument& document, TImage& image, TImage& palette, TViewRect& rect,
-                       TEditBuffer& buffer, TViewHost& host, TTool& tool)
+                       TEditBuffer& buffer, TViewHost& host, TTool& tool,
+                       const TToolOptions& options)
     : Doc(document),
       Image(image),
       Palette(palette),
       ViewRect(rect),
       EditBuffer(buffer),
       ViewHost(host),
-      Tool(&tool) {}
+      Tool(&tool),
+      ToolOptions(options) {}
+
+void TTool::Hover(TLevelView& view, TShiftState, int x, int y) {
+  view.SetFootprint(x, y);
+}
+
+std::string TTool::Describe(TLevelView&, TShiftState, int, int) {
+  return {};
+}
+
+void TTool::Forget(TLevelView&) {}
 
 TLevelView::~TLevelView() = default;
 
@@ -58,7 +71,19 @@ const TCanvas& TLevelView::PaletteCanvas() const {
 
 void TLevelView::SetTool(TTool& tool) {
   EndGesture();
+  Tool->Forget(*this);
   Tool = &tool;
+}
+
+void TLevelView::SetSelection(const TCellRect& cells) {
+  Selected = cells;
+}
+
+void TLevelView::SetOutlineCells(const TCellRect& cells) {
+  ViewRect.AnchorX = cells.Left * TileSize;
+  ViewRect.AnchorY = cells.Top * TileSize;
+  ViewRect.EndX = cells.Right * TileSize;
+  ViewRect.EndY = cells.Bottom * TileSize;
 }
 
 void TLevelView::ToggleRect() {
@@ -116,20 +141,23 @@ void TLevelView::EndGesture() {
   ended->End();
 }
 
-void TLevelView::MouseDown(TMouseButton button, int x, int y) {
+void TLevelView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   HideOutline();
-  if (Tool->Starts(button)) {
+  ViewHost.ViewUsed(*this);
+  // Alt and the left button pick a cell's code in every tool.
+  const bool pick = button == mbLeft && (shift & Qt::AltModifier) != 0;
+  if (pick || Tool->Starts(button)) {
     // A second button, or a press while the other view drags, ends that gesture first.
     ViewHost.EndGestures();
     HideOutline();
-    Gesture = Tool->Press(*this, button, x, y);
+    Gesture = pick ? StartPick(*this, x, y) : Tool->Press(*this, button, shift, x, y);
     MouseMode = Gesture ? Gesture->Mode() : mmIdle;
   }
   ShowOutline();
-  ShowStatusAt(x, y);
+  ShowStatusAt(x, y, shift);
 }
 
-void TLevelView::MouseMove(int x, int y) {
+void TLevelView::MouseMove(TShiftState shift, int x, int y) {
   if (!Gesture && MouseMode != mmIdle) {
     ViewHost.EndGestures();  // the drag belongs to the other view
   }
@@ -137,10 +165,10 @@ void TLevelView::MouseMove(int x, int y) {
   if (Gesture) {
     Gesture->Move(x, y);
   } else {
-    Tool->Hover(*this, x, y);
+    Tool->Hover(*this, shift, x, y);
   }
   ShowOutline();
-  ShowStatusAt(x, y);
+  ShowStatusAt(x, y, shift);
 }
 
 void TLevelView::MouseUp(int x, int y) {
@@ -187,7 +215,7 @@ void TLevelView::DrawCells(const TCellRect& cells) {
                          cells.Bottom);
 }
 
-void TLevelView::ShowStatusAt(int x, int y) {
+void TLevelView::ShowStatusAt(int x, int y, TShiftState shift) {
   if (MouseMode == mmSelect && Gesture) {
     ViewHost.ShowStatus(SelectionStatusText(Doc.Name(), ViewRect.AnchorX, ViewRect.AnchorY, x, y));
     return;
@@ -198,5 +226,8 @@ void TLevelView::ShowStatusAt(int x, int y) {
     ViewHost.ShowStatus("");
     return;
   }
-  ViewHost.ShowStatus(CellStatusText(Doc.Name(), col, row, Doc.Level().GetCell(col, row)));
+  const std::string action = Gesture ? std::string() : Tool->Describe(*this, shift, x, y);
+  ViewHost.ShowStatus(action.empty()
+                          ? CellStatusText(Doc.Name(), col, row, Doc.Level().GetCell(col, row))
+                          : Doc.Name() + ": " + action);
 }

@@ -80,6 +80,8 @@ else
   echo "(no palette beside $built; using a plain grey one)"
   write_grey_palette "$program/tilepalette.bmp"
 fi
+# The tool bar hidden, so that the views begin right below the menu bar and the title strip.
+printf '[View]\nToolBar=0\n' >"$config/MAPWRIGHT.INI"
 # An empty library, so that the one stamp is all it holds afterwards.
 head -c 23040 /dev/zero >"$program/library.vt0"
 
