@@ -1,6 +1,7 @@
 #include "mainwindow/Main.h"
 
 #include "mainwindow/StatusTextU.h"
+#include "mainwindow/TwindowGeometryU.h"
 #include "platform/Applicationu.h"
 #include "settings/Tsettingsu.h"
 #include "ui_Main.h"
@@ -10,6 +11,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -28,13 +32,26 @@ constexpr const char* StartFileName = "worldal?.vt?";
 constexpr int PreviewSize = 256;
 
 // Gives a splitter's first pane an exact size. The second pane stretches, so it takes whatever
-// is left, now and whenever the window is resized or first laid out.
+// is left, now and whenever the window is resized or first laid out. Any stored value is taken:
+// the splitter fits what it is given to the window.
 void SetFirstPaneSize(QSplitter& splitter, int size) {
-  int total = 0;
+  std::int64_t total = 0;
   for (int s : splitter.sizes()) {
     total += s;
   }
-  splitter.setSizes({size, std::max(total - size, 1)});
+  const int first = AcceptedPaneSize(size);
+  splitter.setSizes({first, std::max(AcceptedPaneSize(total - first), 1)});
+}
+
+TScreenLayout CurrentScreens() {
+  TScreenLayout layout;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    layout.Screens.push_back(screen->geometry());
+  }
+  if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+    layout.Available = primary->availableGeometry();
+  }
+  return layout;
 }
 
 }  // namespace
@@ -161,22 +178,64 @@ void TMainForm::SetUpDialogs() {
 }
 
 void TMainForm::SetOuterGeometry(int left, int top, int width, int height) {
+  const TWindowLimits limits = Limits();
+  const QSize outer = AcceptedOuterSize(width, height, limits);
   move(left, top);
-  const QSize frame = frameGeometry().size() - size();
-  resize(width - frame.width(), height - frame.height());
-  if (!isVisible()) {
-    PendingOuterSize = QSize(width, height);
+  resize(outer.shrunkBy(limits.Frame));
+  if (isVisible()) {
+    PendingOuterSize.reset();
+  } else {
+    PendingOuterSize = outer;
   }
+}
+
+TWindowLimits TMainForm::Limits() const {
+  const QRect inner = geometry();
+  const QRect outer = frameGeometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  return {minimumSize().expandedTo(minimumSizeHint()), maximumSize(), frame};
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  // Only a shown window knows its frame; the outer size asked for earlier is made good now.
-  if (PendingOuterSize && !isMaximized() && frameGeometry().size() != *PendingOuterSize) {
-    const QSize frame = frameGeometry().size() - size();
-    resize(*PendingOuterSize - frame);
+  ApplyPendingOuterSize();
+}
+
+void TMainForm::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  ApplyPendingOuterSize();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  ApplyPendingOuterSize();
+}
+
+// Under a window manager the frame is not there at the first show: it comes when the manager
+// takes the window into a frame of its own. The outer size asked for is made good once the
+// frame is known; without a window manager there is never a frame, and nothing to make good.
+void TMainForm::ApplyPendingOuterSize() {
+  if (!PendingOuterSize || !isVisible()) {
+    return;
   }
+  if (isMaximized()) {
+    PendingOuterSize.reset();
+    return;
+  }
+  const QMargins frame = Limits().Frame;
+  if (frame.isNull()) {
+    // Resized by someone else before any frame came: that size is the one to keep.
+    if (size() != *PendingOuterSize) {
+      PendingOuterSize.reset();
+    }
+    return;
+  }
+  const QSize outer = *PendingOuterSize;
   PendingOuterSize.reset();
+  if (frameGeometry().size() != outer) {
+    resize(outer.shrunkBy(frame));
+  }
 }
 
 void TMainForm::ApplyDesignedGeometry() {
@@ -265,7 +324,9 @@ void TMainForm::LoadPalette() {
 }
 
 void TMainForm::ApplyRememberedGeometry() {
-  SetOuterGeometry(Settings->Left, Settings->Top, Settings->Width, Settings->Height);
+  const TWindowGeometry stored{Settings->Left, Settings->Top, Settings->Width, Settings->Height};
+  const QRect outer = RememberedOuterRect(stored, CurrentScreens(), Limits());
+  SetOuterGeometry(outer.left(), outer.top(), outer.width(), outer.height());
   if (Settings->Maximized) {
     setWindowState(windowState() | Qt::WindowMaximized);
   }
@@ -343,10 +404,12 @@ void TMainForm::StoreGeometry() {
   Settings->Maximized = isMaximized();
   setWindowState(windowState() & ~Qt::WindowMaximized);
   const QRect frame = frameGeometry();
+  // A window closed before its frame came is still as large as it was asked to be.
+  const QSize outer = PendingOuterSize.value_or(frame.size());
   Settings->Left = frame.left();
   Settings->Top = frame.top();
-  Settings->Width = frame.width();
-  Settings->Height = frame.height();
+  Settings->Width = outer.width();
+  Settings->Height = outer.height();
 }
 
 void TMainForm::FormDestroy(QObject*) {

@@ -8,6 +8,7 @@
 #include "mainwindow/Tgestureu.h"
 #include "mainwindow/Tlevelviewu.h"
 #include "mainwindow/Tstamptoolu.h"
+#include "mainwindow/TwindowGeometryU.h"
 #include "platform/Dialogsu.h"
 #include "platform/Timageu.h"
 
@@ -154,6 +155,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // What the level views and the commands ask of the window.
@@ -174,6 +177,9 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void SetUpDialogs();
   void ApplyDesignedGeometry();
   void ApplyRememberedGeometry();
+  // The window's size limits and the frame around it, as far as the window system has told.
+  TWindowLimits Limits() const;
+  void ApplyPendingOuterSize();
   void LoadPalette();
   void CreateLevels();
   void StoreGeometry();
