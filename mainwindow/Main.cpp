@@ -183,9 +183,9 @@ void TMainForm::SetOuterGeometry(int left, int top, int width, int height) {
   move(left, top);
   resize(outer.shrunkBy(limits.Frame));
   if (isVisible()) {
-    PendingOuterSize.reset();
+    PendingOuterGeometry.reset();
   } else {
-    PendingOuterSize = outer;
+    PendingOuterGeometry = QRect(QPoint(left, top), outer);
   }
 }
 
@@ -199,42 +199,41 @@ TWindowLimits TMainForm::Limits() const {
 
 void TMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  ApplyPendingOuterSize();
+  ApplyPendingOuterGeometry();
 }
 
 void TMainForm::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
-  ApplyPendingOuterSize();
+  ApplyPendingOuterGeometry();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  ApplyPendingOuterSize();
+  ApplyPendingOuterGeometry();
 }
 
 // Under a window manager the frame is not there at the first show: it comes when the manager
-// takes the window into a frame of its own. The outer size asked for is made good once the
-// frame is known; without a window manager there is never a frame, and nothing to make good.
-void TMainForm::ApplyPendingOuterSize() {
-  if (!PendingOuterSize || !isVisible()) {
+// takes the window into a frame of its own. The outer geometry asked for is made good once the
+// frame is known, the place included, since the manager may have put the client area where the
+// frame was meant to go. Without a window manager there is never a frame, and the client area
+// already has the outer geometry.
+void TMainForm::ApplyPendingOuterGeometry() {
+  if (!PendingOuterGeometry || !isVisible()) {
     return;
   }
   if (isMaximized()) {
-    PendingOuterSize.reset();
+    PendingOuterGeometry.reset();
     return;
   }
   const QMargins frame = Limits().Frame;
   if (frame.isNull()) {
-    // Resized by someone else before any frame came: that size is the one to keep.
-    if (size() != *PendingOuterSize) {
-      PendingOuterSize.reset();
-    }
     return;
   }
-  const QSize outer = *PendingOuterSize;
-  PendingOuterSize.reset();
-  if (frameGeometry().size() != outer) {
-    resize(outer.shrunkBy(frame));
+  const QRect outer = *PendingOuterGeometry;
+  PendingOuterGeometry.reset();
+  if (frameGeometry() != outer) {
+    move(outer.topLeft());
+    resize(outer.size().shrunkBy(frame));
   }
 }
 
@@ -404,12 +403,10 @@ void TMainForm::StoreGeometry() {
   Settings->Maximized = isMaximized();
   setWindowState(windowState() & ~Qt::WindowMaximized);
   const QRect frame = frameGeometry();
-  // A window closed before its frame came is still as large as it was asked to be.
-  const QSize outer = PendingOuterSize.value_or(frame.size());
   Settings->Left = frame.left();
   Settings->Top = frame.top();
-  Settings->Width = outer.width();
-  Settings->Height = outer.height();
+  Settings->Width = frame.width();
+  Settings->Height = frame.height();
 }
 
 void TMainForm::FormDestroy(QObject*) {

@@ -179,7 +179,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void ApplyRememberedGeometry();
   // The window's size limits and the frame around it, as far as the window system has told.
   TWindowLimits Limits() const;
-  void ApplyPendingOuterSize();
+  void ApplyPendingOuterGeometry();
   void LoadPalette();
   void CreateLevels();
   void StoreGeometry();
@@ -194,8 +194,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   std::unique_ptr<TLevelView> LibraryView;
   std::unique_ptr<TCommands> Commands;
   bool HooksInstalled = false;
-  // The outer size asked for before the window system could tell how thick its frame is.
-  std::optional<QSize> PendingOuterSize;
+  // The outer geometry asked for before the window system could tell how thick its frame is.
+  std::optional<QRect> PendingOuterGeometry;
   // The key press already seen on its way up from the focused control.
   const QEvent* PreviewedKey = nullptr;
 };

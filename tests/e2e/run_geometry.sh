@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Starts and closes the real editor ten times in a row under a window manager (openbox on a
-# virtual X server), once from no settings file and once from one that holds a geometry of its
-# own. Every start must put the window's outer frame exactly where the settings file says, and
-# every close must store exactly that again: the round trip through the manager's frame is
-# stable.
+# virtual X server): from no settings file, from one that holds a geometry of its own, and from
+# ones that hold the 32-bit extremes. Every start must put the window's outer frame exactly
+# where the settings file says (for the extremes: whole on the screen, and then where the first
+# start put it), and every close must store exactly that again: the round trip through the
+# manager's frame is stable.
 #
 #   run_geometry.sh <path of the built mapwright>
 #
@@ -105,8 +106,8 @@ outer_geometry() {
 }
 
 # Starts the editor, waits until its framed window stands where `expected` says (or for five
-# seconds), keeps a screenshot when asked, and closes it through the window manager. Sets SEEN
-# to where the window stood.
+# seconds; with `expected` empty, until it stands still), keeps a screenshot when asked, and
+# closes it through the window manager. Sets SEEN to where the window stood.
 start_and_close() {
   local expected=$1 main= shot=${2:-}
   (cd "$current" && exec env XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=xcb "$program/mapwright" \
@@ -119,10 +120,20 @@ start_and_close() {
     sleep 0.1
   done
   [ -n "$main" ] || fail "the main window did not appear"
+  # Until the window stands where expected, or, with nothing expected, at one place for three
+  # looks in a row.
   SEEN=
+  local last= same=0
   for _ in $(seq 1 50); do
     SEEN=$(outer_geometry "$main")
-    [ "$SEEN" = "$expected" ] && break
+    [ -n "$expected" ] && [ "$SEEN" = "$expected" ] && break
+    if [ -n "$SEEN" ] && [ "$SEEN" = "$last" ]; then
+      same=$((same + 1))
+      [ -z "$expected" ] && [ "$same" -ge 2 ] && break
+    else
+      same=0
+    fi
+    last=$SEEN
     sleep 0.1
   done
   # Whatever follows the frame has had its turn too.
@@ -145,18 +156,38 @@ start_and_close() {
   [ -f "$config/MAPWRIGHT.INI" ] || fail "the settings were not written at exit"
 }
 
-# Runs `starts` starts from the settings as they are; `first` is where the first start must
-# put the window. Every start must show the window where the file says and store it unchanged.
+# Runs `starts` starts from the settings as they are. `expected` is where every start must show
+# the window and store it; when empty, the first start must show it whole on the screen, and
+# every later one where the first did. Every start must store what it showed.
 round_trip() {
   local name=$1 expected=$2 shot=${3:-} i stored
-  echo "== $name: $starts starts, expecting $expected"
+  echo "== $name: $starts starts, expecting ${expected:-the window whole on the screen}"
   for i in $(seq 1 "$starts"); do
     start_and_close "$expected" "$([ "$i" -eq 1 ] && echo "$shot")"
     stored=$(stored_geometry)
     echo "start $i: shown at $SEEN, stored $stored"
+    if [ -z "$expected" ]; then
+      on_screen $SEEN || fail "$name, start $i: the window stood at $SEEN, not whole on the screen"
+      expected=$SEEN
+    fi
     [ "$SEEN" = "$expected" ] || fail "$name, start $i: the window stood at $SEEN, not $expected"
     [ "$stored" = "$expected" ] || fail "$name, start $i: stored $stored, not $expected"
   done
+}
+
+# True when the rectangle "left top width height" lies whole on the screen.
+on_screen() {
+  local screen_width screen_height
+  read -r screen_width screen_height < <(xwininfo -root | awk -F: '
+    /^ *Width/ { w = $2 + 0 } /^ *Height/ { h = $2 + 0 } END { print w, h }')
+  [ $# -eq 4 ] && [ "$1" -ge 0 ] && [ "$2" -ge 0 ] && [ $(($1 + $3)) -le "$screen_width" ] &&
+    [ $(($2 + $4)) -le "$screen_height" ]
+}
+
+# The settings file with every key of the window's geometry and splits set to `value`.
+write_every_key() {
+  printf '[MainWindow]\nLeft=%s\nTop=%s\nWidth=%s\nHeight=%s\n[Splits]\nLeftRight=%s\nLeft=%s\nRight=%s\n' \
+    "$1" "$1" "$1" "$1" "$1" "$1" "$1" >"$config/MAPWRIGHT.INI"
 }
 
 # ---- The runs ----------------------------------------------------------------------------------
@@ -166,5 +197,11 @@ round_trip "without a settings file" "0 0 600 400" "${MAPWRIGHT_GEOMETRY_SCREENS
 
 printf '[MainWindow]\nLeft=137\nTop=91\nWidth=801\nHeight=577\n' >"$config/MAPWRIGHT.INI"
 round_trip "from a geometry of its own" "137 91 801 577"
+
+# The 32-bit extremes: the window is brought onto the screen and stays there.
+write_every_key -2147483648
+round_trip "from INT_MIN everywhere" ""
+write_every_key 2147483647
+round_trip "from INT_MAX everywhere" ""
 
 echo "PASS"
