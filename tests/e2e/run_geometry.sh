@@ -30,47 +30,14 @@ for tool in xdotool wmctrl xwininfo xprop; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
-here=$(cd "$(dirname "$0")" && pwd)
-# A sanitised build checks for leaks at exit; the system libraries' own are not the editor's.
-export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/mapwright-geometry.XXXXXX")
-pid=
-manager=
-cleanup() {
-  local p
-  for p in "$pid" "$manager"; do
-    if [ -n "$p" ] && kill -0 "$p" 2>/dev/null; then
-      kill "$p" 2>/dev/null || true
-      wait "$p" 2>/dev/null || true
-    fi
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  if [ -s "$work/stderr" ]; then
-    echo "--- the editor's error output:"
-    cat "$work/stderr"
-  fi
-  exit 1
-}
+source "$(dirname "$0")/common.sh"
 
 # ---- The program's own folders and the window manager ------------------------------------------
 
-program="$work/program"
-config="$work/config"
-current="$work/current"
-mkdir -p "$program" "$config" "$current"
-cp "$built" "$program/mapwright"
-palette="$(dirname "$built")/tilepalette.bmp"
-[ -f "$palette" ] || fail "no palette beside $built; build the mapwright_assets target first"
-cp "$palette" "$program/"
-
+e2e_folders "$built" geometry
 openbox >"$work/openbox.log" 2>&1 &
 manager=$!
+e2e_background+=("$manager")
 for _ in $(seq 1 100); do
   wmctrl -m >/dev/null 2>&1 && break
   kill -0 "$manager" 2>/dev/null || { cat "$work/openbox.log"; fail "openbox ended at start-up"; }
