@@ -2,6 +2,7 @@
 
 #include "level/TclipBlockU.h"
 #include "mainwindow/StatusTextU.h"
+#include "mainwindow/TwindowGeometryU.h"
 #include "platform/Applicationu.h"
 #include "platform/TclipboardU.h"
 #include "settings/Tsettingsu.h"
@@ -14,6 +15,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
@@ -35,13 +39,26 @@ constexpr const char* StartFileName = "worldal?.vt?";
 constexpr int PreviewSize = 256;
 
 // Gives a splitter's first pane an exact size. The second pane stretches, so it takes whatever
-// is left, now and whenever the window is resized or first laid out.
+// is left, now and whenever the window is resized or first laid out. Any stored value is taken:
+// the splitter fits what it is given to the window.
 void SetFirstPaneSize(QSplitter& splitter, int size) {
-  int total = 0;
+  std::int64_t total = 0;
   for (int s : splitter.sizes()) {
     total += s;
   }
-  splitter.setSizes({size, std::max(total - size, 1)});
+  const int first = AcceptedPaneSize(size);
+  splitter.setSizes({first, std::max(AcceptedPaneSize(total - first), 1)});
+}
+
+TScreenLayout CurrentScreens() {
+  TScreenLayout layout;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    layout.Screens.push_back(screen->geometry());
+  }
+  if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+    layout.Available = primary->availableGeometry();
+  }
+  return layout;
 }
 
 }  // namespace
@@ -243,22 +260,63 @@ void TMainForm::SetUpDialogs() {
 }
 
 void TMainForm::SetOuterGeometry(int left, int top, int width, int height) {
+  const TWindowLimits limits = Limits();
+  const QSize outer = AcceptedOuterSize(width, height, limits);
   move(left, top);
-  const QSize frame = frameGeometry().size() - size();
-  resize(width - frame.width(), height - frame.height());
-  if (!isVisible()) {
-    PendingOuterSize = QSize(width, height);
+  resize(outer.shrunkBy(limits.Frame));
+  if (isVisible()) {
+    PendingOuterGeometry.reset();
+  } else {
+    PendingOuterGeometry = QRect(QPoint(left, top), outer);
   }
+}
+
+TWindowLimits TMainForm::Limits() const {
+  const QRect inner = geometry();
+  const QRect outer = frameGeometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  return {minimumSize().expandedTo(minimumSizeHint()), maximumSize(), frame};
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  // Only a shown window knows its frame; the outer size asked for earlier is made good now.
-  if (PendingOuterSize && !isMaximized() && frameGeometry().size() != *PendingOuterSize) {
-    const QSize frame = frameGeometry().size() - size();
-    resize(*PendingOuterSize - frame);
+  ApplyPendingOuterGeometry();
+}
+
+void TMainForm::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  ApplyPendingOuterGeometry();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  ApplyPendingOuterGeometry();
+}
+
+// Under a window manager the frame is not there at the first show: it comes when the manager
+// takes the window into a frame of its own. The outer geometry asked for is made good once the
+// frame is known, the place included, since the manager may have put the client area where the
+// frame was meant to go. Without a window manager there is never a frame, and the client area
+// already has the outer geometry.
+void TMainForm::ApplyPendingOuterGeometry() {
+  if (!PendingOuterGeometry || !isVisible()) {
+    return;
   }
-  PendingOuterSize.reset();
+  if (isMaximized()) {
+    PendingOuterGeometry.reset();
+    return;
+  }
+  const QMargins frame = Limits().Frame;
+  if (frame.isNull()) {
+    return;
+  }
+  const QRect outer = *PendingOuterGeometry;
+  PendingOuterGeometry.reset();
+  if (frameGeometry() != outer) {
+    move(outer.topLeft());
+    resize(outer.size().shrunkBy(frame));
+  }
 }
 
 void TMainForm::ApplyDesignedGeometry() {
@@ -364,7 +422,9 @@ void TMainForm::LoadPalette() {
 }
 
 void TMainForm::ApplyRememberedGeometry() {
-  SetOuterGeometry(Settings->Left, Settings->Top, Settings->Width, Settings->Height);
+  const TWindowGeometry stored{Settings->Left, Settings->Top, Settings->Width, Settings->Height};
+  const QRect outer = RememberedOuterRect(stored, CurrentScreens(), Limits());
+  SetOuterGeometry(outer.left(), outer.top(), outer.width(), outer.height());
   if (Settings->Maximized) {
     setWindowState(windowState() | Qt::WindowMaximized);
   }

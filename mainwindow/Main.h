@@ -8,6 +8,7 @@
 #include "mainwindow/Tgestureu.h"
 #include "mainwindow/Tlevelviewu.h"
 #include "mainwindow/TtoolBoxU.h"
+#include "mainwindow/TwindowGeometryU.h"
 #include "platform/Dialogsu.h"
 #include "platform/Timageu.h"
 #include "settings/TeditorPrefsU.h"
@@ -183,6 +184,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // What the level views and the commands ask of the window.
@@ -211,6 +214,9 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void SetUpDialogs();
   void ApplyDesignedGeometry();
   void ApplyRememberedGeometry();
+  // The window's size limits and the frame around it, as far as the window system has told.
+  TWindowLimits Limits() const;
+  void ApplyPendingOuterGeometry();
   void LoadPalette();
   void CreateLevels();
   void StoreGeometry();
@@ -228,8 +234,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   std::unique_ptr<TLevelView> LibraryView;
   std::unique_ptr<TCommands> Commands;
   bool HooksInstalled = false;
-  // The outer size asked for before the window system could tell how thick its frame is.
-  std::optional<QSize> PendingOuterSize;
+  // The outer geometry asked for before the window system could tell how thick its frame is.
+  std::optional<QRect> PendingOuterGeometry;
   // The key press already seen on its way up from the focused control.
   const QEvent* PreviewedKey = nullptr;
 };

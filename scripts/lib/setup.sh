@@ -6,7 +6,7 @@ mapwright_packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils openbox wmctrl
   clang libclang-rt-14-dev
   fonts-dejavu-core
   xclip
