@@ -1,22 +1,14 @@
 #include "level/Tlevelu.h"
 
 #include "platform/Tcanvasu.h"
+#include "platform/Tsafefileu.h"
 #include "settings/Tsettingsu.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,186 +28,13 @@ void DecodeCells(const unsigned char* bytes, std::int16_t* cells) {
   }
 }
 
-std::string ErrnoText(int error) {
-  return std::strerror(error);
-}
-
-// Closes a descriptor when it goes out of scope, so every early return is clean.
-class TFileHandle {
- public:
-  explicit TFileHandle(int fd) : Fd(fd) {}
-  ~TFileHandle() {
-    if (Fd >= 0) {
-      ::close(Fd);
-    }
-  }
-  TFileHandle(const TFileHandle&) = delete;
-  TFileHandle& operator=(const TFileHandle&) = delete;
-  int Get() const { return Fd; }
-  // Closes now and reports whether the close itself succeeded.
-  bool Close() {
-    const int fd = Fd;
-    Fd = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int Fd;
-};
-
-std::string FileKindText(mode_t mode) {
-  if (S_ISDIR(mode)) {
-    return "is a directory";
-  }
-  return "is not a regular file";
-}
-
-// Reads up to `size` bytes, retrying short reads; returns the count or -1 with errno set.
-ssize_t ReadFully(int fd, unsigned char* data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::read(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      return -1;
-    }
-    if (n == 0) {
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
-}
-
-bool WriteFully(int fd, const unsigned char* data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      if (n == 0) {
-        errno = EIO;
-      }
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The file a save really replaces: a symbolic link is followed so that it stays a link.
-std::filesystem::path ResolveSaveTarget(const std::string& fileName) {
-  std::filesystem::path target(fileName);
-  std::error_code error;
-  for (int depth = 0; depth < 40 && std::filesystem::is_symlink(target, error); ++depth) {
-    const std::filesystem::path link = std::filesystem::read_symlink(target, error);
-    if (error) {
-      break;
-    }
-    target = link.is_absolute() ? link : target.parent_path() / link;
-  }
-  return target;
-}
-
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// The temporary file that a save of `target` writes first. The name is fixed per target, so that
-// the next save of the same file takes over, and renames away, whatever a save that was killed
-// half-way left there. A name too long for the folder is replaced by a hash of it.
-std::filesystem::path TemporaryFor(const std::filesystem::path& target) {
-  const std::string name = target.filename().string();
-  std::string temporary = ".mapwright-" + name + ".tmp";
-  if (temporary.size() > NAME_MAX) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char c : name) {
-      hash = (hash ^ c) * 1099511628211ull;
-    }
-    char digits[17];
-    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
-    temporary = std::string(".mapwright-") + digits + ".tmp";
-  }
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  return folder / temporary;
-}
-
-// Waits a few seconds at most for another process saving the same file: a save holds the lock
-// only while it writes, and a process stopped in the middle must not hang the editor.
-bool LockForSave(int fd) {
-  for (int attempt = 0; attempt < 500; ++attempt) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      return true;
-    }
-    if (errno == ENOLCK || errno == EOPNOTSUPP) {
-      return true;  // a file system without locks: nothing to coordinate with
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  errno = EWOULDBLOCK;
-  return false;
-}
-
-// Opens the temporary file empty and locked, so that two processes saving the same file never
-// write into one temporary file together. The lock holds the file that the name led to; when
-// that is no longer the file under the name (the lock's previous holder renamed it into its
-// target, or removed it), the name is opened afresh. A file under the name that is not a plain
-// file of ours alone is never written into, and a link there is removed rather than followed.
-int OpenTemporary(const std::filesystem::path& temporary) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    struct stat named {};
-    if (fd < 0 && errno == ELOOP && ::lstat(temporary.c_str(), &named) == 0 &&
-        S_ISLNK(named.st_mode)) {
-      ::unlink(temporary.c_str());  // a link is never followed, only taken away
-      continue;
-    }
-    if (fd < 0) {
-      return -1;
-    }
-    struct stat opened {};
-    if (!LockForSave(fd) || ::fstat(fd, &opened) != 0) {
-      const int error = errno;
-      ::close(fd);
-      errno = error;
-      return -1;
-    }
-    if (!S_ISREG(opened.st_mode)) {
-      ::close(fd);
-      errno = EEXIST;
-      return -1;
-    }
-    const bool current = ::lstat(temporary.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-                         named.st_ino == opened.st_ino;
-    if (current && opened.st_nlink == 1) {
-      if (::ftruncate(fd, 0) != 0) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return -1;
-      }
-      return fd;
-    }
-    if (current) {
-      ::unlink(temporary.c_str());  // linked elsewhere as well: start a file of our own
-    }
-    ::close(fd);
-  }
-  errno = EBUSY;
-  return -1;
-}
-
 }  // namespace
+
+TWorldFileBytes EncodeWorldFile(const TRawLevel& level) {
+  TWorldFileBytes bytes;
+  EncodeCells(level.Cells, bytes.data());
+  return bytes;
+}
 
 // ---- TRawLevel --------------------------------------------------------------------------------
 
@@ -224,67 +43,28 @@ void TRawLevel::Clear() {
 }
 
 bool TRawLevel::ReadWorldFile(const std::string& fileName) {
-  // O_NONBLOCK keeps a FIFO from blocking the open; anything but a regular file is refused.
-  TFileHandle file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.Get() < 0) {
-    LastError = ErrnoText(errno);
+  // A longer file loads its first grid, so no more than one grid is read.
+  std::vector<unsigned char> bytes;
+  std::uintmax_t fileSize = 0;
+  if (!ReadRegularFile(fileName, WorldFileSize, bytes, fileSize, LastError)) {
     return false;
   }
-  struct stat info {};
-  if (::fstat(file.Get(), &info) != 0) {
-    LastError = ErrnoText(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    LastError = FileKindText(info.st_mode);
-    return false;
-  }
-  unsigned char bytes[WorldFileSize];
-  const ssize_t count = ReadFully(file.Get(), bytes, sizeof bytes);
-  if (count < 0) {
-    LastError = ErrnoText(errno);
-    return false;
-  }
-  if (count != WorldFileSize) {
+  if (bytes.size() != static_cast<std::size_t>(WorldFileSize)) {
     LastError =
-        "holds " + std::to_string(count) + " of " + std::to_string(WorldFileSize) + " bytes";
+        "holds " + std::to_string(bytes.size()) + " of " + std::to_string(WorldFileSize) + " bytes";
     return false;
   }
-  DecodeCells(bytes, Cells);
+  DecodeCells(bytes.data(), Cells);
+  LoadedFileSize = fileSize;
   LastError.clear();
   return true;
 }
 
 bool TRawLevel::WriteWorldFile(const std::string& fileName) {
-  const std::filesystem::path target = ResolveSaveTarget(fileName);
-  struct stat info {};
-  const bool exists = ::stat(target.c_str(), &info) == 0;
-  if (exists && !S_ISREG(info.st_mode)) {
-    LastError = FileKindText(info.st_mode);
+  const TWorldFileBytes bytes = EncodeWorldFile(*this);
+  if (!WriteFileSafely(fileName, bytes.data(), bytes.size(), LastError)) {
     return false;
   }
-  // The new content goes to a temporary file beside the target and replaces it in one rename,
-  // so that a failure at any point leaves the old file whole. The rename happens while the
-  // temporary file is still locked.
-  const std::string temporary = TemporaryFor(target).string();
-  TFileHandle file(OpenTemporary(temporary));
-  if (file.Get() < 0) {
-    LastError = ErrnoText(errno);
-    return false;
-  }
-  unsigned char bytes[WorldFileSize];
-  EncodeCells(Cells, bytes);
-  const mode_t mode = exists ? (info.st_mode & 07777) : NewFileMode();
-  const bool written = ::fchmod(file.Get(), mode) == 0 &&
-                       WriteFully(file.Get(), bytes, sizeof bytes) && ::fsync(file.Get()) == 0;
-  // Renamed or removed before the close lets the lock go, so that no other save can take the
-  // temporary file over in between. Once fsync has succeeded, the close has nothing to report.
-  if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    LastError = ErrnoText(errno);
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  file.Close();
   LastError.clear();
   return true;
 }

@@ -2,6 +2,7 @@
 // name and modified flag, and the edit buffer that blocks are copied into and stamped from.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,9 @@ class TRawLevel {
   // Why the last Load or Save failed, for the user ("is a directory", "holds 100 of 23040
   // bytes", ...); empty after a success.
   std::string LastError;
+  // The size of the file that the last successful Load read, which may be larger than one grid;
+  // a failed Load leaves it alone.
+  std::uintmax_t LoadedFileSize = 0;
 
   TRawLevel() = default;
   virtual ~TRawLevel() = default;
@@ -42,6 +46,10 @@ class TRawLevel {
   bool ReadWorldFile(const std::string& fileName);
   bool WriteWorldFile(const std::string& fileName);
 };
+
+// A world file's bytes: the cells row after row, each code low byte first, no header.
+using TWorldFileBytes = std::array<unsigned char, WorldFileSize>;
+TWorldFileBytes EncodeWorldFile(const TRawLevel& level);
 
 class TEditLevel : public TRawLevel {
  public:

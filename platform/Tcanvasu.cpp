@@ -1,10 +1,6 @@
 #include "platform/Tcanvasu.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QByteArray>
+#include "platform/Tsafefileu.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -77,8 +73,13 @@ bool IsHatchPixel(int x, int y) {
   return ((x + y) & 7) == 0 || ((x - y) & 7) == 0;
 }
 
-std::string CannotOpenMessage(const std::string& path, int error) {
-  return "Cannot open file \"" + path + "\". " + std::strerror(error);
+// The reader's reasons start in lower case ("is a directory") to follow a file name; here they
+// stand as a sentence of their own, as the system's do ("Is a directory").
+std::string CannotOpenMessage(const std::string& path, std::string reason) {
+  if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z') {
+    reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
+  }
+  return "Cannot open file \"" + path + "\". " + reason;
 }
 
 std::string FullPath(const std::string& fileName) {
@@ -87,44 +88,70 @@ std::string FullPath(const std::string& fileName) {
   return error ? fileName : full.lexically_normal().string();
 }
 
-// The whole file as bytes; raises EInvalidGraphic when it cannot be read or is no regular file.
-QByteArray ReadPictureFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    throw EInvalidGraphic(CannotOpenMessage(path, errno));
-  }
-  struct stat info {};
-  int error = 0;
-  if (::fstat(fd, &info) != 0) {
-    error = errno;
-  } else if (S_ISDIR(info.st_mode)) {
-    error = EISDIR;
-  }
-  QByteArray data;
-  if (error == 0 && S_ISREG(info.st_mode)) {
-    data.resize(static_cast<qsizetype>(info.st_size));
-    qsizetype done = 0;
-    while (done < data.size()) {
-      const ssize_t n = ::read(fd, data.data() + done, static_cast<size_t>(data.size() - done));
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n <= 0) {
-        error = n < 0 ? errno : 0;
-        break;
-      }
-      done += n;
-    }
-    data.resize(done);
-  }
-  ::close(fd);
-  if (error != 0) {
+// No picture file larger than this is read: Qt declines to decode a picture of more than
+// 256 MiB anyway, and a huge or endless file must not fill the memory first.
+constexpr std::uintmax_t MaxPictureFileBytes = std::uintmax_t(256) << 20;
+
+// The whole file as bytes; raises EInvalidGraphic when it cannot be read, is too large, or is
+// no regular file (a FIFO or a device under the name is refused at once, never waited on).
+std::vector<unsigned char> ReadPictureFile(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  std::uintmax_t fileSize = 0;
+  std::string error;
+  if (!ReadRegularFile(path, MaxPictureFileBytes, bytes, fileSize, error)) {
     throw EInvalidGraphic(CannotOpenMessage(path, error));
   }
-  return data;
+  if (fileSize > MaxPictureFileBytes) {
+    throw EInvalidGraphic(CannotOpenMessage(path, std::strerror(EFBIG)));
+  }
+  return bytes;
+}
+
+std::uint32_t LittleEndian(const unsigned char* bytes, int count) {
+  std::uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) {
+    value = value << 8 | bytes[i];
+  }
+  return value;
+}
+
+// The bytes of pixel data that an uncompressed bitmap of this shape holds: rows padded to four
+// bytes; 0 when the header does not say (compressed pictures without a size).
+std::uintmax_t PixelDataSize(std::int64_t width, std::int64_t height, std::uint32_t bitsPerPixel) {
+  if (width <= 0 || bitsPerPixel == 0) {
+    return 0;
+  }
+  const std::uintmax_t rowBytes = (static_cast<std::uintmax_t>(width) * bitsPerPixel + 31) / 32 * 4;
+  return rowBytes * static_cast<std::uintmax_t>(height < 0 ? -height : height);
 }
 
 }  // namespace
+
+std::uintmax_t BitmapDeclaredSize(const unsigned char* bytes, std::size_t size) {
+  constexpr std::size_t fileHeader = 14;
+  if (size < fileHeader + 4 || bytes[0] != 'B' || bytes[1] != 'M') {
+    return 0;
+  }
+  const std::uintmax_t fileSize = LittleEndian(bytes + 2, 4);
+  const std::uintmax_t pixelOffset = LittleEndian(bytes + 10, 4);
+  const std::uint32_t infoSize = LittleEndian(bytes + fileHeader, 4);
+  std::uintmax_t pixelBytes = 0;
+  if (infoSize == 12 && size >= fileHeader + 12) {  // the old OS/2 header: 16-bit sizes
+    pixelBytes = PixelDataSize(LittleEndian(bytes + 18, 2),
+                               static_cast<std::int16_t>(LittleEndian(bytes + 20, 2)),
+                               LittleEndian(bytes + 24, 2));
+  } else if (infoSize >= 40 && size >= fileHeader + 40) {
+    const std::uint32_t compression = LittleEndian(bytes + 30, 4);
+    const std::uintmax_t imageSize = LittleEndian(bytes + 34, 4);
+    // Uncompressed and bit fields keep plain rows; for the rest only the stated size counts.
+    pixelBytes = imageSize != 0 || (compression != 0 && compression != 3)
+                     ? imageSize
+                     : PixelDataSize(static_cast<std::int32_t>(LittleEndian(bytes + 18, 4)),
+                                     static_cast<std::int32_t>(LittleEndian(bytes + 22, 4)),
+                                     LittleEndian(bytes + 28, 2));
+  }
+  return std::max(fileSize, pixelBytes == 0 ? 0 : pixelOffset + pixelBytes);
+}
 
 QRgb ColorToRgb(TColor color) {
   const auto value = static_cast<std::uint32_t>(color);
@@ -429,12 +456,19 @@ void TCanvas::Changed(int left, int top, int right, int bottom) {
   Pending.Bottom = std::max(Pending.Bottom, bottom);
 }
 
-QImage LoadBitmapFile(const std::string& fileName) {
+TBitmapFile ReadBitmapFile(const std::string& fileName) {
   const std::string path = FullPath(fileName);
-  const QByteArray data = ReadPictureFile(path);
-  QImage picture;
-  if (!picture.loadFromData(data, "BMP") || picture.isNull()) {
+  const std::vector<unsigned char> data = ReadPictureFile(path);
+  TBitmapFile file;
+  if (!file.Picture.loadFromData(data.data(), static_cast<int>(data.size()), "BMP") ||
+      file.Picture.isNull()) {
     throw EInvalidGraphic("The file \"" + path + "\" is not a valid bitmap");
   }
-  return picture.convertToFormat(QImage::Format_RGB32);
+  file.Picture = file.Picture.convertToFormat(QImage::Format_RGB32);
+  file.EndsEarly = data.size() < BitmapDeclaredSize(data.data(), data.size());
+  return file;
+}
+
+QImage LoadBitmapFile(const std::string& fileName) {
+  return ReadBitmapFile(fileName).Picture;
 }

@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -127,5 +128,18 @@ class TCanvas {
 };
 
 // Loads a bitmap file as a Format_RGB32 picture; raises EInvalidGraphic naming the full path
-// when the file is missing or not a readable bitmap.
+// when the file is missing, no regular file, or not a readable bitmap.
 QImage LoadBitmapFile(const std::string& fileName);
+
+// A bitmap file as LoadBitmapFile loads it, and whether the file ended before its header said:
+// such a picture still loads, with the missing part made up by the decoder.
+struct TBitmapFile {
+  QImage Picture;
+  bool EndsEarly = false;
+};
+TBitmapFile ReadBitmapFile(const std::string& fileName);
+
+// The size that a BMP file's headers promise: the file size in the file header, or the pixel
+// offset plus the pixel data that the info header states or implies, whichever is larger.
+// 0 for bytes that do not start a BMP file; safe on any bytes.
+std::uintmax_t BitmapDeclaredSize(const unsigned char* bytes, std::size_t size);

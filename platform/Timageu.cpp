@@ -96,6 +96,24 @@ QImage NewSurface(int width, int height) {
                 ReleaseMapping, new TMapping{address, length});
 }
 
+// The palette picture that the editor's tiles are cut from: 16 tiles of 16 x 16 pixels a row.
+constexpr int PaletteWidth = 256;
+constexpr int PaletteHeight = 480;
+
+std::string PaletteNote(const TBitmapFile& file) {
+  std::string note;
+  const QImage& picture = file.Picture;
+  if (picture.width() != PaletteWidth || picture.height() != PaletteHeight) {
+    note = "the palette is " + std::to_string(picture.width()) + " x " +
+           std::to_string(picture.height()) + " rather than " + std::to_string(PaletteWidth) +
+           " x " + std::to_string(PaletteHeight);
+  }
+  if (file.EndsEarly) {
+    note += (note.empty() ? "" : "; ") + std::string("the palette file ends early");
+  }
+  return note;
+}
+
 // Pixel coordinates in the picture; a captured pointer may lie anywhere, negative included.
 int PixelOf(qreal position) {
   return static_cast<int>(std::floor(position));
@@ -132,10 +150,13 @@ void TImage::SetBounds(int left, int top, int width, int height) {
 }
 
 void TImage::LoadPictureFromFile(const std::string& fileName) {
-  SetPicture(LoadBitmapFile(fileName));
+  const TBitmapFile file = ReadBitmapFile(fileName);
+  SetPicture(file.Picture);
+  PictureNoteText = PaletteNote(file);
 }
 
 void TImage::SetPicture(const QImage& picture) {
+  PictureNoteText.clear();
   PictureImage = picture.convertToFormat(QImage::Format_RGB32);
   PictureLoaded = true;
   AttachCanvas();

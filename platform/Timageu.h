@@ -68,9 +68,15 @@ class TImage : public QWidget {
   // Places and sizes the image; a picture that was never loaded gets a white surface of exactly
   // that size.
   void SetBounds(int left, int top, int width, int height);
-  // Raises EInvalidGraphic naming the file when it cannot be loaded; the picture is unchanged.
+  // Raises EInvalidGraphic naming the file when it cannot be loaded; the picture and its note
+  // are unchanged.
   void LoadPictureFromFile(const std::string& fileName);
+  // Clears the note: the picture no longer comes from a file.
   void SetPicture(const QImage& picture);
+  // What was odd about the palette file that the picture was loaded from, in words that can
+  // follow "Note: " ("the palette is 128 x 480 rather than 256 x 480", "the palette file ends
+  // early"); empty when nothing was.
+  std::string PictureNote() const { return PictureNoteText; }
 
   // The image's own handling of a message: mouse notifications to the handlers, painting.
   void WndProc(TMessage& message);
@@ -86,6 +92,7 @@ class TImage : public QWidget {
   QImage PictureImage;
   std::unique_ptr<TCanvas> PictureCanvas;
   bool PictureLoaded = false;
+  std::string PictureNoteText;
 };
 
 // A scroll box whose contents may be squeezed to any size by the splitters around it.

@@ -1,15 +1,17 @@
 #include "platform/Tinifileu.h"
 
-#include <fcntl.h>
+#include "platform/Tsafefileu.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -248,53 +250,20 @@ bool IsWritableEntry(std::string_view section, std::string_view key, std::string
          key.find('=') == std::string_view::npos && key[0] != '[' && key[0] != ';' && key[0] != '#';
 }
 
-struct TProfileFile {
-  std::string Text;
-  std::optional<mode_t> Mode;  // permission bits of an existing file
-};
-
-bool ReadAll(int fd, std::string& text) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count == 0) {
-      return true;
-    }
-    if (count < 0 && errno != EINTR) {
-      return false;
-    }
-    if (count > 0) {
-      text.append(buffer, static_cast<std::size_t>(count));
-    }
-  }
-}
-
-std::optional<TProfileFile> ReadOpenFile(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    return std::nullopt;
-  }
-  TProfileFile file;
-  file.Mode = info.st_mode & 07777;
-  if (!ReadAll(fd, file.Text)) {
-    return std::nullopt;
-  }
-  return file;
-}
-
 // The whole file; a missing file is an empty one. nullopt when it exists but cannot be read,
-// or is no regular file.
-std::optional<TProfileFile> LoadProfileFile(const std::filesystem::path& path) {
-  // O_NONBLOCK so that a FIFO put in the file's place cannot hang the program.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    return errno == ENOENT ? std::optional<TProfileFile>(TProfileFile{}) : std::nullopt;
+// or is no regular file (a FIFO put in its place cannot hang the program).
+std::optional<std::string> LoadProfileFile(const std::filesystem::path& path) {
+  std::vector<unsigned char> bytes;
+  std::uintmax_t size = 0;
+  std::string error;
+  if (ReadRegularFile(path.string(), SIZE_MAX, bytes, size, error)) {
+    return std::string(bytes.begin(), bytes.end());
   }
-  std::optional<TProfileFile> file = ReadOpenFile(fd);
-  if (::close(fd) != 0) {
-    return std::nullopt;
+  std::error_code missing;
+  if (!std::filesystem::exists(path, missing) && !missing) {
+    return std::string();
   }
-  return file;
+  return std::nullopt;
 }
 
 // Creates missing folders as private ones (0700), as configuration folders should be.
@@ -310,77 +279,8 @@ bool EnsureFolder(const std::filesystem::path& folder) {
          (errno == EEXIST && std::filesystem::is_directory(folder, error));
 }
 
-// A settings file that is a link into somebody's dotfiles stays a link: the file it points to
-// is the one replaced.
-std::filesystem::path FollowLink(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_symlink(path, error)) {
-    return path;
-  }
-  std::filesystem::path target = std::filesystem::canonical(path, error);
-  return error ? path : target;
-}
-
 std::filesystem::path FolderOf(const std::filesystem::path& path) {
   return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-}
-
-// A new, unused file next to the target; mode 0666 less the umask, as any new file gets.
-int CreateTempFile(const std::filesystem::path& target, std::filesystem::path& temp) {
-  const std::string stem = "." + target.filename().string().substr(0, 64) + ".";
-  const auto seed = static_cast<unsigned long long>(
-      std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid());
-  for (unsigned long long attempt = 0; attempt < 100; ++attempt) {
-    temp = FolderOf(target) / (stem + std::to_string(seed + attempt * 7919));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) {
-      return fd;
-    }
-  }
-  return -1;
-}
-
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t count = ::write(fd, text.data(), text.size());
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count <= 0) {
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
-}
-
-// Makes the rename itself durable. File systems that cannot sync a folder say EINVAL.
-bool SyncFolder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    return false;
-  }
-  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-  return ::close(fd) == 0 && synced;
-}
-
-// Writes a temporary file and renames it over the target, so that the target holds either the
-// old or the new text, never a part of it. The temporary file is removed on any failure.
-bool ReplaceFile(const std::filesystem::path& target, std::string_view text,
-                 std::optional<mode_t> mode) {
-  std::filesystem::path temp;
-  const int fd = CreateTempFile(target, temp);
-  if (fd < 0) {
-    return false;
-  }
-  bool done = WriteAll(fd, text) && (!mode || ::fchmod(fd, *mode) == 0) && ::fsync(fd) == 0;
-  done = ::close(fd) == 0 && done;
-  done = done && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!done) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return SyncFolder(FolderOf(target));
 }
 
 }  // namespace
@@ -446,10 +346,10 @@ std::filesystem::path ProfileFilePath(const std::string& fileName) {
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, const std::string& fileName) {
-  const std::optional<TProfileFile> file = LoadProfileFile(ProfileFilePath(fileName));
+  const std::optional<std::string> text = LoadProfileFile(ProfileFilePath(fileName));
   std::optional<std::string_view> found;
-  if (file) {
-    found = FindProfileValue(file->Text, section, key);
+  if (text) {
+    found = FindProfileValue(*text, section, key);
   }
   return std::string(found.value_or(defaultValue).substr(0, ProfileBufferSize - 1));
 }
@@ -459,16 +359,19 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
   if (!IsWritableEntry(section, key, value)) {
     return false;
   }
-  std::filesystem::path path = ProfileFilePath(fileName);
+  const std::filesystem::path path = ProfileFilePath(fileName);
   if (IsBareName(fileName) && !EnsureFolder(FolderOf(path))) {
     return false;
   }
-  path = FollowLink(path);
-  const std::optional<TProfileFile> file = LoadProfileFile(path);
-  if (!file) {
+  const std::optional<std::string> text = LoadProfileFile(path);
+  if (!text) {
     return false;
   }
-  return ReplaceFile(path, SetProfileValue(file->Text, section, key, value), file->Mode);
+  // The writer keeps the file's permission bits and follows a link into somebody's dotfiles,
+  // so that it stays a link.
+  const std::string replaced = SetProfileValue(*text, section, key, value);
+  std::string error;
+  return WriteFileSafely(path.string(), replaced.data(), replaced.size(), error);
 }
 
 std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,

@@ -1,15 +1,8 @@
 #include "tools/AssetFilesU.h"
 
-#include "level/Tlevelu.h"
+#include "platform/Tsafefileu.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 
 namespace {
 
@@ -23,56 +16,25 @@ void PutLittle32(TBytes& out, std::uint32_t value) {
   PutLittle16(out, value >> 16);
 }
 
-std::string Reason(const std::string& what, const std::filesystem::path& path) {
-  return what + " " + path.string() + ": " + std::strerror(errno);
+std::string Reason(const std::string& what, const std::filesystem::path& path,
+                   const std::string& why) {
+  return what + " " + path.string() + ": " + why;
 }
 
+// True when the file holds exactly `bytes`; anything unreadable counts as different.
 bool SameContent(const std::filesystem::path& target, const TBytes& bytes) {
-  std::ifstream in(target, std::ios::binary);
-  if (!in) {
-    return false;
-  }
-  const TBytes existing{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return existing == bytes;
-}
-
-// Writes a fresh temporary file beside `target`; returns its path, or empty on failure.
-std::filesystem::path WriteTemporary(const std::filesystem::path& target, const TBytes& bytes,
-                                     std::string& error) {
-  std::string name = target.string() + ".tmp-XXXXXX";
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    error = Reason("cannot create a temporary file for", target);
-    return {};
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      error = Reason("cannot write", name);
-      ::close(fd);
-      ::unlink(name.c_str());
-      return {};
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ::fchmod(fd, 0644);
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    error = Reason("cannot finish", name);
-    ::unlink(name.c_str());
-    return {};
-  }
-  return name;
+  TBytes existing;
+  std::uintmax_t size = 0;
+  std::string ignored;
+  return ReadRegularFile(target.string(), bytes.size() + 1, existing, size, ignored) &&
+         existing == bytes;
 }
 
 }  // namespace
 
 void TWorld::Put(int col, int row, int index) {
-  if (col >= 0 && col < WorldColumns && row >= 0 && row < WorldRows) {
-    Index[row * WorldColumns + col] = static_cast<std::int16_t>(index);
+  if (col >= 0 && col < LevelWidth && row >= 0 && row < LevelHeight) {
+    Cells.SetCell(col, row, TRawLevel::IndexToCode(index));
   }
 }
 
@@ -110,34 +72,17 @@ TBytes EncodeBitmap(const TSheet& sheet) {
 }
 
 TBytes EncodeWorld(const TWorld& world) {
-  TBytes out;
-  out.reserve(WorldBytes);
-  for (int row = 0; row < WorldRows; ++row) {
-    for (int col = 0; col < WorldColumns; ++col) {
-      PutLittle16(out, static_cast<std::uint16_t>(TRawLevel::IndexToCode(world.At(col, row))));
-    }
-  }
-  return out;
+  const TWorldFileBytes bytes = EncodeWorldFile(world.Level());
+  return TBytes(bytes.begin(), bytes.end());
 }
 
 bool WriteReplacing(const std::filesystem::path& target, const TBytes& bytes, std::string& error) {
-  struct stat info {};
-  if (::stat(target.c_str(), &info) == 0) {
-    if (!S_ISREG(info.st_mode)) {
-      error = target.string() + " exists and is not a regular file";
-      return false;
-    }
-    if (SameContent(target, bytes)) {
-      return true;
-    }
+  if (SameContent(target, bytes)) {
+    return true;
   }
-  const std::filesystem::path temporary = WriteTemporary(target, bytes, error);
-  if (temporary.empty()) {
-    return false;
-  }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    error = Reason("cannot replace", target);
-    ::unlink(temporary.c_str());
+  std::string why;
+  if (!WriteFileSafely(target.string(), bytes.data(), bytes.size(), why)) {
+    error = Reason("cannot write", target, why);
     return false;
   }
   return true;
@@ -145,25 +90,15 @@ bool WriteReplacing(const std::filesystem::path& target, const TBytes& bytes, st
 
 TKeepResult WriteIfMissing(const std::filesystem::path& target, const TBytes& bytes,
                            std::string& error) {
-  struct stat info {};
-  if (::lstat(target.c_str(), &info) == 0) {
-    return TKeepResult::Kept;
+  std::string why;
+  switch (CreateFileSafely(target.string(), bytes.data(), bytes.size(), why)) {
+    case TCreateResult::Created:
+      return TKeepResult::Written;
+    case TCreateResult::Existed:
+      return TKeepResult::Kept;
+    case TCreateResult::Failed:
+      break;
   }
-  const std::filesystem::path temporary = WriteTemporary(target, bytes, error);
-  if (temporary.empty()) {
-    return TKeepResult::Failed;
-  }
-  // A hard link, unlike a rename, never replaces what may have appeared meanwhile.
-  const int linked = ::link(temporary.c_str(), target.c_str());
-  const int linkError = errno;
-  ::unlink(temporary.c_str());
-  if (linked == 0) {
-    return TKeepResult::Written;
-  }
-  if (linkError == EEXIST) {
-    return TKeepResult::Kept;
-  }
-  errno = linkError;
-  error = Reason("cannot create", target);
+  error = Reason("cannot create", target, why);
   return TKeepResult::Failed;
 }

@@ -2,43 +2,38 @@
 // so that a failed or interrupted run never leaves half a file behind.
 #pragma once
 
+#include "level/Tlevelu.h"
 #include "tools/TileArtU.h"
 
-#include <array>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-constexpr int WorldColumns = 128;
-constexpr int WorldRows = 90;
-constexpr int WorldBytes = WorldColumns * WorldRows * 2;  // 23040
-
 using TBytes = std::vector<unsigned char>;
 
-// A level as palette indices; every cell starts as the empty tile 0.
+// A level laid out by palette index; every cell starts as the empty tile 0.
 class TWorld {
  public:
-  TWorld() { Index.fill(0); }
-  int At(int col, int row) const { return Index[row * WorldColumns + col]; }
   // Cells outside the grid are ignored, so pieces may be laid out without bounds arithmetic.
+  // The cell gets the code that the editor itself gives the tile.
   void Put(int col, int row, int index);
+  const TRawLevel& Level() const { return Cells; }
 
  private:
-  std::array<std::int16_t, WorldColumns * WorldRows> Index;
+  TRawLevel Cells;
 };
 
 // A 24-bit bottom-up Windows bitmap of the sheet.
 TBytes EncodeBitmap(const TSheet& sheet);
-// 90 rows of 128 codes, each low byte first, no header.
+// The world file of the level, as the editor saves it.
 TBytes EncodeWorld(const TWorld& world);
 
-// Puts `bytes` at `target` through a temporary file and a rename. A file that already holds
-// exactly these bytes is left untouched. False, with a reason in `error`, when it fails.
+// Puts `bytes` at `target` as the editor saves its files (WriteFileSafely). A file that already
+// holds exactly these bytes is left untouched. False, with a reason in `error`, when it fails.
 bool WriteReplacing(const std::filesystem::path& target, const TBytes& bytes, std::string& error);
 
 enum class TKeepResult { Written, Kept, Failed };
-// Creates `target` with `bytes` only when nothing of that name exists; anything already there,
-// whatever it is, stays as it was.
+// Creates `target` with `bytes` only when nothing of that name exists (CreateFileSafely);
+// anything already there, whatever it is, stays as it was.
 TKeepResult WriteIfMissing(const std::filesystem::path& target, const TBytes& bytes,
                            std::string& error);

@@ -1,0 +1,415 @@
+#include "platform/Tsafefileu.h"
+
+#include "platform/Tsyscallsu.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <utility>
+
+namespace {
+
+std::string ErrnoText(int error) {
+  return std::strerror(error);
+}
+
+std::string FileKindText(mode_t mode) {
+  if (S_ISDIR(mode)) {
+    return "is a directory";
+  }
+  return "is not a regular file";
+}
+
+// Closes a descriptor when it goes out of scope, so that every early return is clean.
+class TDescriptor {
+ public:
+  explicit TDescriptor(int fd) : Fd(fd) {}
+  TDescriptor(TDescriptor&& other) noexcept : Fd(std::exchange(other.Fd, -1)) {}
+  ~TDescriptor() {
+    if (Fd >= 0) {
+      Syscalls().Close(Fd);
+    }
+  }
+  TDescriptor(const TDescriptor&) = delete;
+  TDescriptor& operator=(const TDescriptor&) = delete;
+  TDescriptor& operator=(TDescriptor&&) = delete;
+
+  int Get() const { return Fd; }
+  bool Valid() const { return Fd >= 0; }
+  void Close() { Syscalls().Close(std::exchange(Fd, -1)); }
+
+ private:
+  int Fd;
+};
+
+// ---- Reading. -----------------------------------------------------------------------------------
+
+// Reads until the end of the file or `limit` bytes, whichever comes first, retrying short reads;
+// `sizeHint` is what the file is expected to hold. False with errno set when a read fails.
+bool ReadUpTo(int fd, std::size_t limit, std::uintmax_t sizeHint,
+              std::vector<unsigned char>& data) {
+  std::size_t done = 0;
+  data.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(limit, sizeHint)));
+  for (;;) {
+    if (done == data.size()) {
+      if (done == limit) {
+        break;
+      }
+      // The file grew, or told a smaller size than it has: read on in steps.
+      data.resize(std::min(limit, done + std::max<std::size_t>(done, 4096)));
+    }
+    const ssize_t n = Syscalls().Read(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      return false;
+    }
+    if (n == 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  data.resize(done);
+  return true;
+}
+
+// ReadRegularFile, with the whole of what fstat said.
+bool ReadRegular(const std::string& fileName, std::size_t maxBytes,
+                 std::vector<unsigned char>& bytes, struct stat& info, std::string& error) {
+  // O_NONBLOCK keeps a FIFO from blocking the open; anything but a regular file is refused
+  // before a single byte is read, so neither a FIFO nor a device can hang or flood the reader.
+  const TDescriptor file(
+      Syscalls().Open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0));
+  if (!file.Valid()) {
+    error = ErrnoText(errno);
+    return false;
+  }
+  struct stat opened {};
+  if (Syscalls().Fstat(file.Get(), &opened) != 0) {
+    error = ErrnoText(errno);
+    return false;
+  }
+  if (!S_ISREG(opened.st_mode)) {
+    error = FileKindText(opened.st_mode);
+    return false;
+  }
+  std::vector<unsigned char> data;
+  if (!ReadUpTo(file.Get(), maxBytes, static_cast<std::uintmax_t>(opened.st_size), data)) {
+    error = ErrnoText(errno);
+    return false;
+  }
+  bytes.swap(data);
+  info = opened;
+  return true;
+}
+
+// ---- Writing. -----------------------------------------------------------------------------------
+
+bool WriteFully(int fd, const unsigned char* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = Syscalls().Write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      if (n == 0) {
+        errno = EIO;
+      }
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The file a save really replaces: a symbolic link is followed so that it stays a link.
+std::filesystem::path ResolveSaveTarget(const std::string& fileName) {
+  std::filesystem::path target(fileName);
+  std::error_code error;
+  for (int depth = 0; depth < 40 && std::filesystem::is_symlink(target, error); ++depth) {
+    const std::filesystem::path link = std::filesystem::read_symlink(target, error);
+    if (error) {
+      break;
+    }
+    target = link.is_absolute() ? link : target.parent_path() / link;
+  }
+  return target;
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// The temporary file that a save of `target` writes first. The name is fixed per target, so that
+// the next save of the same file takes over, and renames away, whatever a save that was killed
+// half-way left there. A name too long for the folder is replaced by a hash of it.
+std::string TemporaryFor(const std::filesystem::path& target) {
+  const std::string name = target.filename().string();
+  std::string temporary = ".mapwright-" + name + ".tmp";
+  if (temporary.size() > NAME_MAX) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : name) {
+      hash = (hash ^ c) * 1099511628211ull;
+    }
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+    temporary = std::string(".mapwright-") + digits + ".tmp";
+  }
+  return (FolderOf(target) / temporary).string();
+}
+
+// Waits a few seconds at most for another process saving the same file: a save holds the lock
+// only while it writes, and a process stopped in the middle must not hang the editor.
+bool LockForSave(int fd) {
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    if (Syscalls().Flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      return true;
+    }
+    if (errno == ENOLCK || errno == EOPNOTSUPP) {
+      return true;  // a file system without locks: nothing to coordinate with
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  errno = EWOULDBLOCK;
+  return false;
+}
+
+// Closes `fd` and gives back -1 with errno as it was before the close.
+int Abandon(int fd, int error) {
+  Syscalls().Close(fd);
+  errno = error;
+  return -1;
+}
+
+// Opens the temporary file empty and locked, so that two processes saving the same file never
+// write into one temporary file together. The lock holds the file that the name led to; when
+// that is no longer the file under the name (the lock's previous holder renamed it into its
+// target, or removed it), the name is opened afresh. A file under the name that is not a plain
+// file of ours alone is never written into, and a link there is removed rather than followed.
+// A file this call created and could not lock is removed again; one that was there already may
+// be another save's, which removes it itself.
+int OpenTemporary(const std::string& temporary) {
+  const TSyscalls& sys = Syscalls();
+  constexpr int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    bool created = true;
+    int fd = sys.Open(temporary.c_str(), flags | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 && errno == EEXIST) {
+      created = false;
+      fd = sys.Open(temporary.c_str(), flags, 0600);
+    }
+    struct stat named {};
+    if (fd < 0 && errno == ELOOP && sys.Lstat(temporary.c_str(), &named) == 0 &&
+        S_ISLNK(named.st_mode)) {
+      sys.Unlink(temporary.c_str());  // a link is never followed, only taken away
+      continue;
+    }
+    if (fd < 0 && errno == ENOENT && !created) {
+      continue;  // renamed away between the two opens
+    }
+    if (fd < 0) {
+      return -1;
+    }
+    if (!LockForSave(fd)) {
+      const int error = errno;
+      if (created && error != EWOULDBLOCK) {
+        sys.Unlink(temporary.c_str());
+      }
+      return Abandon(fd, error);
+    }
+    struct stat opened {};
+    if (sys.Fstat(fd, &opened) != 0) {
+      return Abandon(fd, errno);
+    }
+    if (!S_ISREG(opened.st_mode)) {
+      return Abandon(fd, EEXIST);
+    }
+    const bool current = sys.Lstat(temporary.c_str(), &named) == 0 &&
+                         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    if (current && opened.st_nlink == 1) {
+      if (sys.Ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        sys.Unlink(temporary.c_str());  // locked and ours alone: nobody else needs it
+        return Abandon(fd, error);
+      }
+      return fd;
+    }
+    if (current) {
+      sys.Unlink(temporary.c_str());  // linked elsewhere as well: start a file of our own
+    }
+    sys.Close(fd);
+  }
+  errno = EBUSY;
+  return -1;
+}
+
+// The temporary file holding the data with the given permission bits, synced and still locked;
+// invalid, with the reason in `error` and no temporary file left, when it could not be made.
+TDescriptor WriteTemporary(const std::string& temporary, const void* data, std::size_t size,
+                           mode_t mode, std::string& error) {
+  TDescriptor file(OpenTemporary(temporary));
+  if (!file.Valid()) {
+    error = ErrnoText(errno);
+    return file;
+  }
+  const TSyscalls& sys = Syscalls();
+  if (sys.Fchmod(file.Get(), mode) != 0 ||
+      !WriteFully(file.Get(), static_cast<const unsigned char*>(data), size) ||
+      sys.Fsync(file.Get()) != 0) {
+    error = ErrnoText(errno);
+    // Removed before the close lets the lock go, so that no other save can take it over.
+    sys.Unlink(temporary.c_str());
+    return TDescriptor(-1);
+  }
+  return file;
+}
+
+// Makes a rename or link in the folder durable. File systems that cannot sync a folder say
+// EINVAL; a folder that may be written but not read cannot be synced by us at all.
+bool SyncFolder(const std::filesystem::path& folder, std::string& error) {
+  const TDescriptor handle(
+      Syscalls().Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY, 0));
+  if (!handle.Valid()) {
+    if (errno == EACCES) {
+      return true;
+    }
+    error = ErrnoText(errno);
+    return false;
+  }
+  if (Syscalls().Fsync(handle.Get()) != 0 && errno != EINVAL) {
+    error = ErrnoText(errno);
+    return false;
+  }
+  return true;
+}
+
+TCreateResult CreateWithMode(const std::string& fileName, const void* data, std::size_t size,
+                             mode_t mode, std::string& error) {
+  const std::filesystem::path target(fileName);
+  struct stat info {};
+  if (Syscalls().Lstat(target.c_str(), &info) == 0) {
+    return TCreateResult::Existed;
+  }
+  const std::string temporary = TemporaryFor(target);
+  TDescriptor file = WriteTemporary(temporary, data, size, mode, error);
+  if (!file.Valid()) {
+    return TCreateResult::Failed;
+  }
+  // A hard link, unlike a rename, never replaces what may have appeared meanwhile.
+  const int linked = Syscalls().Link(temporary.c_str(), target.c_str());
+  const int linkError = errno;
+  Syscalls().Unlink(temporary.c_str());
+  file.Close();
+  if (linked != 0 && linkError == EEXIST) {
+    return TCreateResult::Existed;
+  }
+  if (linked != 0) {
+    error = ErrnoText(linkError);
+    return TCreateResult::Failed;
+  }
+  return SyncFolder(FolderOf(target), error) ? TCreateResult::Created : TCreateResult::Failed;
+}
+
+// True when a regular file, or a link to one, stands under the name.
+bool HoldsRegularFile(const std::string& fileName, std::string& error) {
+  struct stat info {};
+  if (Syscalls().Stat(fileName.c_str(), &info) != 0) {
+    error = ErrnoText(errno);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = FileKindText(info.st_mode);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileSafely(const std::string& fileName, const void* data, std::size_t size,
+                     std::string& error) {
+  const std::filesystem::path target = ResolveSaveTarget(fileName);
+  struct stat info {};
+  const bool exists = Syscalls().Stat(target.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) {
+    error = FileKindText(info.st_mode);
+    return false;
+  }
+  // The new content goes to a temporary file beside the target and replaces it in one rename,
+  // so that a failure at any point leaves the old file whole. The rename happens while the
+  // temporary file is still locked.
+  const std::string temporary = TemporaryFor(target);
+  TDescriptor file =
+      WriteTemporary(temporary, data, size, exists ? (info.st_mode & 07777) : NewFileMode(), error);
+  if (!file.Valid()) {
+    return false;
+  }
+  if (Syscalls().Rename(temporary.c_str(), target.c_str()) != 0) {
+    error = ErrnoText(errno);
+    Syscalls().Unlink(temporary.c_str());
+    return false;
+  }
+  // Once fsync has succeeded, the close has nothing to report.
+  file.Close();
+  return SyncFolder(FolderOf(target), error);
+}
+
+TCreateResult CreateFileSafely(const std::string& fileName, const void* data, std::size_t size,
+                               std::string& error) {
+  return CreateWithMode(fileName, data, size, NewFileMode(), error);
+}
+
+bool KeepBackupOnce(const std::string& fileName, const std::string& backupName,
+                    std::string& error) {
+  struct stat named {};
+  if (Syscalls().Lstat(backupName.c_str(), &named) == 0) {
+    return HoldsRegularFile(backupName, error);
+  }
+  std::vector<unsigned char> bytes;
+  struct stat info {};
+  if (!ReadRegular(fileName, SIZE_MAX, bytes, info, error)) {
+    return false;
+  }
+  // The backup is as private as the file it keeps.
+  switch (CreateWithMode(backupName, bytes.data(), bytes.size(), info.st_mode & 0777, error)) {
+    case TCreateResult::Created:
+      return true;
+    case TCreateResult::Existed:
+      return HoldsRegularFile(backupName, error);
+    case TCreateResult::Failed:
+      break;
+  }
+  return false;
+}
+
+bool ReadRegularFile(const std::string& fileName, std::size_t maxBytes,
+                     std::vector<unsigned char>& bytes, std::uintmax_t& fileSize,
+                     std::string& error) {
+  struct stat info {};
+  if (!ReadRegular(fileName, maxBytes, bytes, info, error)) {
+    return false;
+  }
+  fileSize = static_cast<std::uintmax_t>(info.st_size);
+  return true;
+}

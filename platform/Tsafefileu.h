@@ -1,0 +1,44 @@
+// Reading and writing the editor's files so that nothing can hang it or leave half a file: every
+// file the editor writes (levels, the library, settings, the generated assets) is replaced in
+// one rename of a synced temporary file, and every file it reads is opened without blocking and
+// taken only when it is a regular file. The system calls go through platform/Tsyscallsu.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Replaces the file with `size` bytes of `data`: written to a temporary file beside it, synced,
+// and renamed over it, then the folder synced. A symbolic link is followed, so that it stays a
+// link; an existing file keeps its permission bits, a new one gets 0666 less the umask. Two
+// processes saving one file never mix their bytes, and the temporary file that a killed save
+// left is taken over by the next save of the same file. False, with the reason in `error`
+// ("No such file or directory", "is a directory", "is not a regular file", ...), when the
+// file could not be replaced: then it is as it was, and no temporary file remains. Only when
+// the last step, the sync of the folder, fails is the new content already in place.
+bool WriteFileSafely(const std::string& fileName, const void* data, std::size_t size,
+                     std::string& error);
+
+enum class TCreateResult { Created, Existed, Failed };
+// Creates the file with `size` bytes of `data` only when nothing of that name exists, as
+// WriteFileSafely would write it (new-file permissions). Whatever is there already, a link, a
+// folder, or a file that appeared meanwhile, is never replaced: Existed. Failed, with the
+// reason in `error`, when it could not be created.
+TCreateResult CreateFileSafely(const std::string& fileName, const void* data, std::size_t size,
+                               std::string& error);
+
+// Copies the file's current bytes, and its permission bits, to `backupName` when no file of
+// that name exists yet; an existing backup is never replaced. True when a regular file is
+// there afterwards; false, with the reason in `error`, when the file cannot be read or the
+// backup not made, or the name is taken by something else ("is a directory", ...).
+bool KeepBackupOnce(const std::string& fileName, const std::string& backupName, std::string& error);
+
+// Reads at most `maxBytes` of the file into `bytes` and its whole size, as the folder lists it,
+// into `fileSize`. It never blocks: anything but a regular file (a folder, a FIFO, a device) is
+// refused with "is a directory" or "is not a regular file"; other failures give the system's
+// reason ("No such file or directory", "Not a directory", ...). On failure `bytes` and
+// `fileSize` are left as they were.
+bool ReadRegularFile(const std::string& fileName, std::size_t maxBytes,
+                     std::vector<unsigned char>& bytes, std::uintmax_t& fileSize,
+                     std::string& error);
