@@ -12,14 +12,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -31,7 +28,7 @@
 namespace {
 
 // A map with its codes is about 110 KB; anything far bigger is not one of ours to read whole.
-constexpr qint64 MaxInputSize = 16 * 1024 * 1024;
+constexpr std::size_t MaxInputSize = 16 * 1024 * 1024;
 
 // A usage mistake: the message goes out with the usage line, and the exit code is BadUsage.
 class EUsage : public std::runtime_error {
@@ -194,44 +191,19 @@ QImage LoadPalette(const std::string& fileName) {
   }
 }
 
-// A whole regular file of at most MaxInputSize bytes. Opened without blocking, so that a FIFO
-// named as a map cannot hang the command.
+// A whole regular file of at most MaxInputSize bytes; a FIFO named as a map cannot hang us.
 bool ReadInputFile(const std::string& fileName, QByteArray& content, std::string& error) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
+  std::vector<unsigned char> bytes;
+  std::uintmax_t fileSize = 0;
+  if (!ReadRegularFile(fileName, MaxInputSize, bytes, fileSize, error)) {
     return false;
   }
-  const std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* p) {
-    ::close(*p);
-    delete p;
-  });
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = S_ISDIR(info.st_mode) ? "is a directory" : "is not a regular file";
-    return false;
-  }
-  if (info.st_size > MaxInputSize) {
+  if (fileSize > MaxInputSize) {
     error = "is larger than " + std::to_string(MaxInputSize / (1024 * 1024)) + " MiB";
     return false;
   }
-  content.resize(static_cast<qsizetype>(info.st_size));
-  qsizetype done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::read(fd, content.data() + done, static_cast<size_t>(content.size() - done));
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      error = n < 0 ? std::strerror(errno) : "got shorter while it was read";
-      return false;
-    }
-    done += n;
-  }
+  content =
+      QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
   return true;
 }
 

@@ -230,7 +230,7 @@ bool TTmxReader::OpenRoot(QXmlStreamReader& xml, const char* root, const std::st
       return true;
     }
   }
-  return xml.hasError() ? FailXml(xml, what) : Fail(what + " is empty");
+  return FailXml(xml, what);  // not even a root element
 }
 
 // Reads on to the end so that anything after the root element is checked as well.

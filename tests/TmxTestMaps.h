@@ -109,17 +109,16 @@ inline std::string Layer(const std::string& data, const std::string& attributes 
          "</layer>\n";
 }
 
-inline std::string PaletteTileset(int firstGid = 1, const std::string& layout =
-                                                        "tilecount=\"480\" columns=\"16\"") {
+inline std::string PaletteTileset(int firstGid = 1,
+                                  const std::string& layout = "tilecount=\"480\" columns=\"16\"") {
   return "<tileset firstgid=\"" + std::to_string(firstGid) +
          "\" name=\"palette\" tilewidth=\"16\" tileheight=\"16\" " + layout +
          "><image source=\"tilepalette.bmp\" width=\"256\" height=\"480\"/></tileset>\n";
 }
 
 inline std::string CodesProperties(const TRawLevel& level) {
-  return std::string("<properties><property name=\"") + TTmxBridge::CodesProperty +
-         "\" value=\"" + TTmxBridge::LevelBytes(level).toBase64().toStdString() +
-         "\"/></properties>\n";
+  return std::string("<properties><property name=\"") + TTmxBridge::CodesProperty + "\" value=\"" +
+         TTmxBridge::LevelBytes(level).toBase64().toStdString() + "\"/></properties>\n";
 }
 
 // A map as Tiled saves one; every part can be replaced.

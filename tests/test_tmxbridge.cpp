@@ -124,8 +124,8 @@ TEST(TmxBridge, EditedCellsTakeTheirNewTile) {
   level.SetCell(2, 0, 0x3070);  // no tile, drawn black
   TGidList gids = GidsOf(level);
   TRawLevel expected = level;
-  const std::map<int, std::uint32_t> edits = {{5, 3}, {6, 0}, {7, 400}, {8, 385}, {9, 475},
-                                              {0, 2}, {1, 1}, {2, 0}};
+  const std::map<int, std::uint32_t> edits = {{5, 3},   {6, 0}, {7, 400}, {8, 385},
+                                              {9, 475}, {0, 3}, {1, 1},   {2, 0}};
   for (const auto& [cell, gid] : edits) {
     if (gids[cell] != gid) {
       gids[cell] = gid;
@@ -198,11 +198,12 @@ TEST(TmxBridge, OnlyTheShownLayerIsRead) {
   FillWithCodes(level, 1);
   const std::string hidden = DataElement(TGidList(LevelCells, 7), TEncoding::Csv);
   TMapParts parts;
-  parts.Layers = Layer(hidden, " visible=\"0\"") + "<group id=\"3\" name=\"g\" visible=\"0\">" +
-                 Layer(hidden) + "</group>" +
-                 "<objectgroup id=\"4\" name=\"o\"><object id=\"1\" x=\"1\" y=\"2\"/></objectgroup>" +
-                 "<group id=\"5\" name=\"shown\">" +
-                 Layer(DataElement(GidsOf(level), TEncoding::Zlib)) + "</group>";
+  parts.Layers =
+      Layer(hidden, " visible=\"0\"") + "<group id=\"3\" name=\"g\" visible=\"0\">" +
+      Layer(hidden) + "</group>" +
+      "<objectgroup id=\"4\" name=\"o\"><object id=\"1\" x=\"1\" y=\"2\"/></objectgroup>" +
+      "<group id=\"5\" name=\"shown\">" + Layer(DataElement(GidsOf(level), TEncoding::Zlib)) +
+      "</group>";
   const TRawLevel back = ImportOrFail(parts.Build());
   const TRawLevel expected = FromTiles(level);
   EXPECT_TRUE(SameCells(back, expected)) << FirstDifference(back, expected);
@@ -216,8 +217,7 @@ TEST(TmxBridge, ExternalTilesetIsReadThroughTheLoader) {
   parts.Layers = Layer(DataElement(GidsOf(level), TEncoding::Base64));
   parts.Properties = CodesProperties(level);
   QString asked;
-  const TTilesetLoader loader = [&asked](const QString& source, QByteArray& content,
-                                         std::string&) {
+  const TTilesetLoader loader = [&asked](const QString& source, QByteArray& content, std::string&) {
     asked = source;
     content =
         "<?xml version=\"1.0\"?>\n<tileset version=\"1.8\" name=\"palette\" tilewidth=\"16\" "
@@ -301,7 +301,8 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 std::vector<TRefusal> Refusals() {
   const QByteArray layerBytes = GidBytes(TGidList(LevelCells, 1));
   QByteArray damagedZlib = Deflate(layerBytes, 15);
-  damagedZlib[damagedZlib.size() / 2] = static_cast<char>(damagedZlib[damagedZlib.size() / 2] ^ 0x55);
+  damagedZlib[damagedZlib.size() / 2] =
+      static_cast<char>(damagedZlib[damagedZlib.size() / 2] ^ 0x55);
   TMapParts badCodes = ValidParts();
   badCodes.Properties = std::string("<properties><property name=\"") + TTmxBridge::CodesProperty +
                         "\" value=\"AAAA\"/></properties>";
@@ -323,7 +324,8 @@ std::vector<TRefusal> Refusals() {
       {"TilesetSmallTiles",
        WithTilesets(Replaced(PaletteTileset(), "tilewidth=\"16\"", "tilewidth=\"8\"")),
        "8 x 16-pixel tiles"},
-      {"TilesetSpacing", WithTilesets(PaletteTileset(1, "tilecount=\"480\" columns=\"16\" spacing=\"1\"")),
+      {"TilesetSpacing",
+       WithTilesets(PaletteTileset(1, "tilecount=\"480\" columns=\"16\" spacing=\"1\"")),
        "spacing 1"},
       {"ImageCollection",
        WithTilesets("<tileset firstgid=\"1\" name=\"c\" tilewidth=\"16\" tileheight=\"16\" "
@@ -351,8 +353,8 @@ std::vector<TRefusal> Refusals() {
                   Layer("<data encoding=\"csv\">" + Ones + "</data>", " visible=\"0\"")),
        "hides every one"},
       {"NoLayer", WithLayers(""), "no tile layer"},
-      {"SmallLayer",
-       WithLayers(Replaced(Csv(Ones), "width=\"128\"", "width=\"64\"")), "64 x 90 tiles"},
+      {"SmallLayer", WithLayers(Replaced(Csv(Ones), "width=\"128\"", "width=\"64\"")),
+       "64 x 90 tiles"},
       {"LayerWithoutData", WithLayers(Layer("")), "has no <data>"},
       {"CsvTooShort", WithLayers(Csv("1,2,3")), "holds 3 of 11520 cells"},
       {"CsvTooLong", WithLayers(Csv(Ones + ",1")), "more than 11520 cells"},
@@ -370,13 +372,12 @@ std::vector<TRefusal> Refusals() {
       {"BadBase64", WithLayers(Layer("<data encoding=\"base64\">AA*A</data>")), "not valid base64"},
       {"Base64Short", WithLayers(Base64Data("", layerBytes.left(100))), "holds 100 of 46080 bytes"},
       {"ZlibDamaged", WithLayers(Base64Data("zlib", damagedZlib)), "zlib data"},
-      {"GzipCutShort",
-       WithLayers(Base64Data("gzip", Deflate(layerBytes, 31).left(40))), "damaged or cut short"},
-      {"ZlibTooMuch",
-       WithLayers(Base64Data("zlib", Deflate(layerBytes + layerBytes, 15))),
+      {"GzipCutShort", WithLayers(Base64Data("gzip", Deflate(layerBytes, 31).left(40))),
+       "damaged or cut short"},
+      {"ZlibTooMuch", WithLayers(Base64Data("zlib", Deflate(layerBytes + layerBytes, 15))),
        "does not unpack to 11520 cells"},
-      {"ZlibTrailing",
-       WithLayers(Base64Data("zlib", Deflate(layerBytes, 15) + "junk")), "goes on after its end"},
+      {"ZlibTrailing", WithLayers(Base64Data("zlib", Deflate(layerBytes, 15) + "junk")),
+       "goes on after its end"},
       {"Chunks",
        WithLayers(Layer("<data encoding=\"csv\"><chunk x=\"0\" y=\"0\" width=\"16\" "
                         "height=\"16\">1</chunk></data>")),
@@ -385,7 +386,7 @@ std::vector<TRefusal> Refusals() {
       {"DamagedCodes", badCodes.Build(), "is damaged"},
       {"DocumentType", dtd.Build(), "document type declaration"},
       {"NotXml", "this is not a map", "not well-formed XML"},
-      {"Empty", "", "empty"},
+      {"Empty", "", "ends too early"},
       {"CutShort", ValidParts().Build().left(3000), "ends too early"},
       {"OtherRoot", "<?xml version=\"1.0\"?><tileset/>", "root element is <tileset>"},
       {"ExtraRoot", ValidParts().Build() + "<map/>", "not well-formed XML"},
