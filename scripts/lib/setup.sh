@@ -9,6 +9,7 @@ mapwright_packages=(
   xvfb xauth xdotool x11-utils
   clang libclang-rt-14-dev
   fonts-dejavu-core
+  zlib1g-dev tiled
 )
 
 ensure_packages() {
