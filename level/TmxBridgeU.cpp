@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -179,6 +180,7 @@ class TTmxReader {
     return false;
   }
   bool FailXml(QXmlStreamReader& xml, const std::string& what);
+  bool FailStrayElement();
   bool OpenRoot(QXmlStreamReader& xml, const char* root, const std::string& what);
   bool CloseDocument(QXmlStreamReader& xml, const std::string& what);
   bool IntAttribute(const QXmlStreamReader& xml, const char* name, int fallback, int& value);
@@ -212,6 +214,14 @@ bool TTmxReader::FailXml(QXmlStreamReader& xml, const std::string& what) {
   }
   return Fail(what + " is not well-formed XML (line " + std::to_string(xml.lineNumber()) + ": " +
               xml.errorString().toStdString() + ")");
+}
+
+// An element inside <data> where only text or <tile> belongs.
+bool TTmxReader::FailStrayElement() {
+  if (Xml.name() == QLatin1StringView("chunk")) {
+    return Fail("the layer data comes in chunks, as in an infinite map");
+  }
+  return Fail("the layer data holds an element <" + Utf8(Xml.name()) + ">");
 }
 
 // Moves to the root element. A document type declaration is refused outright: TMX has none,
@@ -498,9 +508,7 @@ bool TTmxReader::ReadDataText(QByteArray& text) {
       text = content.toLatin1();
       return true;
     } else if (token == QXmlStreamReader::StartElement) {
-      return Fail(Xml.name() == QLatin1StringView("chunk")
-                      ? std::string("the layer data comes in chunks, as in an infinite map")
-                      : "the layer data holds an element <" + Utf8(Xml.name()) + ">");
+      return FailStrayElement();
     }
   }
   return FailXml(Xml, "the map");
@@ -511,9 +519,7 @@ bool TTmxReader::ReadTileElements(TGids& gids) {
   gids.clear();
   while (Xml.readNextStartElement()) {
     if (Xml.name() != QLatin1StringView("tile")) {
-      return Fail(Xml.name() == QLatin1StringView("chunk")
-                      ? std::string("the layer data comes in chunks, as in an infinite map")
-                      : "the layer data holds an element <" + Utf8(Xml.name()) + ">");
+      return FailStrayElement();
     }
     const QStringView text = Xml.attributes().value(QLatin1StringView("gid"));
     bool ok = true;
@@ -604,6 +610,56 @@ bool TTmxReader::CheckGids() {
   return true;
 }
 
+// ---- Writing ------------------------------------------------------------------------------------
+
+using TAttributes = std::initializer_list<std::pair<const char*, QString>>;
+
+QString Number(int value) {
+  return QString::number(value);
+}
+
+void WriteAttributes(QXmlStreamWriter& xml, TAttributes attributes) {
+  for (const auto& [name, value] : attributes) {
+    xml.writeAttribute(QLatin1StringView(name), value);
+  }
+}
+
+void WriteCodes(QXmlStreamWriter& xml, const QByteArray& levelBytes) {
+  xml.writeStartElement("properties");
+  xml.writeEmptyElement("property");
+  WriteAttributes(xml, {{"name", TTmxBridge::CodesProperty},
+                        {"value", QString::fromLatin1(levelBytes.toBase64())}});
+  xml.writeEndElement();
+}
+
+void WritePaletteTileset(QXmlStreamWriter& xml, const QString& paletteSource) {
+  xml.writeStartElement("tileset");
+  WriteAttributes(xml, {{"firstgid", "1"},
+                        {"name", "tilepalette"},
+                        {"tilewidth", Number(TileSize)},
+                        {"tileheight", Number(TileSize)},
+                        {"tilecount", Number(PaletteTiles)},
+                        {"columns", Number(PaletteColumns)}});
+  xml.writeEmptyElement("image");
+  WriteAttributes(xml, {{"source", paletteSource},
+                        {"width", Number(PalettePixelWidth)},
+                        {"height", Number(PalettePixelHeight)}});
+  xml.writeEndElement();
+}
+
+void WriteLayer(QXmlStreamWriter& xml, const TRawLevel& level) {
+  xml.writeStartElement("layer");
+  WriteAttributes(xml, {{"id", "1"},
+                        {"name", "Level"},
+                        {"width", Number(LevelWidth)},
+                        {"height", Number(LevelHeight)}});
+  xml.writeStartElement("data");
+  xml.writeAttribute("encoding", "csv");
+  xml.writeCharacters(CsvCells(level));
+  xml.writeEndElement();
+  xml.writeEndElement();
+}
+
 }  // namespace
 
 std::uint32_t TTmxBridge::CodeToGid(std::int16_t code) {
@@ -634,48 +690,21 @@ QByteArray TTmxBridge::Export(const TRawLevel& level, const QString& paletteSour
   xml.setAutoFormattingIndent(1);
   xml.writeStartDocument();
   xml.writeStartElement("map");
-  xml.writeAttribute("version", "1.8");
-  xml.writeAttribute("orientation", "orthogonal");
-  xml.writeAttribute("renderorder", "right-down");
-  xml.writeAttribute("width", QString::number(LevelWidth));
-  xml.writeAttribute("height", QString::number(LevelHeight));
-  xml.writeAttribute("tilewidth", QString::number(TileSize));
-  xml.writeAttribute("tileheight", QString::number(TileSize));
-  xml.writeAttribute("infinite", "0");
-  xml.writeAttribute("backgroundcolor", "#000000");
-  xml.writeAttribute("nextlayerid", "2");
-  xml.writeAttribute("nextobjectid", "1");
-
-  xml.writeStartElement("properties");
-  xml.writeEmptyElement("property");
-  xml.writeAttribute("name", CodesProperty);
-  xml.writeAttribute("value", QString::fromLatin1(LevelBytes(level).toBase64()));
-  xml.writeEndElement();
-
-  xml.writeStartElement("tileset");
-  xml.writeAttribute("firstgid", "1");
-  xml.writeAttribute("name", "tilepalette");
-  xml.writeAttribute("tilewidth", QString::number(TileSize));
-  xml.writeAttribute("tileheight", QString::number(TileSize));
-  xml.writeAttribute("tilecount", QString::number(PaletteTiles));
-  xml.writeAttribute("columns", QString::number(PaletteColumns));
-  xml.writeEmptyElement("image");
-  xml.writeAttribute("source", paletteSource);
-  xml.writeAttribute("width", QString::number(PalettePixelWidth));
-  xml.writeAttribute("height", QString::number(PalettePixelHeight));
-  xml.writeEndElement();
-
-  xml.writeStartElement("layer");
-  xml.writeAttribute("id", "1");
-  xml.writeAttribute("name", "Level");
-  xml.writeAttribute("width", QString::number(LevelWidth));
-  xml.writeAttribute("height", QString::number(LevelHeight));
-  xml.writeStartElement("data");
-  xml.writeAttribute("encoding", "csv");
-  xml.writeCharacters(CsvCells(level));
-  xml.writeEndElement();
-  xml.writeEndElement();
-
+  // Black behind cells without a tile, as the editor paints them.
+  WriteAttributes(xml, {{"version", "1.8"},
+                        {"orientation", "orthogonal"},
+                        {"renderorder", "right-down"},
+                        {"width", Number(LevelWidth)},
+                        {"height", Number(LevelHeight)},
+                        {"tilewidth", Number(TileSize)},
+                        {"tileheight", Number(TileSize)},
+                        {"infinite", "0"},
+                        {"backgroundcolor", "#000000"},
+                        {"nextlayerid", "2"},
+                        {"nextobjectid", "1"}});
+  WriteCodes(xml, LevelBytes(level));
+  WritePaletteTileset(xml, paletteSource);
+  WriteLayer(xml, level);
   xml.writeEndElement();
   xml.writeEndDocument();
   return tmx;
