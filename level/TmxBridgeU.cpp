@@ -15,6 +15,7 @@ namespace {
 // The gid's top bits flip or rotate its tile; the level has no such thing.
 constexpr std::uint32_t TransformBits = 0xF0000000u;
 constexpr int LayerBytes = LayerGids * 4;
+constexpr int MaxGroupDepth = 100;
 
 using TGids = std::vector<std::uint32_t>;
 
@@ -185,7 +186,7 @@ class TTmxReader {
   bool CloseDocument(QXmlStreamReader& xml, const std::string& what);
   bool IntAttribute(const QXmlStreamReader& xml, const char* name, int fallback, int& value);
   bool ReadMapAttributes();
-  bool ReadMapChildren(bool visible, bool inGroup);
+  bool ReadMapChildren(bool visible, int depth);
   bool ReadProperties();
   bool ReadTileset();
   bool ReadExternalTileset(const QString& source);
@@ -273,7 +274,7 @@ bool TTmxReader::IntAttribute(const QXmlStreamReader& xml, const char* name, int
 
 bool TTmxReader::Read(std::string& error) {
   const bool read = OpenRoot(Xml, "map", "the map") && ReadMapAttributes() &&
-                    ReadMapChildren(true, false) && CloseDocument(Xml, "the map") && CheckGids();
+                    ReadMapChildren(true, 0) && CloseDocument(Xml, "the map") && CheckGids();
   if (!read) {
     error = Error.empty() ? "the map cannot be read" : Error;
   }
@@ -307,21 +308,25 @@ bool TTmxReader::ReadMapAttributes() {
   return true;
 }
 
-// The children of <map> or of a <group>; a layer inside a hidden group is hidden too.
-bool TTmxReader::ReadMapChildren(bool visible, bool inGroup) {
+// The children of <map> (depth 0) or of a <group>; a layer inside a hidden group is hidden too.
+// Groups nest by recursion, so their depth is bounded: no map maker nests them this deep.
+bool TTmxReader::ReadMapChildren(bool visible, int depth) {
+  if (depth > MaxGroupDepth) {
+    return Fail("the map nests groups more than " + std::to_string(MaxGroupDepth) + " deep");
+  }
   while (Xml.readNextStartElement()) {
     const QStringView name = Xml.name();
     const bool shown =
         visible && Xml.attributes().value(QLatin1StringView("visible")) != QLatin1StringView("0");
     bool ok = true;
-    if (name == QLatin1StringView("properties") && !inGroup) {
+    if (name == QLatin1StringView("properties") && depth == 0) {
       ok = ReadProperties();
     } else if (name == QLatin1StringView("tileset")) {
       ok = ReadTileset();
     } else if (name == QLatin1StringView("layer")) {
       ok = ReadLayer(shown);
     } else if (name == QLatin1StringView("group")) {
-      ok = ReadMapChildren(shown, true);
+      ok = ReadMapChildren(shown, depth + 1);
     } else {
       Xml.skipCurrentElement();  // object groups, image layers, editor settings
     }

@@ -353,6 +353,14 @@ std::vector<TRefusal> Refusals() {
                   Layer("<data encoding=\"csv\">" + Ones + "</data>", " visible=\"0\"")),
        "hides every one"},
       {"NoLayer", WithLayers(""), "no tile layer"},
+      {"DeepGroups", WithLayers([] {
+         std::string groups;
+         for (int i = 0; i < 101; ++i) {
+           groups = "<group id=\"9\" name=\"g\">" + groups + "</group>";
+         }
+         return Replaced(groups, "</group>", Csv(Ones) + "</group>");
+       }()),
+       "nests groups more than 100 deep"},
       {"SmallLayer", WithLayers(Replaced(Csv(Ones), "width=\"128\"", "width=\"64\"")),
        "64 x 90 tiles"},
       {"LayerWithoutData", WithLayers(Layer("")), "has no <data>"},
