@@ -30,7 +30,13 @@ std::string Utf8(QStringView text) {
 }
 
 std::string CellName(int cell) {
-  return "(" + std::to_string(cell % LevelWidth) + ", " + std::to_string(cell / LevelWidth) + ")";
+  // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about "(" + std::to_string(...).
+  std::string name = "(";
+  name += std::to_string(cell % LevelWidth);
+  name += ", ";
+  name += std::to_string(cell / LevelWidth);
+  name += ")";
+  return name;
 }
 
 // Tiled's own CSV layout: one map row per line, every line but the last ending in a comma.
