@@ -2,6 +2,7 @@
 // does, and a map it saved must come back as the level. Skipped where Tiled is not installed.
 #include "level/TlevelImageU.h"
 #include "level/Tlevelu.h"
+#include "level/TmxBridgeU.h"
 #include "platform/Tcanvasu.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,50 @@ TEST_F(TiledPeer, MapSavedByTiledComesBackAsTheLevel) {
     const TProgramResult run = Mapwright({"--import-tmx", resaved, back});
     ASSERT_EQ(run.Exit, 0) << run.Err;
     EXPECT_EQ(FileText(back), FileText(level)) << level;
+  }
+}
+
+// A map edited as a Tiled user would, in each layer format Tiled keeps when it saves: Tiled
+// writes it again, and the edited cells come back with their new tile's code, the others exact.
+TEST_F(TiledPeer, EditedMapSavedByTiledImportsTheEdits) {
+  const std::string tiled = FindOnPath("tiled");
+  if (tiled.empty()) {
+    GTEST_SKIP() << "tiled (Debian package tiled) is not installed";
+  }
+  fs::copy_file(Palette, Dir.File("tilepalette.bmp"));
+  TRawLevel level;
+  FillWithCodes(level, 2);
+  TGidList gids = GidsOf(level);
+  TRawLevel expected = level;
+  for (const int cell : {0, 1, 500, 7000, 11519}) {
+    gids[cell] = gids[cell] == 17 ? 18 : 17;
+    expected.Cells[cell] = TRawLevel::IndexToCode(static_cast<int>(gids[cell]) - 1);
+  }
+  gids[42] = 0;
+  expected.Cells[42] = 0;
+  const std::vector<std::pair<TEncoding, std::string>> formats = {
+      {TEncoding::Csv, "encoding=\"csv\""},
+      {TEncoding::Zlib, "compression=\"zlib\""},
+      {TEncoding::Gzip, "compression=\"gzip\""}};
+  for (const auto& [encoding, mark] : formats) {
+    TMapParts parts;
+    parts.Properties = CodesProperties(level);
+    parts.Layers = Layer(DataElement(gids, encoding));
+    const QByteArray map = parts.Build();
+    const std::string tmx = Dir.File("edited.tmx");
+    const std::string resaved = Dir.File("resaved.tmx");
+    const std::string back = Dir.File("back.vt1");
+    WriteBytes(tmx, {map.begin(), map.end()});
+    const TProgramResult save = Tiled(tiled, {"--export-map", "tmx", tmx, resaved});
+    ASSERT_EQ(save.Exit, 0) << save.Err;
+    const std::string text = FileText(resaved);
+    ASSERT_NE(text.find("tiledversion="), std::string::npos);
+    EXPECT_NE(text.find(mark), std::string::npos) << mark;
+    const TProgramResult run = Mapwright({"--import-tmx", resaved, back});
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    TRawLevel imported;
+    ASSERT_TRUE(imported.Load(back));
+    EXPECT_EQ(TTmxBridge::LevelBytes(imported), TTmxBridge::LevelBytes(expected)) << mark;
   }
 }
 
