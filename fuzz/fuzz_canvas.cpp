@@ -4,7 +4,8 @@
 // Every operation is checked: lines, rectangles and copies against pixel models of their own,
 // not-xor drawings undone by a second identical one, the changes a surface reports against the
 // pixels that really changed, and level rendering (whose fast path writes pixels directly)
-// against the same cells drawn through the plain canvas operations.
+// against the same cells drawn through the plain canvas operations. The same bytes go through
+// the bitmap header's size arithmetic as well.
 #include "FuzzSupport.h"
 #include "level/Tlevelu.h"
 #include "platform/Tcanvasu.h"
@@ -478,6 +479,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The input read as the start of a bitmap file too: the header arithmetic must stay inside
+  // the bytes it is given and promise nothing for what is no bitmap.
+  const std::uintmax_t declared = BitmapDeclaredSize(data, size);
+  FUZZ_CHECK(declared == 0 || (size >= 18 && data[0] == 'B' && data[1] == 'M'));
   FuzzedDataProvider input(data, size);
   const int w1 = input.ConsumeIntegralInRange(1, MaxSide),
             h1 = input.ConsumeIntegralInRange(1, MaxSide);

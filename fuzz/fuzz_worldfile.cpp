@@ -2,8 +2,8 @@
 // through a save, a second load and the buffer's copy and stamp.
 //
 // The input is the file, byte for byte. A load must succeed exactly when the file holds at
-// least one whole grid, take its first 23040 bytes low byte first and the name with them; a
-// failed one must change nothing. A save of the result must give back the first 23040 bytes,
+// least one whole grid, take its first 23040 bytes low byte first, the name and the file's whole
+// size with them; a failed one must change nothing. A save of the result must give back the first 23040 bytes,
 // and loading that must give the same cells. The last bytes of the input, read as corners and a
 // position, drive a copy into the buffer and a stamp into a second level, both checked against
 // a plain model.
@@ -114,10 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(std::memcmp(level.Cells, before.Cells, sizeof level.Cells) == 0);
       FUZZ_CHECK(level.FileName == "before.vt1");
       FUZZ_CHECK(!level.LastError.empty());
+      FUZZ_CHECK(level.LoadedFileSize == before.LoadedFileSize);
       CheckCopyAndStamp(level, data, size);
       return 0;
     }
     FUZZ_CHECK(level.FileName == input && level.LastError.empty());
+    FUZZ_CHECK(level.LoadedFileSize == size);
     for (int i = 0; i < LevelCells; ++i) {
       FUZZ_CHECK(level.Cells[i] == CodeAt(data, i));
     }

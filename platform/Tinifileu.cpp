@@ -250,13 +250,19 @@ bool IsWritableEntry(std::string_view section, std::string_view key, std::string
          key.find('=') == std::string_view::npos && key[0] != '[' && key[0] != ';' && key[0] != '#';
 }
 
+// No settings file of ours comes near this; a larger one is not read, nor written over.
+constexpr std::size_t MaxProfileFileBytes = std::size_t(16) << 20;
+
 // The whole file; a missing file is an empty one. nullopt when it exists but cannot be read,
-// or is no regular file (a FIFO put in its place cannot hang the program).
+// is too large, or is no regular file (a FIFO put in its place cannot hang the program).
 std::optional<std::string> LoadProfileFile(const std::filesystem::path& path) {
   std::vector<unsigned char> bytes;
   std::uintmax_t size = 0;
   std::string error;
-  if (ReadRegularFile(path.string(), SIZE_MAX, bytes, size, error)) {
+  if (ReadRegularFile(path.string(), MaxProfileFileBytes + 1, bytes, size, error)) {
+    if (bytes.size() > MaxProfileFileBytes) {
+      return std::nullopt;
+    }
     return std::string(bytes.begin(), bytes.end());
   }
   std::error_code missing;

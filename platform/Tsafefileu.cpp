@@ -30,6 +30,19 @@ std::string FileKindText(mode_t mode) {
   return "is not a regular file";
 }
 
+// True when a stat call (its result given) found a regular file; otherwise the reason in `error`.
+bool IsRegularFile(int statResult, const struct stat& info, std::string& error) {
+  if (statResult != 0) {
+    error = ErrnoText(errno);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = FileKindText(info.st_mode);
+    return false;
+  }
+  return true;
+}
+
 // Closes a descriptor when it goes out of scope, so that every early return is clean.
 class TDescriptor {
  public:
@@ -96,12 +109,7 @@ bool ReadRegular(const std::string& fileName, std::size_t maxBytes,
     return false;
   }
   struct stat opened {};
-  if (Syscalls().Fstat(file.Get(), &opened) != 0) {
-    error = ErrnoText(errno);
-    return false;
-  }
-  if (!S_ISREG(opened.st_mode)) {
-    error = FileKindText(opened.st_mode);
+  if (!IsRegularFile(Syscalls().Fstat(file.Get(), &opened), opened, error)) {
     return false;
   }
   std::vector<unsigned char> data;
@@ -207,8 +215,6 @@ int Abandon(int fd, int error) {
 // that is no longer the file under the name (the lock's previous holder renamed it into its
 // target, or removed it), the name is opened afresh. A file under the name that is not a plain
 // file of ours alone is never written into, and a link there is removed rather than followed.
-// A file this call created and could not lock is removed again; one that was there already may
-// be another save's, which removes it itself.
 int OpenTemporary(const std::string& temporary) {
   const TSyscalls& sys = Syscalls();
   constexpr int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
@@ -231,16 +237,17 @@ int OpenTemporary(const std::string& temporary) {
     if (fd < 0) {
       return -1;
     }
-    if (!LockForSave(fd)) {
-      const int error = errno;
+    // A file this call made goes again when it cannot be used; not when another save holds its
+    // lock, which then owns it.
+    const auto giveUp = [&](int error) {
       if (created && error != EWOULDBLOCK) {
         sys.Unlink(temporary.c_str());
       }
       return Abandon(fd, error);
-    }
+    };
     struct stat opened {};
-    if (sys.Fstat(fd, &opened) != 0) {
-      return Abandon(fd, errno);
+    if (!LockForSave(fd) || sys.Fstat(fd, &opened) != 0) {
+      return giveUp(errno);
     }
     if (!S_ISREG(opened.st_mode)) {
       return Abandon(fd, EEXIST);
@@ -334,15 +341,7 @@ TCreateResult CreateWithMode(const std::string& fileName, const void* data, std:
 // True when a regular file, or a link to one, stands under the name.
 bool HoldsRegularFile(const std::string& fileName, std::string& error) {
   struct stat info {};
-  if (Syscalls().Stat(fileName.c_str(), &info) != 0) {
-    error = ErrnoText(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = FileKindText(info.st_mode);
-    return false;
-  }
-  return true;
+  return IsRegularFile(Syscalls().Stat(fileName.c_str(), &info), info, error);
 }
 
 }  // namespace
@@ -388,7 +387,11 @@ bool KeepBackupOnce(const std::string& fileName, const std::string& backupName,
   }
   std::vector<unsigned char> bytes;
   struct stat info {};
-  if (!ReadRegular(fileName, SIZE_MAX, bytes, info, error)) {
+  if (!ReadRegular(fileName, MaxBackupBytes + 1, bytes, info, error)) {
+    return false;
+  }
+  if (bytes.size() > MaxBackupBytes) {
+    error = ErrnoText(EFBIG);
     return false;
   }
   // The backup is as private as the file it keeps.

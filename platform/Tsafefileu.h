@@ -28,17 +28,21 @@ enum class TCreateResult { Created, Existed, Failed };
 TCreateResult CreateFileSafely(const std::string& fileName, const void* data, std::size_t size,
                                std::string& error);
 
+// The largest file that KeepBackupOnce copies; it holds the file in memory.
+constexpr std::size_t MaxBackupBytes = std::size_t(64) << 20;
+
 // Copies the file's current bytes, and its permission bits, to `backupName` when no file of
 // that name exists yet; an existing backup is never replaced. True when a regular file is
-// there afterwards; false, with the reason in `error`, when the file cannot be read or the
-// backup not made, or the name is taken by something else ("is a directory", ...).
+// there afterwards; false, with the reason in `error`, when the file cannot be read ("File too
+// large" beyond MaxBackupBytes) or the backup not made, or the name is taken by something else
+// ("is a directory", ...).
 bool KeepBackupOnce(const std::string& fileName, const std::string& backupName, std::string& error);
 
-// Reads at most `maxBytes` of the file into `bytes` and its whole size, as the folder lists it,
-// into `fileSize`. It never blocks: anything but a regular file (a folder, a FIFO, a device) is
-// refused with "is a directory" or "is not a regular file"; other failures give the system's
-// reason ("No such file or directory", "Not a directory", ...). On failure `bytes` and
-// `fileSize` are left as they were.
+// Reads at most `maxBytes` of the file into `bytes` (the limit also bounds the memory taken)
+// and its whole size, as the folder lists it, into `fileSize`. It never blocks: anything but a
+// regular file (a folder, a FIFO, a device) is refused with "is a directory" or "is not a regular
+// file"; other failures give the system's reason ("No such file or directory", "Not a directory",
+// ...). On failure `bytes` and `fileSize` are left as they were.
 bool ReadRegularFile(const std::string& fileName, std::size_t maxBytes,
                      std::vector<unsigned char>& bytes, std::uintmax_t& fileSize,
                      std::string& error);

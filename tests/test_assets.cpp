@@ -4,6 +4,8 @@
 #include "platform/Tcanvasu.h"
 
 #include <gtest/gtest.h>
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <QImage>
 #include <QString>
 
@@ -174,6 +176,32 @@ TEST_F(AssetsTest, EveryRunWritesTheSameBytes) {
   EXPECT_EQ(ReadBytes(other.File("library.vt0")), library);
 }
 
+std::string Sha256(const std::vector<unsigned char>& bytes) {
+  return QCryptographicHash::hash(
+             QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
+             QCryptographicHash::Sha256)
+      .toHex()
+      .toStdString();
+}
+
+// The art as shipped. A change to a tile, to the library's layout or to the encoders shows
+// here; when it is meant, the new hashes go here with it.
+TEST_F(AssetsTest, PaletteAndLibraryAreTheShippedOnes) {
+  EXPECT_EQ(Sha256(ReadBytes(Palette())),
+            "a68624e62fa10f8b240103c1b7edfda4f4f198ac8fa3f0ab45b201be36e9b5f6");
+  EXPECT_EQ(Sha256(ReadBytes(Library())),
+            "3b2e6ba0dab8fdac283b9b483d14bc2af8df492d08efb9dff0acac07346eab17");
+}
+
+// The files are complete as soon as they have their names: the generator writes nothing else.
+TEST_F(AssetsTest, TheOutputFolderHoldsJustTheTwoFiles) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Dir.Path())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"library.vt0", "tilepalette.bmp"}));
+}
+
 TEST_F(AssetsTest, ExistingLibraryIsNeverOverwritten) {
   const std::vector<unsigned char> mine(WorldFileSize, 0x21);
   WriteBytes(Library(), mine);
@@ -209,6 +237,25 @@ TEST_F(AssetsTest, LibraryNameTakenByAFolderIsLeftAlone) {
   ASSERT_EQ(RunGenerator({other.Path().string()}), 0);
   EXPECT_TRUE(std::filesystem::is_directory(other.File("library.vt0")));
   EXPECT_EQ(ReadBytes(other.File("tilepalette.bmp")), ReadBytes(Palette()));
+}
+
+// A link under the library's name is the user's business, even one that leads nowhere.
+TEST_F(AssetsTest, LibraryNameTakenByALinkIsLeftAlone) {
+  TTempDir other;
+  std::filesystem::create_symlink("elsewhere.vt0", other.File("library.vt0"));
+  ASSERT_EQ(RunGenerator({other.Path().string()}), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(other.File("library.vt0")));
+  EXPECT_FALSE(std::filesystem::exists(other.File("elsewhere.vt0")));
+}
+
+// A palette that is a link stays one: the file it leads to is brought up to date.
+TEST_F(AssetsTest, PaletteThroughALinkIsReplacedAtItsTarget) {
+  TTempDir other;
+  WriteBytes(other.File("real.bmp"), {'B', 'M'});
+  std::filesystem::create_symlink("real.bmp", other.File("tilepalette.bmp"));
+  ASSERT_EQ(RunGenerator({other.Path().string()}), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(other.File("tilepalette.bmp")));
+  EXPECT_EQ(ReadBytes(other.File("real.bmp")), ReadBytes(Palette()));
 }
 
 TEST(AssetGenerator, CreatesAMissingOutputFolder) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QColor>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -806,6 +808,87 @@ TEST_F(CanvasLoadBitmap, UnreadableOrInvalidFilesRaiseNamingTheFile) {
   }
   EXPECT_EQ(LoadError((Dir / "folder.bmp").string()),
             "Cannot open file \"" + (Dir / "folder.bmp").string() + "\". Is a directory");
+}
+
+// A FIFO without a writer would block an open that waits for one, and a device would feed the
+// decoder forever: both are refused at once, as a missing file is.
+TEST_F(CanvasLoadBitmap, SpecialFilesAreRefusedAtOnceNamingTheFile) {
+  ASSERT_EQ(::mkfifo((Dir / "fifo.bmp").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", Dir / "zero.bmp");
+  std::filesystem::create_symlink("/dev/null", Dir / "null.bmp");
+  for (const char* name : {"fifo.bmp", "zero.bmp", "null.bmp"}) {
+    const std::string path = (Dir / name).string();
+    EXPECT_EQ(LoadError(path), "Cannot open file \"" + path + "\". Is not a regular file");
+  }
+}
+
+// Bytes of a BMP file as Qt writes it, for the header arithmetic.
+std::vector<unsigned char> BitmapBytes(const QImage& picture) {
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "BMP");
+  return {data.begin(), data.end()};
+}
+
+void PutLittle32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+  }
+}
+
+TEST(BitmapDeclaredSize, TakesTheLargerOfTheFileSizeAndThePixelData) {
+  const std::vector<unsigned char> whole = BitmapBytes(NoiseImage(256, 480));
+  ASSERT_EQ(whole.size(), 54u + 256u * 3u * 480u);
+  const auto declared = [](std::vector<unsigned char> bytes) {
+    return BitmapDeclaredSize(bytes.data(), bytes.size());
+  };
+  EXPECT_EQ(declared(whole), whole.size());
+  // Cut short, the headers still tell the whole size.
+  EXPECT_EQ(declared({whole.begin(), whole.begin() + 100}), whole.size());
+  std::vector<unsigned char> bytes = whole;
+  PutLittle32(bytes, 2, 0);  // no file size: the pixel data alone tells
+  EXPECT_EQ(declared(bytes), whole.size());
+  PutLittle32(bytes, 34, 0);  // no image size either: computed from the shape
+  EXPECT_EQ(declared(bytes), whole.size());
+  PutLittle32(bytes, 22, static_cast<std::uint32_t>(-480));  // top-down rows count the same
+  EXPECT_EQ(declared(bytes), whole.size());
+  PutLittle32(bytes, 18, 255);  // rows of 255 * 3 bytes are padded to 768
+  EXPECT_EQ(declared(bytes), whole.size());
+  PutLittle32(bytes, 2, 999999);
+  EXPECT_EQ(declared(bytes), 999999u);
+  // A compressed picture without an image size tells only its file size.
+  bytes = whole;
+  PutLittle32(bytes, 2, 0);
+  PutLittle32(bytes, 30, 1);
+  PutLittle32(bytes, 34, 0);
+  EXPECT_EQ(declared(bytes), 0u);
+  // The old 12-byte header with 16-bit sizes: 16 x 16 at 24 bits, rows of 48 bytes.
+  const std::vector<unsigned char> core = {'B', 'M', 0, 0, 0, 0,  0, 0,  0, 0, 26, 0,  0,
+                                           0,   12,  0, 0, 0, 16, 0, 16, 0, 1, 0,  24, 0};
+  EXPECT_EQ(declared(core), 26u + 48u * 16u);
+  // Anything that is no bitmap, or too short to tell, promises nothing; no byte past the end
+  // is read (the sanitizer build checks).
+  EXPECT_EQ(declared({}), 0u);
+  EXPECT_EQ(declared({'B', 'M', 1, 2}), 0u);
+  EXPECT_EQ(declared({'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0}), 0u);
+  EXPECT_EQ(declared({'B', 'M', 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0}), 9u);
+}
+
+TEST_F(CanvasLoadBitmap, AFileEndingBeforeItsHeaderSaysStillLoadsAndSaysSo) {
+  const std::vector<unsigned char> whole = BitmapBytes(NoiseImage(256, 480));
+  const std::string path = (Dir / "tilepalette.bmp").string();
+  WriteBytes(path, whole);
+  EXPECT_FALSE(ReadBitmapFile(path).EndsEarly);
+  WriteBytes(path, {whole.begin(), whole.end() - 1000});
+  const TBitmapFile cut = ReadBitmapFile(path);
+  EXPECT_TRUE(cut.EndsEarly);
+  EXPECT_EQ(cut.Picture.size(), QSize(256, 480));
+  EXPECT_EQ(cut.Picture.format(), QImage::Format_RGB32);
+  std::vector<unsigned char> boasting = whole;
+  PutLittle32(boasting, 2, static_cast<std::uint32_t>(whole.size() + 1));
+  WriteBytes(path, boasting);
+  EXPECT_TRUE(ReadBitmapFile(path).EndsEarly);
 }
 
 }  // namespace

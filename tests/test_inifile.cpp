@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "FileSizeLimit.h"
 #include "TempDir.h"
 #include "platform/Tinifileu.h"
+#include "platform/Tsyscallsu.h"
 
 namespace fs = std::filesystem;
 
@@ -372,6 +374,79 @@ TEST_F(ProfileFiles, AWriteThatFailsHalfwayKeepsTheOldFile) {
   }
   EXPECT_EQ(ReadText(Config / "test.ini"), old);
   EXPECT_EQ(FolderEntries(Config), std::vector<std::string>{"test.ini"});
+}
+
+// A FIFO or a device under the file's name could hang or flood a reader: they read as a file
+// that cannot be read, and are never written over.
+TEST_F(ProfileFiles, SpecialFilesReadAsUnreadableAndAreNeverReplaced) {
+  fs::create_directories(Config);
+  ASSERT_EQ(::mkfifo((Config / "fifo.ini").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", Config / "zero.ini");
+  for (const char* name : {"fifo.ini", "zero.ini"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(GetPrivateProfileString("Grid", "GridColor", "dflt", name), "dflt");
+    EXPECT_FALSE(WritePrivateProfileString("Grid", "GridColor", "1", name));
+  }
+  EXPECT_EQ(fs::status(Config / "fifo.ini").type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_symlink(Config / "zero.ini"));
+  EXPECT_EQ(FolderEntries(Config).size(), 2u);
+}
+
+// A file far larger than any settings file is nobody's settings: it is neither read nor cut.
+TEST_F(ProfileFiles, AHugeFileIsNeitherReadNorReplaced) {
+  fs::create_directories(Config);
+  const std::string head = "[Grid]\nGridColor=1\n";
+  WriteText(Config / "test.ini", head);
+  const std::uintmax_t size = (std::uintmax_t(16) << 20) + 1;
+  fs::resize_file(Config / "test.ini", size);
+  EXPECT_EQ(GetPrivateProfileString("Grid", "GridColor", "dflt", "test.ini"), "dflt");
+  EXPECT_FALSE(WritePrivateProfileString("Grid", "GridColor", "2", "test.ini"));
+  EXPECT_EQ(fs::file_size(Config / "test.ini"), size);
+  EXPECT_EQ(FolderEntries(Config), std::vector<std::string>{"test.ini"});
+  // One byte less is still read.
+  fs::resize_file(Config / "test.ini", size - 1);
+  EXPECT_EQ(GetPrivateProfileString("Grid", "GridColor", "dflt", "test.ini"), "1");
+}
+
+// What no path can do to root: the drive fails to sync the new text, or to read the old one.
+TEST_F(ProfileFiles, AFailingDriveKeepsTheOldFileAndLeavesNoDebris) {
+  fs::create_directories(Config);
+  const std::string old = "; hand-made\n[Grid]\nGridColor=1\n";
+  WriteText(Config / "test.ini", old);
+  const struct {
+    const char* Name;
+    void (*Break)(TSyscalls&);
+    const char* ReadBack;  // what a read gives meanwhile
+  } cases[] = {
+      {"sync",
+       [](TSyscalls& calls) {
+         calls.Fsync = [](int) {
+           errno = EIO;
+           return -1;
+         };
+       },
+       "1"},
+      {"read",
+       [](TSyscalls& calls) {
+         calls.Read = [](int, void*, std::size_t) -> ssize_t {
+           errno = EIO;
+           return -1;
+         };
+       },
+       "dflt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSyscalls calls = TSyscalls::Real();
+    c.Break(calls);
+    {
+      const TSyscallsOverride seam(calls);
+      EXPECT_FALSE(WritePrivateProfileString("Grid", "GridColor", "2", "test.ini"));
+      EXPECT_EQ(GetPrivateProfileString("Grid", "GridColor", "dflt", "test.ini"), c.ReadBack);
+    }
+    EXPECT_EQ(ReadText(Config / "test.ini"), old);
+    EXPECT_EQ(FolderEntries(Config), std::vector<std::string>{"test.ini"});
+  }
 }
 
 // ---- TIniFile. ---------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "level/Tlevelu.h"
+#include "platform/Tsyscallsu.h"
 
 #include "TempDir.h"
 
@@ -7,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -149,10 +152,54 @@ TEST(EditLevel, LongerFileLoadsItsFirstGrid) {
   TEditLevel level;
   ASSERT_TRUE(level.Load(dir.File("long.vt1")));
   EXPECT_EQ(CellsAsBytes(level), std::vector<unsigned char>(23040, 0x11));
+  EXPECT_EQ(level.LoadedFileSize, 23041u);
+}
+
+TEST(EditLevel, LoadTellsTheSizeTheFileReallyHad) {
+  TTempDir dir;
+  std::vector<unsigned char> grid(23040);
+  for (std::size_t i = 0; i < grid.size(); ++i) {
+    grid[i] = static_cast<unsigned char>(i * 13);
+  }
+  WriteBytes(dir.File("exact.vt1"), grid);
+  std::vector<unsigned char> huge = grid;
+  huge.resize(10485760, 0x5A);
+  WriteBytes(dir.File("huge.vt1"), huge);
+  WriteBytes(dir.File("short.vt1"), std::vector<unsigned char>(100, 1));
+
+  TEditLevel level;
+  ASSERT_TRUE(level.Load(dir.File("huge.vt1")));
+  EXPECT_EQ(level.LoadedFileSize, 10485760u);
+  EXPECT_EQ(CellsAsBytes(level), grid);
+  ASSERT_TRUE(level.Load(dir.File("exact.vt1")));
+  EXPECT_EQ(level.LoadedFileSize, 23040u);
+  // A failed load leaves the size of the file that the cells came from.
+  EXPECT_FALSE(level.Load(dir.File("short.vt1")));
+  EXPECT_EQ(level.LoadedFileSize, 23040u);
+  EXPECT_EQ(TRawLevel().LoadedFileSize, 0u);
+}
+
+TEST(WorldFile, EncoderGivesTheBytesThatSaveWrites) {
+  TTempDir dir;
+  TRawLevel level;
+  FillSeeded(level, 21);
+  const TWorldFileBytes bytes = EncodeWorldFile(level);
+  EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.end()), CellsAsBytes(level));
+  ASSERT_TRUE(level.Save(dir.File("a.vt1")));
+  EXPECT_EQ(ReadBytes(dir.File("a.vt1")), std::vector<unsigned char>(bytes.begin(), bytes.end()));
 }
 
 // What the file at a path is made to be before a Load is tried.
-enum class TSetup { Missing, Bytes0, Bytes100, Bytes23039, Directory, Fifo, ParentIsFile };
+enum class TSetup {
+  Missing,
+  Bytes0,
+  Bytes100,
+  Bytes23039,
+  Directory,
+  Fifo,
+  LinkToZero,
+  ParentIsFile
+};
 
 std::string Prepare(const TTempDir& dir, TSetup setup) {
   const std::string path = dir.File("level.vt1");
@@ -174,6 +221,9 @@ std::string Prepare(const TTempDir& dir, TSetup setup) {
     case TSetup::Fifo:
       ::mkfifo(path.c_str(), 0600);
       break;
+    case TSetup::LinkToZero:
+      std::filesystem::create_symlink("/dev/zero", path);
+      break;
     case TSetup::ParentIsFile:
       WriteBytes(dir.File("plain"), {1, 2, 3});
       return dir.File("plain") + "/level.vt1";
@@ -191,6 +241,7 @@ TEST(EditLevel, FailedLoadChangesNothingAndSaysWhy) {
                {TSetup::Bytes23039, "holds 23039 of 23040 bytes"},
                {TSetup::Directory, "is a directory"},
                {TSetup::Fifo, "is not a regular file"},
+               {TSetup::LinkToZero, "is not a regular file"},
                {TSetup::ParentIsFile, "Not a directory"}};
   for (const auto& c : cases) {
     TTempDir dir;
@@ -248,6 +299,54 @@ TEST(EditLevel, FailedSaveKeepsLevelAndTarget) {
     EXPECT_FALSE(level.Save(target)) << c.Name;
     EXPECT_TRUE(TLevelState(level) == before) << c.Name;
     EXPECT_EQ(level.LastError, c.Reason) << c.Name;
+    EXPECT_EQ(TemporaryFiles(dir), 0) << c.Name;
+  }
+}
+
+// Failures that no path can bring about for root, made through the system-call seam: the
+// reason reaches LastError as the system words it.
+TEST(EditLevel, FailingDiskKeepsLevelAndTargetAndSaysWhy) {
+  const struct {
+    const char* Name;
+    void (*Break)(TSyscalls&);
+    int Error;
+  } cases[] = {
+      {"full disk",
+       [](TSyscalls& calls) {
+         calls.Write = [](int, const void*, std::size_t) -> ssize_t {
+           errno = ENOSPC;
+           return -1;
+         };
+       },
+       ENOSPC},
+      {"failing sync",
+       [](TSyscalls& calls) {
+         calls.Fsync = [](int) {
+           errno = EIO;
+           return -1;
+         };
+       },
+       EIO},
+  };
+  for (const auto& c : cases) {
+    TTempDir dir;
+    const std::string path = dir.File("keep.vt1");
+    const std::vector<unsigned char> old(23040, 0x42);
+    WriteBytes(path, old);
+    TEditLevel level;
+    FillSeeded(level, 3);
+    level.FileName = "old.vt1";
+    level.Modified = true;
+    const TLevelState before(level);
+    TSyscalls calls = TSyscalls::Real();
+    c.Break(calls);
+    {
+      const TSyscallsOverride seam(calls);
+      EXPECT_FALSE(level.Save(path)) << c.Name;
+    }
+    EXPECT_EQ(level.LastError, std::strerror(c.Error)) << c.Name;
+    EXPECT_TRUE(TLevelState(level) == before) << c.Name;
+    EXPECT_EQ(ReadBytes(path), old) << c.Name;
     EXPECT_EQ(TemporaryFiles(dir), 0) << c.Name;
   }
 }

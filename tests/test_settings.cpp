@@ -161,7 +161,7 @@ TEST_F(SettingsStore, ValueTextsReadAsTheirKeysAllowAndAreWrittenBackPlainly) {
       {"General", "RememberWindowPositions", "0", 0, "0"},
   };
   for (const TCase& c : cases) {
-    WriteIni("[" + std::string(c.Section) + "]\n" + c.Key + "=" + c.Text + "\n");
+    WriteIni(std::string("[").append(c.Section) + "]\n" + c.Key + "=" + c.Text + "\n");
     auto* settings = new TSettings;
     EXPECT_EQ(FieldOf(*settings, c.Section, c.Key), c.Value)
         << "[" << c.Section << "] " << c.Key << "=" << c.Text;
