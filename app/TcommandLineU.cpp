@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -117,57 +118,63 @@ bool TakesValue(const std::string& option) {
   return option == "--grid-color" || option == "--scale" || option == "--palette";
 }
 
+const TCommandForm& FormOf(const std::string& command) {
+  for (const TCommandForm& form : CommandForms()) {
+    if (command == form.Name) {
+      return form;
+    }
+  }
+  throw EUsage("unknown command " + command);
+}
+
+// Takes the option arguments[i], and its value, which is either written "--name=value" or is the
+// next argument; returns the index of the last argument it used.
+std::size_t TakeOptionAt(const std::vector<std::string>& arguments, std::size_t i,
+                         const TCommandForm& form, TOptions& options) {
+  const std::string& argument = arguments[i];
+  const std::size_t equals = argument.find('=');
+  const std::string name = argument.substr(0, equals);
+  if (std::find(form.Options.begin(), form.Options.end(), name) == form.Options.end()) {
+    throw EUsage(options.Command + " has no option " + name);
+  }
+  if (!TakesValue(name)) {
+    if (equals != std::string::npos) {
+      throw EUsage(name + " takes no value");
+    }
+    TakeOption(options, name, "");
+    return i;
+  }
+  if (equals != std::string::npos) {
+    TakeOption(options, name, argument.substr(equals + 1));
+    return i;
+  }
+  if (i + 1 == arguments.size()) {
+    throw EUsage(name + " needs a value");
+  }
+  TakeOption(options, name, arguments[i + 1]);
+  return i + 1;
+}
+
 // The command, then its files and options in any order; "--" ends the options, so that a file
-// name may start with a dash; an option's value may follow as "--name=value".
+// name may start with a dash.
 TOptions ParseArguments(const std::vector<std::string>& arguments) {
   TOptions options;
   options.Command = arguments.at(0);
-  const TCommandForm* form = nullptr;
-  for (const TCommandForm& candidate : CommandForms()) {
-    if (options.Command == candidate.Name) {
-      form = &candidate;
-    }
-  }
-  if (form == nullptr) {
-    throw EUsage("unknown command " + options.Command);
-  }
+  const TCommandForm& form = FormOf(options.Command);
   bool filesOnly = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (filesOnly || argument.size() < 2 || argument[0] != '-') {
       options.Files.push_back(argument);
-      continue;
-    }
-    if (argument == "--") {
+    } else if (argument == "--") {
       filesOnly = true;
-      continue;
+    } else {
+      i = TakeOptionAt(arguments, i, form, options);
     }
-    const std::size_t equals = argument.find('=');
-    const std::string name = argument.substr(0, equals);
-    bool known = false;
-    for (const std::string& option : form->Options) {
-      known = known || option == name;
-    }
-    if (!known) {
-      throw EUsage(options.Command + " has no option " + name);
-    }
-    std::string value;
-    if (equals != std::string::npos) {
-      value = argument.substr(equals + 1);
-    } else if (TakesValue(name)) {
-      if (++i == arguments.size()) {
-        throw EUsage(name + " needs a value");
-      }
-      value = arguments[i];
-    }
-    if (!TakesValue(name) && equals != std::string::npos) {
-      throw EUsage(name + " takes no value");
-    }
-    TakeOption(options, name, value);
   }
-  if (options.Files.size() != form->FileCount) {
-    throw EUsage(options.Command + " takes " + std::to_string(form->FileCount) + " file name" +
-                 (form->FileCount == 1 ? "" : "s") + ", not " +
+  if (options.Files.size() != form.FileCount) {
+    throw EUsage(options.Command + " takes " + std::to_string(form.FileCount) + " file name" +
+                 (form.FileCount == 1 ? "" : "s") + ", not " +
                  std::to_string(options.Files.size()));
   }
   return options;
