@@ -286,7 +286,8 @@ void ExportTmx(const TOptions& options, const std::string& programDirectory) {
   const TEditLevel level = LoadLevel(options.Files[0]);
   const std::string paletteFile = PaletteFile(options, programDirectory);
   const QImage palette = LoadPalette(paletteFile);
-  if (palette.width() != PalettePixelWidth || palette.height() != PalettePixelHeight) {
+  if (palette.width() != TTmxBridge::PaletteWidth ||
+      palette.height() != TTmxBridge::PaletteHeight) {
     throw EFailed(InFile(paletteFile, "is " + std::to_string(palette.width()) + " x " +
                                           std::to_string(palette.height()) +
                                           " pixels; the palette of a map is 256 x 480"));

@@ -14,7 +14,9 @@ namespace {
 
 // The gid's top bits flip or rotate its tile; the level has no such thing.
 constexpr std::uint32_t TransformBits = 0xF0000000u;
+constexpr int LayerGids = LevelCells;
 constexpr int LayerBytes = LayerGids * 4;
+constexpr int PaletteTiles = TTmxBridge::PaletteTiles;
 constexpr int MaxGroupDepth = 100;
 
 using TGids = std::vector<std::uint32_t>;
@@ -653,8 +655,8 @@ void WritePaletteTileset(QXmlStreamWriter& xml, const QString& paletteSource) {
                         {"columns", Number(PaletteColumns)}});
   xml.writeEmptyElement("image");
   WriteAttributes(xml, {{"source", paletteSource},
-                        {"width", Number(PalettePixelWidth)},
-                        {"height", Number(PalettePixelHeight)}});
+                        {"width", Number(TTmxBridge::PaletteWidth)},
+                        {"height", Number(TTmxBridge::PaletteHeight)}});
   xml.writeEndElement();
 }
 

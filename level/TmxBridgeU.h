@@ -13,12 +13,6 @@
 #include <functional>
 #include <string>
 
-// The palette as a tileset: 16 x 16 tiles, 16 to a row, 30 rows.
-constexpr int PaletteTiles = 480;
-constexpr int PalettePixelWidth = PaletteColumns * TileSize;                  // 256
-constexpr int PalettePixelHeight = PaletteTiles / PaletteColumns * TileSize;  // 480
-constexpr int LayerGids = LevelCells;
-
 // Reads the file an external tileset (<tileset source="...">) names, as written in the map:
 // true with its content, or false with the reason. Without one, external tilesets are refused.
 using TTilesetLoader =
@@ -26,6 +20,11 @@ using TTilesetLoader =
 
 class TTmxBridge {
  public:
+  // The palette as a tileset: 16 x 16 tiles, 16 to a row, 30 rows.
+  static constexpr int PaletteTiles = 480;
+  static constexpr int PaletteWidth = PaletteColumns * TileSize;                  // 256
+  static constexpr int PaletteHeight = PaletteTiles / PaletteColumns * TileSize;  // 480
+
   // The map property that holds the level's codes: the 23040 bytes of the world file, base64.
   static constexpr const char* CodesProperty = "mapwright-codes";
 

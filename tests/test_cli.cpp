@@ -34,7 +34,7 @@ std::string ProgramPalette() {
 
 // Every pixel of every tile different, so a tile drawn in the wrong place shows.
 QImage DistinctPalette() {
-  QImage image(PalettePixelWidth, PalettePixelHeight, QImage::Format_RGB32);
+  QImage image(TTmxBridge::PaletteWidth, TTmxBridge::PaletteHeight, QImage::Format_RGB32);
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
       image.setPixel(x, y, qRgb(x, y & 0xFF, 0x40 | (y >> 8)));
