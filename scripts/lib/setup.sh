@@ -10,6 +10,7 @@ mapwright_packages=(
   clang libclang-rt-14-dev
   fonts-dejavu-core
   xclip
+  zlib1g-dev tiled
 )
 
 ensure_packages() {
