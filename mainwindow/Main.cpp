@@ -229,6 +229,7 @@ void TMainForm::BuildToolsMenu() {
     QAction* action = mnuTools->addAction(QString::fromUtf8(entry.Text));
     action->setCheckable(true);
     action->setShortcut(QKeySequence(QString::fromUtf8(entry.Shortcut)));
+    action->setIcon(ToolIcon(entry.Icon));
     action->setToolTip(QString("%1 (%2)").arg(QString::fromUtf8(entry.Text).remove('&'),
                                               QString::fromUtf8(entry.Shortcut)));
     action->setChecked(entry.Kind == Tools.ActiveKind());

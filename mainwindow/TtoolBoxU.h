@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mainwindow/TeditToolsU.h"
+#include "mainwindow/ToolIconsU.h"
 #include "mainwindow/Tgestureu.h"
 #include "mainwindow/TselectToolU.h"
 #include "mainwindow/Tstamptoolu.h"
@@ -15,17 +16,18 @@ struct TToolEntry {
   TToolKind Kind;
   const char* Text;
   const char* Shortcut;
+  TToolIcon Icon;
 };
 
 class TToolBox {
  public:
   static constexpr std::array<TToolEntry, 6> Entries{{
-      {TToolKind::Stamp, "&Stamp", "B"},
-      {TToolKind::Eraser, "&Eraser", "E"},
-      {TToolKind::Fill, "Bucket &Fill", "F"},
-      {TToolKind::RectangleFill, "&Rectangle Fill", "R"},
-      {TToolKind::Select, "S&elect", "S"},
-      {TToolKind::Picker, "&Picker", "I"},
+      {TToolKind::Stamp, "&Stamp", "B", TToolIcon::Stamp},
+      {TToolKind::Eraser, "&Eraser", "E", TToolIcon::Eraser},
+      {TToolKind::Fill, "Bucket &Fill", "F", TToolIcon::BucketFill},
+      {TToolKind::RectangleFill, "&Rectangle Fill", "R", TToolIcon::RectangleFill},
+      {TToolKind::Select, "S&elect", "S", TToolIcon::Select},
+      {TToolKind::Picker, "&Picker", "I", TToolIcon::Picker},
   }};
 
   TTool& Tool(TToolKind kind);
