@@ -57,10 +57,16 @@ class TTool {
   virtual std::string Describe(TLevelView& view, TShiftState shift, int x, int y);
   // The tool's part in a view's state going away: a selection, for instance.
   virtual void Forget(TLevelView& view);
+  // Whether the buffer is shown, half transparent, where a click would put it.
+  virtual bool PreviewsBuffer() const { return false; }
 };
 
-// The options every tool shares.
+// The options the tools and the level views share.
 struct TToolOptions {
   // Cells of the buffer holding code 0 leave the level's cells alone.
   bool SkipZero = false;
+  // The buffer drawn over the view where the stamp would put it.
+  bool ShowStampPreview = true;
+  // The data bits of background codes shown as numbers over their cells.
+  bool ShowCodeBits = false;
 };

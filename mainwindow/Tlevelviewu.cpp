@@ -4,6 +4,9 @@
 #include "mainwindow/TeditToolsU.h"
 #include "platform/Tcanvasu.h"
 
+#include <QPainter>
+#include <QRect>
+
 #include <algorithm>
 
 TMouseMode MouseMode = mmIdle;
@@ -47,7 +50,11 @@ TLevelView::TLevelView(TLevelDocument& document, TImage& image, TImage& palette,
       EditBuffer(buffer),
       ViewHost(host),
       Tool(&tool),
-      ToolOptions(options) {}
+      ToolOptions(options) {
+  Image.OnPaintOverlay = [this](QPainter& painter, const QRect& exposed) {
+    PaintOverlay(painter, exposed);
+  };
+}
 
 void TTool::Hover(TLevelView& view, TShiftState, int x, int y) {
   view.SetFootprint(x, y);
@@ -59,7 +66,57 @@ std::string TTool::Describe(TLevelView&, TShiftState, int, int) {
 
 void TTool::Forget(TLevelView&) {}
 
-TLevelView::~TLevelView() = default;
+TLevelView::~TLevelView() {
+  Image.OnPaintOverlay = nullptr;
+}
+
+namespace {
+
+QRect PixelsOf(const TCellRect& cells) {
+  return cells.Empty() ? QRect()
+                       : QRect(cells.Left * TileSize, cells.Top * TileSize,
+                               (cells.Right - cells.Left + 1) * TileSize,
+                               (cells.Bottom - cells.Top + 1) * TileSize);
+}
+
+}  // namespace
+
+void TLevelView::PaintOverlay(QPainter& painter, const QRect& exposed) {
+  if (ToolOptions.ShowCodeBits) {
+    PaintCodeBits(painter, exposed, Doc.Level());
+  }
+  if (!PreviewCells.Empty()) {
+    Preview.Paint(painter, exposed, EditBuffer, PaletteCanvas(), PreviewCells,
+                  ToolOptions.SkipZero);
+  }
+}
+
+// The preview follows the pointer while the tool waits for a press; during a drag it would only
+// cover what was just stamped, and off the grid there is nothing to cover.
+void TLevelView::PlacePreview(int x, int y) {
+  TCellRect cells;
+  const bool onGrid = x >= 0 && y >= 0 && CellOf(x) < LevelWidth && CellOf(y) < LevelHeight;
+  if (onGrid && !Gesture && ToolOptions.ShowStampPreview && Tool->PreviewsBuffer()) {
+    const int c = CellOf(x);
+    const int r = CellOf(y);
+    cells = {c, r, std::min(c + EditBuffer.Width - 1, LevelWidth - 1),
+             std::min(r + EditBuffer.Height - 1, LevelHeight - 1)};
+  }
+  if (cells.Left == PreviewCells.Left && cells.Top == PreviewCells.Top &&
+      cells.Right == PreviewCells.Right && cells.Bottom == PreviewCells.Bottom) {
+    return;
+  }
+  Image.update(PixelsOf(PreviewCells));
+  PreviewCells = cells;
+  Image.update(PixelsOf(PreviewCells));
+}
+
+void TLevelView::OverlaysChanged() {
+  if (!ToolOptions.ShowStampPreview) {
+    PlacePreview(-1, -1);
+  }
+  Image.update();
+}
 
 TCanvas& TLevelView::Canvas() {
   return Image.Canvas();
@@ -154,6 +211,7 @@ void TLevelView::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
     MouseMode = Gesture ? Gesture->Mode() : mmIdle;
   }
   ShowOutline();
+  PlacePreview(x, y);
   ShowStatusAt(x, y, shift);
 }
 
@@ -168,6 +226,7 @@ void TLevelView::MouseMove(TShiftState shift, int x, int y) {
     Tool->Hover(*this, shift, x, y);
   }
   ShowOutline();
+  PlacePreview(x, y);
   ShowStatusAt(x, y, shift);
 }
 
@@ -180,6 +239,7 @@ void TLevelView::MouseUp(int x, int y) {
     ViewHost.EndGestures();
   }
   MouseMode = mmIdle;
+  PlacePreview(x, y);
   ViewHost.BufferChanged();
 }
 
@@ -188,6 +248,7 @@ void TLevelView::WndProc(TMessage& message, const TWndMethod& saved) {
     HideOutline();
     ViewHost.EndGestures();
     MouseMode = mmIdle;
+    PlacePreview(-1, -1);
     ViewHost.ShowStatus("");
   } else if (message.Msg == CM_MOUSEENTER) {
     ViewHost.EndGestures();

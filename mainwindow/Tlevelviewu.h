@@ -6,13 +6,15 @@
 #include "level/Tdocumentu.h"
 #include "level/Thistoryu.h"
 #include "mainwindow/Tgestureu.h"
+#include "mainwindow/TviewOverlayU.h"
 #include "platform/Timageu.h"
 
 #include <memory>
 #include <string>
 
+class QPainter;
+class QRect;
 class TCanvas;
-struct TCellRect;
 
 // What a level view asks of the window around it.
 class TViewHost {
@@ -37,6 +39,8 @@ class TLevelView {
              TEditBuffer& buffer, TViewHost& host, TTool& tool, const TToolOptions& options);
   ~TLevelView();
   TLevelView(const TLevelView&) = delete;
+  // The overlays changed: repaint what they cover.
+  void OverlaysChanged();
   TLevelView& operator=(const TLevelView&) = delete;
 
   TLevelDocument& Document() { return Doc; }

@@ -9,6 +9,7 @@ class TStampTool : public TTool {
  public:
   std::unique_ptr<TGesture> Press(TLevelView& view, TMouseButton button, TShiftState shift, int x,
                                   int y) override;
+  bool PreviewsBuffer() const override { return true; }
 };
 
 // A right drag in any tool: the outline spans the selection; the release copies it into the
