@@ -187,6 +187,8 @@ void TMainForm::BindEvents() {
   bind(mnuEditDeselect, &TMainForm::mnuEditDeselectClick);
   bind(mnuToolsSkipZero, &TMainForm::mnuToolsSkipZeroClick);
   bind(mnuViewToolBar, &TMainForm::mnuViewToolBarClick);
+  bind(mnuViewStampPreview, &TMainForm::mnuViewStampPreviewClick);
+  bind(mnuViewCodeBits, &TMainForm::mnuViewCodeBitsClick);
   for (std::size_t i = 0; i < TToolBox::Entries.size(); ++i) {
     const TToolKind kind = TToolBox::Entries[i].Kind;
     connect(mnuToolsItems[i], &QAction::triggered, this, [this, kind] { SelectTool(kind); });
@@ -242,9 +244,14 @@ void TMainForm::BuildToolsMenu() {
   mnuToolsSkipZero->setCheckable(true);
   mnuView = new QMenu(QStringLiteral("&View"), this);
   MainMenu1->insertMenu(mnuTools->menuAction(), mnuView);
-  mnuViewToolBar = mnuView->addAction(QStringLiteral("&Tool Bar"));
-  mnuViewToolBar->setCheckable(true);
-  mnuViewToolBar->setChecked(true);
+  const auto check = [this](const char* text) {
+    QAction* action = mnuView->addAction(QString::fromUtf8(text));
+    action->setCheckable(true);
+    return action;
+  };
+  mnuViewToolBar = check("&Tool Bar");
+  mnuViewStampPreview = check("Show Stamp &Preview");
+  mnuViewCodeBits = check("Show Code &Bits");
 }
 
 void TMainForm::SetUpDialogs() {
@@ -367,15 +374,23 @@ void TMainForm::FormCreate(QObject*) {
   imgEditor->SetBounds(0, 0, LevelWidth * TileSize, LevelHeight * TileSize);
   LoadPalette();
   ShowBufferPreview(imgPalette->Canvas(), 0, 0, 0, 0);
-  Prefs = std::make_unique<TEditorPrefs>();
-  Tools.Options.SkipZero = Prefs->SkipZero();
-  mnuToolsSkipZero->setChecked(Tools.Options.SkipZero);
-  mnuViewToolBar->setChecked(Prefs->ToolBarShown());
-  tbTools->setVisible(Prefs->ToolBarShown());
+  ApplyPrefs();
   CreateLevels();
   LibraryLevel->Draw(imgLibrary->Canvas(), imgPalette->Canvas());
   EditorLevel->Draw(imgEditor->Canvas(), imgPalette->Canvas());
   BufferChanged();
+}
+
+void TMainForm::ApplyPrefs() {
+  Prefs = std::make_unique<TEditorPrefs>();
+  Tools.Options.SkipZero = Prefs->Get(TPref::SkipZero);
+  Tools.Options.ShowStampPreview = Prefs->Get(TPref::StampPreview);
+  Tools.Options.ShowCodeBits = Prefs->Get(TPref::CodeBits);
+  mnuToolsSkipZero->setChecked(Tools.Options.SkipZero);
+  mnuViewToolBar->setChecked(Prefs->Get(TPref::ToolBar));
+  mnuViewStampPreview->setChecked(Tools.Options.ShowStampPreview);
+  mnuViewCodeBits->setChecked(Tools.Options.ShowCodeBits);
+  tbTools->setVisible(Prefs->Get(TPref::ToolBar));
 }
 
 // The editor level starts empty and untitled, the library comes from the program directory;
@@ -775,22 +790,42 @@ void TMainForm::SelectTool(TToolKind kind) {
   }
 }
 
-void TMainForm::mnuToolsSkipZeroClick(QObject*) {
-  Tools.Options.SkipZero = mnuToolsSkipZero->isChecked();
+// A checked menu item that sets a preference, remembered at once; `apply` makes it take effect.
+void TMainForm::TogglePref(QAction& item, TPref pref, const std::function<void(bool)>& apply) {
+  const bool on = item.isChecked();
+  apply(on);
   try {
-    Prefs->SetSkipZero(Tools.Options.SkipZero);
+    Prefs->Set(pref, on);
   } catch (const std::exception& error) {
     ShowStatus(error.what());
   }
 }
 
+void TMainForm::mnuToolsSkipZeroClick(QObject*) {
+  TogglePref(*mnuToolsSkipZero, TPref::SkipZero, [this](bool on) { Tools.Options.SkipZero = on; });
+}
+
 void TMainForm::mnuViewToolBarClick(QObject*) {
-  tbTools->setVisible(mnuViewToolBar->isChecked());
-  try {
-    Prefs->SetToolBarShown(mnuViewToolBar->isChecked());
-  } catch (const std::exception& error) {
-    ShowStatus(error.what());
-  }
+  TogglePref(*mnuViewToolBar, TPref::ToolBar, [this](bool on) { tbTools->setVisible(on); });
+}
+
+void TMainForm::mnuViewStampPreviewClick(QObject*) {
+  TogglePref(*mnuViewStampPreview, TPref::StampPreview, [this](bool on) {
+    Tools.Options.ShowStampPreview = on;
+    OverlaysChanged();
+  });
+}
+
+void TMainForm::mnuViewCodeBitsClick(QObject*) {
+  TogglePref(*mnuViewCodeBits, TPref::CodeBits, [this](bool on) {
+    Tools.Options.ShowCodeBits = on;
+    OverlaysChanged();
+  });
+}
+
+void TMainForm::OverlaysChanged() {
+  EditorView->OverlaysChanged();
+  LibraryView->OverlaysChanged();
 }
 
 TLevelView* TMainForm::SelectionView() {

@@ -17,6 +17,7 @@
 #include <QSize>
 
 #include <array>
+#include <functional>
 
 #include <cstdint>
 #include <memory>
@@ -78,6 +79,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QAction* mnuToolsSkipZero;
   QMenu* mnuView;
   QAction* mnuViewToolBar;
+  QAction* mnuViewStampPreview;
+  QAction* mnuViewCodeBits;
   QMenu* mnuHelp;
   QAction* About1;
   QSplitter* spltLeftRight;
@@ -176,6 +179,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void mnuEditDeselectClick(QObject* Sender);
   void mnuToolsSkipZeroClick(QObject* Sender);
   void mnuViewToolBarClick(QObject* Sender);
+  void mnuViewStampPreviewClick(QObject* Sender);
+  void mnuViewCodeBitsClick(QObject* Sender);
   // Makes `kind` the tool of both level views; a gesture in progress ends first.
   void SelectTool(TToolKind kind);
   void About1Click(QObject* Sender);
@@ -204,6 +209,9 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void BindComponents();
   void BuildEditItems();
   void BuildToolsMenu();
+  void ApplyPrefs();
+  void TogglePref(QAction& item, TPref pref, const std::function<void(bool)>& apply);
+  void OverlaysChanged();
   // The view whose selection the Edit menu's commands take: the one used last, else the one
   // that has a selection.
   TLevelView* SelectionView();

@@ -130,6 +130,7 @@ void TLevelView::SetTool(TTool& tool) {
   EndGesture();
   Tool->Forget(*this);
   Tool = &tool;
+  PlacePreview(-1, -1);
 }
 
 void TLevelView::SetSelection(const TCellRect& cells) {

@@ -107,6 +107,12 @@ class TLevelView {
   const TToolOptions& ToolOptions;
   TCellRect Selected;
   std::unique_ptr<TGesture> Gesture;
+  // Where the stamp preview lies; empty when none is shown.
+  TCellRect PreviewCells;
+  TStampPreview Preview;
+
+  void PaintOverlay(QPainter& painter, const QRect& exposed);
+  void PlacePreview(int x, int y);
 };
 
 // Pixel to cell, truncating toward zero as the whole editor does.

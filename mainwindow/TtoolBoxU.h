@@ -2,8 +2,8 @@
 #pragma once
 
 #include "mainwindow/TeditToolsU.h"
-#include "mainwindow/ToolIconsU.h"
 #include "mainwindow/Tgestureu.h"
+#include "mainwindow/ToolIconsU.h"
 #include "mainwindow/TselectToolU.h"
 #include "mainwindow/Tstamptoolu.h"
 

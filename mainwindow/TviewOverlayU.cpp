@@ -70,7 +70,8 @@ void TStampPreview::Paint(QPainter& painter, const QRect& exposed, const TEditBu
   const QRect place(cells.Left * TileSize, cells.Top * TileSize,
                     (cells.Right - cells.Left + 1) * TileSize,
                     (cells.Bottom - cells.Top + 1) * TileSize);
-  const QRect area = place.intersected(exposed);
+  // Inside the outline, which runs along the footprint's border pixels and stays readable.
+  const QRect area = place.adjusted(1, 1, -1, -1).intersected(exposed);
   if (area.isEmpty()) {
     return;
   }

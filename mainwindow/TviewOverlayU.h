@@ -14,7 +14,8 @@ class QPainter;
 class QRect;
 class TCanvas;
 
-// The buffer's tiles, drawn half transparent over `cells`, the place a stamp would fill.
+// The buffer's tiles, drawn half transparent over `cells`, the place a stamp would fill, inside
+// its border pixels, where the outline is.
 class TStampPreview {
  public:
   void Paint(QPainter& painter, const QRect& exposed, const TEditBuffer& buffer,

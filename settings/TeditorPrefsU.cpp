@@ -5,23 +5,31 @@
 
 namespace {
 
-constexpr const char* ToolsSection = "Tools";
-constexpr const char* ViewSection = "View";
+struct TPrefKey {
+  const char* Section;
+  const char* Key;
+  bool Default;
+};
+
+// In the order of TPref.
+constexpr std::array<TPrefKey, 4> Keys{{
+    {"Tools", "SkipZero", false},
+    {"View", "ToolBar", true},
+    {"View", "StampPreview", true},
+    {"View", "CodeBits", false},
+}};
 
 }  // namespace
 
 TEditorPrefs::TEditorPrefs() {
   const TIniFile file(SettingsFileName);
-  SkipZeroValue = file.ReadBool(ToolsSection, "SkipZero", false);
-  ToolBarValue = file.ReadBool(ViewSection, "ToolBar", true);
+  for (std::size_t i = 0; i < Keys.size(); ++i) {
+    Values[i] = file.ReadBool(Keys[i].Section, Keys[i].Key, Keys[i].Default);
+  }
 }
 
-void TEditorPrefs::SetSkipZero(bool value) {
-  SkipZeroValue = value;
-  TIniFile(SettingsFileName).WriteBool(ToolsSection, "SkipZero", value);
-}
-
-void TEditorPrefs::SetToolBarShown(bool value) {
-  ToolBarValue = value;
-  TIniFile(SettingsFileName).WriteBool(ViewSection, "ToolBar", value);
+void TEditorPrefs::Set(TPref pref, bool value) {
+  const auto i = static_cast<std::size_t>(pref);
+  Values[i] = value;
+  TIniFile(SettingsFileName).WriteBool(Keys[i].Section, Keys[i].Key, value);
 }

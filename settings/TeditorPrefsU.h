@@ -2,20 +2,24 @@
 // the settings file, so that the original keys and their forms stay exactly as they are.
 #pragma once
 
+#include <array>
+
+enum class TPref {
+  SkipZero,      // [Tools] SkipZero: a stamp's cells of code 0 leave the level's cells alone
+  ToolBar,       // [View] ToolBar: the tool bar is shown
+  StampPreview,  // [View] StampPreview: the buffer is shown where a stamp would put it
+  CodeBits,      // [View] CodeBits: the data bits of background codes are shown
+};
+
 class TEditorPrefs {
  public:
   // Reads the preferences; a missing or unreadable file gives the defaults.
   TEditorPrefs();
 
-  // [Tools] SkipZero: cells of the buffer holding code 0 leave the level's cells alone.
-  bool SkipZero() const { return SkipZeroValue; }
+  bool Get(TPref pref) const { return Values[static_cast<int>(pref)]; }
   // Remembers the value at once. A file that cannot be written raises EIniFileException.
-  void SetSkipZero(bool value);
-  // [View] ToolBar: whether the tool bar is shown.
-  bool ToolBarShown() const { return ToolBarValue; }
-  void SetToolBarShown(bool value);
+  void Set(TPref pref, bool value);
 
  private:
-  bool SkipZeroValue = false;
-  bool ToolBarValue = true;
+  std::array<bool, 4> Values{};
 };

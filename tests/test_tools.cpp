@@ -368,4 +368,64 @@ TEST_F(Tools, RandomToolsAndCommandsKeepPicturesAndHistoryTrue) {
   EXPECT_TRUE(SameCells(*EditorLevel, endEditor));
 }
 
+// What the view shows on the screen: its picture, with the overlays on top.
+QImage Shown(QWidget* image) {
+  return image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The stamp preview shows the buffer half transparent inside the footprint, on the screen only;
+// the picture and the outline stay as they are.
+TEST_F(Tools, TheStampPreviewIsOnTheScreenOnly) {
+  StartEditor();
+  SetBuffer(2, 1, 40);
+  QWidget* view = Form().imgEditor;
+  Enter(view, 1, 1);
+  Move(view, CellPixel(3), CellPixel(4));
+  const QImage shown = Shown(view);
+  const QImage picture = Form().imgEditor->Picture();
+  EXPECT_EQ(picture, WithOutline(FreshDraw(*EditorLevel, Palette), PixelRect(48, 64, 80, 80),
+                                 Form().imgEditor->Canvas().Pen.Color));
+  // Inside the footprint: halfway between the picture and the buffer's tile.
+  const QRgb under = picture.pixel(3 * 16 + 8, 4 * 16 + 8);
+  const QRgb tile = PaletteTile(Palette, 40).pixel(8, 8);
+  const QRgb seen = shown.pixel(3 * 16 + 8, 4 * 16 + 8);
+  EXPECT_NEAR(qRed(seen), (qRed(under) + qRed(tile)) / 2, 1);
+  EXPECT_NEAR(qBlue(seen), (qBlue(under) + qBlue(tile)) / 2, 1);
+  // The outline's pixels and everything outside the footprint are the picture's.
+  EXPECT_EQ(shown.pixel(48, 64), picture.pixel(48, 64));
+  EXPECT_EQ(shown.copy(0, 0, 48, 1440), picture.copy(0, 0, 48, 1440));
+  EXPECT_EQ(shown.copy(80, 0, 1968, 1440), picture.copy(80, 0, 1968, 1440));
+
+  // Off, and while another tool is active, the screen shows the picture alone.
+  Form().mnuViewStampPreview->trigger();
+  EXPECT_EQ(Shown(view), Form().imgEditor->Picture());
+  Form().mnuViewStampPreview->trigger();
+  UseTool("F");
+  Move(view, CellPixel(5), CellPixel(5));
+  EXPECT_EQ(Shown(view), Form().imgEditor->Picture());
+  Leave(view);
+}
+
+// Show Code Bits puts the number of a background code's low bits over its cell, and nothing
+// over cells without them, on the screen only.
+TEST_F(Tools, CodeBitsAreShownOverTheirCells) {
+  WriteSettings("[View]\nStampPreview=0\n");
+  StartEditor();
+  EditorLevel->SetCell(2, 2, 0x0045);  // tile 2, bits 5
+  EditorLevel->SetCell(4, 2, 0x0040);  // tile 2, no bits
+  EditorLevel->SetCell(6, 2, 0x3005);  // an object: its low bits are its tile
+  Form().RedrawEditorView();
+  QWidget* view = Form().imgEditor;
+  EXPECT_EQ(Shown(view), Form().imgEditor->Picture());
+  Form().mnuViewCodeBits->trigger();
+  const QImage shown = Shown(view);
+  const QImage picture = Form().imgEditor->Picture();
+  EXPECT_NE(shown.copy(32, 32, 16, 16), picture.copy(32, 32, 16, 16));
+  EXPECT_EQ(shown.copy(64, 32, 16, 16), picture.copy(64, 32, 16, 16));
+  EXPECT_EQ(shown.copy(96, 32, 16, 16), picture.copy(96, 32, 16, 16));
+  EXPECT_EQ(picture, FreshDraw(*EditorLevel, Palette));
+  Form().mnuViewCodeBits->trigger();
+  EXPECT_EQ(Shown(view), Form().imgEditor->Picture());
+}
+
 }  // namespace
