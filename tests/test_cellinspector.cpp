@@ -187,12 +187,16 @@ TEST_F(CellInspector, AnEditedCodeDecidesWhatTheBitsApplyTo) {
   EXPECT_EQ(CheckedBits(), 1);
 }
 
+struct TRefusedCase {
+  const char *Name, *Typed;
+};
+
 class CellInspectorRefuses : public CellInspector,
-                             public testing::WithParamInterface<const char*> {};
+                             public testing::WithParamInterface<TRefusedCase> {};
 
 TEST_P(CellInspectorRefuses, TextThatIsNoCodeAndTurnsTheFieldBack) {
   Dock->ShowCell(0, 0, 0x04A5);
-  const QString typed = QString::fromUtf8(GetParam());
+  const QString typed = QString::fromUtf8(GetParam().Typed);
   TypeCode(typed, false);
   ASSERT_EQ(Dock->edtCode->text(), typed);
   QTest::keyClick(Dock->edtCode, Qt::Key_Return);
@@ -201,8 +205,13 @@ TEST_P(CellInspectorRefuses, TextThatIsNoCodeAndTurnsTheFieldBack) {
   EXPECT_EQ(Dock->lblDecimal->text(), "= 1189");
 }
 
-INSTANTIATE_TEST_SUITE_P(CellInspector, CellInspectorRefuses,
-                         testing::Values("", "12G4", "-1", "+12", "0x1", "1 2", "\xc3\xa9"));
+INSTANTIATE_TEST_SUITE_P(
+    CellInspector, CellInspectorRefuses,
+    testing::Values(TRefusedCase{"Nothing", ""}, TRefusedCase{"NoHexDigit", "12G4"},
+                    TRefusedCase{"Minus", "-1"}, TRefusedCase{"Plus", "+12"},
+                    TRefusedCase{"Prefix", "0x1"}, TRefusedCase{"Space", "1 2"},
+                    TRefusedCase{"NotAscii", "\xc3\xa9"}),
+    [](const testing::TestParamInfo<TRefusedCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(CellInspector, LeavingTheFieldWithoutReturnDropsTheText) {
   Dock->ShowCell(0, 0, 0x04A5);
