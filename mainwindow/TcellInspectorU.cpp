@@ -94,7 +94,14 @@ TCellInspector::~TCellInspector() {
 }
 
 void TCellInspector::ShowCell(int col, int row, std::int16_t code) {
+  // The owner may show the cell on every change of the level, made by the user or not.
+  const bool same = HasCell && col == Col && row == Row && code == Code;
+  if (same && edtCode->hasFocus() && edtCode->isModified()) {
+    return;
+  }
   HasCell = true;
+  Col = col;
+  Row = row;
   Code = code;
   lblCell->setText(QString("(%1, %2)").arg(col).arg(row));
   ShowCode();

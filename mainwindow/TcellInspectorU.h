@@ -25,6 +25,7 @@ class TCellInspector : public QDockWidget {
   ~TCellInspector() override;
 
   // Shows the cell and its code; the edits from here on are of this code. Fires no callback.
+  // Showing again the cell and code that are shown keeps what the user is typing.
   void ShowCell(int col, int row, std::int16_t code);
   // Shows no cell: the fields empty, nothing to edit.
   void ShowNoCell();
@@ -59,6 +60,8 @@ class TCellInspector : public QDockWidget {
   void BitsEdited(int bits);
 
   bool HasCell = false;
+  int Col = 0;
+  int Row = 0;
   std::int16_t Code = 0;
   int SelectionCells = 0;
 };

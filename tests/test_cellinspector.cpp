@@ -222,6 +222,22 @@ TEST_F(CellInspector, LeavingTheFieldWithoutReturnDropsTheText) {
   EXPECT_EQ(Dock->edtCode->text(), "04A5");
 }
 
+TEST_F(CellInspector, ShowingTheSameCellAgainKeepsWhatIsTyped) {
+  Dock->ShowCell(2, 3, 0x04A5);
+  TypeCode("12", false);
+  Dock->ShowCell(2, 3, 0x04A5);
+  EXPECT_EQ(Dock->edtCode->text(), "12");
+  QTest::keyClick(Dock->edtCode, Qt::Key_Return);
+  EXPECT_EQ(Codes, std::vector<std::int16_t>{0x0012});
+  // Another cell, or a code changed under the field, replaces the typing.
+  TypeCode("34", false);
+  Dock->ShowCell(2, 4, 0x0012);
+  EXPECT_EQ(Dock->edtCode->text(), "0012");
+  TypeCode("56", false);
+  Dock->ShowCell(2, 4, 0x0013);
+  EXPECT_EQ(Dock->edtCode->text(), "0013");
+}
+
 TEST_F(CellInspector, EachBitBoxGivesItsBit) {
   for (int bit = 0; bit < TCellInspector::BitCount; ++bit) {
     SCOPED_TRACE("bit " + std::to_string(bit));
