@@ -2,9 +2,9 @@
 
 #include "level/TclipBlockU.h"
 #include "mainwindow/StatusTextU.h"
+#include "mainwindow/TclipboardU.h"
 #include "mainwindow/TwindowGeometryU.h"
 #include "platform/Applicationu.h"
-#include "platform/TclipboardU.h"
 #include "settings/Tsettingsu.h"
 #include "ui_Main.h"
 
