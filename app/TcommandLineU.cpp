@@ -255,9 +255,12 @@ void ExportPng(const TOptions& options, const std::string& programDirectory) {
 void ExportTmx(const TOptions& options, const std::string& programDirectory) {
   const TEditLevel level = LoadLevel(options.Files[0]);
   const std::string paletteFile = PaletteFile(options, programDirectory);
+  const QImage palette = LoadPalette(paletteFile);
+  if (const std::string problem = TLevelExport::PaletteLayoutProblem(palette); !problem.empty()) {
+    throw EFailed(InFile(paletteFile, problem));
+  }
   std::string error;
-  if (!TLevelExport::WriteTmx(level, LoadPalette(paletteFile), paletteFile, options.Files[1],
-                              error)) {
+  if (!TLevelExport::WriteTmx(level, palette, paletteFile, options.Files[1], error)) {
     throw EFailed(InFile(options.Files[1], error));
   }
 }

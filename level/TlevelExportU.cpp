@@ -44,13 +44,20 @@ bool TLevelExport::WritePng(const TEditLevel& level, const QImage& palette, int 
          WriteOutput(fileName, png, error);
 }
 
+std::string TLevelExport::PaletteLayoutProblem(const QImage& palette) {
+  if (palette.width() == TTmxBridge::PaletteWidth &&
+      palette.height() == TTmxBridge::PaletteHeight) {
+    return {};
+  }
+  return "is " + std::to_string(palette.width()) + " x " + std::to_string(palette.height()) +
+         " pixels; the palette of a map is 256 x 480";
+}
+
 bool TLevelExport::WriteTmx(const TRawLevel& level, const QImage& palette,
                             const std::string& paletteFile, const std::string& fileName,
                             std::string& error) {
-  if (palette.width() != TTmxBridge::PaletteWidth ||
-      palette.height() != TTmxBridge::PaletteHeight) {
-    error = "the palette is " + std::to_string(palette.width()) + " x " +
-            std::to_string(palette.height()) + " pixels; the palette of a map is 256 x 480";
+  if (const std::string problem = PaletteLayoutProblem(palette); !problem.empty()) {
+    error = "the palette " + problem;
     return false;
   }
   // Tiled finds the tileset image relative to the map's folder.

@@ -18,6 +18,9 @@ class TLevelExport {
   // times, as a PNG file.
   static bool WritePng(const TEditLevel& level, const QImage& palette, int scale,
                        const std::string& fileName, std::string& error);
+  // Why a palette picture cannot be a map's tileset ("is 16 x 16 pixels; ..."); empty when it
+  // can.
+  static std::string PaletteLayoutProblem(const QImage& palette);
   // A Tiled map whose tileset is the palette file, named relative to the map's folder; the
   // palette must have the 256 x 480 layout of a map's tileset.
   static bool WriteTmx(const TRawLevel& level, const QImage& palette,
