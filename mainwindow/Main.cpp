@@ -189,6 +189,7 @@ void TMainForm::BindEvents() {
   bind(mnuViewToolBar, &TMainForm::mnuViewToolBarClick);
   bind(mnuViewStampPreview, &TMainForm::mnuViewStampPreviewClick);
   bind(mnuViewCodeBits, &TMainForm::mnuViewCodeBitsClick);
+  bind(mnuViewCellInspector, &TMainForm::mnuViewCellInspectorClick);
   for (std::size_t i = 0; i < TToolBox::Entries.size(); ++i) {
     const TToolKind kind = TToolBox::Entries[i].Kind;
     connect(mnuToolsItems[i], &QAction::triggered, this, [this, kind] { SelectTool(kind); });
@@ -252,6 +253,13 @@ void TMainForm::BuildToolsMenu() {
   mnuViewToolBar = check("&Tool Bar");
   mnuViewStampPreview = check("Show Stamp &Preview");
   mnuViewCodeBits = check("Show Code &Bits");
+  mnuViewCellInspector = check("Cell &Inspector");
+  // Shown and hidden from the View menu alone, so that the menu and the preference agree.
+  dckCell = new TCellInspector(this);
+  dckCell->setObjectName(QStringLiteral("dckCell"));
+  dckCell->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  addDockWidget(Qt::RightDockWidgetArea, dckCell);
+  dckCell->hide();
 }
 
 void TMainForm::SetUpDialogs() {
@@ -391,6 +399,8 @@ void TMainForm::ApplyPrefs() {
   mnuViewStampPreview->setChecked(Tools.Options.ShowStampPreview);
   mnuViewCodeBits->setChecked(Tools.Options.ShowCodeBits);
   tbTools->setVisible(Prefs->Get(TPref::ToolBar));
+  mnuViewCellInspector->setChecked(Prefs->Get(TPref::CellInspector));
+  dckCell->setVisible(Prefs->Get(TPref::CellInspector));
 }
 
 // The editor level starts empty and untitled, the library comes from the program directory;
@@ -418,6 +428,7 @@ void TMainForm::CreateLevels() {
   LibraryView =
       std::make_unique<TLevelView>(*LibraryDoc, *imgLibrary, *imgPalette, LibraryRect, *EditBuffer,
                                    viewHost, Tools.ActiveTool(), Tools.Options);
+  Inspector = std::make_unique<TInspectorLink>(*dckCell);
 }
 
 // A palette that cannot be loaded is reported, and the editor carries on with a black palette
@@ -531,6 +542,7 @@ void TMainForm::FormDestroy(QObject*) {
   if (EditorView) {
     EndGestures();
   }
+  Inspector.reset();
   Commands.reset();
   EditorView.reset();
   LibraryView.reset();
@@ -722,6 +734,9 @@ void TMainForm::UpdateTitle() {
 void TMainForm::DocumentsChanged() {
   UpdateTitle();
   UpdateEditMenu();
+  if (Inspector) {
+    Inspector->Refresh();
+  }
 }
 
 void TMainForm::LevelEdited(TLevelDocument& document) {
@@ -821,6 +836,17 @@ void TMainForm::mnuViewCodeBitsClick(QObject*) {
     Tools.Options.ShowCodeBits = on;
     OverlaysChanged();
   });
+}
+
+void TMainForm::mnuViewCellInspectorClick(QObject*) {
+  TogglePref(*mnuViewCellInspector, TPref::CellInspector,
+             [this](bool on) { dckCell->setVisible(on); });
+}
+
+void TMainForm::CellHovered(TLevelView& view, int col, int row) {
+  if (Inspector && dckCell->isVisible()) {
+    Inspector->Track(view, col, row);
+  }
 }
 
 void TMainForm::OverlaysChanged() {
