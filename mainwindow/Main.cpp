@@ -5,6 +5,7 @@
 #include "mainwindow/TclipboardU.h"
 #include "mainwindow/TwindowGeometryU.h"
 #include "platform/Applicationu.h"
+#include "platform/TuserFilesU.h"
 #include "settings/Tsettingsu.h"
 #include "ui_Main.h"
 
@@ -369,8 +370,9 @@ void TMainForm::RemoveHooks() {
 // ---- Start-up, layout and shutdown ------------------------------------------------------------
 
 void TMainForm::FormCreate(QObject*) {
-  OpenDialog1.InitialDir = ProgramDirectory();
-  SaveDialog1.InitialDir = ProgramDirectory();
+  // The program directory, unless the user cannot write there (an installed editor).
+  OpenDialog1.InitialDir = DialogStartFolder(ProgramDirectory());
+  SaveDialog1.InitialDir = OpenDialog1.InitialDir;
   Settings = new TSettings();
   EditBuffer = new TEditBuffer();
   if (Settings->RememberWindowPositions) {
@@ -415,7 +417,7 @@ void TMainForm::CreateLevels() {
   TCommandHost& commandHost = *this;
   Commands =
       std::make_unique<TCommands>(commandHost, *EditorDoc, *LibraryDoc, OpenDialog1, SaveDialog1);
-  Commands->OpenLibrary(ProgramDirectory() + "library.vt0");
+  Commands->OpenLibrary(LibraryFileName(ProgramDirectory()));
   // Told once the window is up, so that the box has the window it speaks of behind it.
   QTimer::singleShot(0, this, [this] {
     if (Commands) {
