@@ -24,7 +24,9 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+
 #include <QToolBar>
+#include <tuple>
 
 TEditBuffer* EditBuffer = nullptr;
 TEditLevel* EditorLevel = nullptr;
@@ -128,6 +130,7 @@ void TMainForm::BindComponents() {
   StatusBar1->setSizeGripEnabled(false);
   BuildEditItems();
   BuildToolsMenu();
+  BuildZoomItems();
 
   // The top panes keep their size when the window grows, as docked panels do; the lower pane
   // takes the rest.
@@ -191,6 +194,16 @@ void TMainForm::BindEvents() {
   bind(mnuViewStampPreview, &TMainForm::mnuViewStampPreviewClick);
   bind(mnuViewCodeBits, &TMainForm::mnuViewCodeBitsClick);
   bind(mnuViewCellInspector, &TMainForm::mnuViewCellInspectorClick);
+  bind(mnuViewShowGrid, &TMainForm::mnuViewShowGridClick);
+  connect(mnuViewZoomIn, &QAction::triggered, this, [this] { ZoomTarget().ZoomIn(); });
+  connect(mnuViewZoomOut, &QAction::triggered, this, [this] { ZoomTarget().ZoomOut(); });
+  connect(mnuViewActualSize, &QAction::triggered, this,
+          [this] { ZoomTarget().ZoomTo(ActualSize); });
+  connect(mnuViewFit, &QAction::triggered, this, [this] { ZoomTarget().Fit(); });
+  connect(mnuViewLibraryHeight, &QAction::triggered, this, [this] { CycleLibraryHeight(); });
+  // The grid may have changed in the settings dialog since the menu was last open.
+  connect(mnuView, &QMenu::aboutToShow, this,
+          [this] { mnuViewShowGrid->setChecked(Settings != nullptr && Settings->DrawGrid); });
   for (std::size_t i = 0; i < TToolBox::Entries.size(); ++i) {
     const TToolKind kind = TToolBox::Entries[i].Kind;
     connect(mnuToolsItems[i], &QAction::triggered, this, [this, kind] { SelectTool(kind); });
@@ -261,6 +274,69 @@ void TMainForm::BuildToolsMenu() {
   dckCell->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   addDockWidget(Qt::RightDockWidgetArea, dckCell);
   dckCell->hide();
+}
+
+// Zooming the view under the pointer, the grid and the library's height, after the View menu's
+// own items.
+void TMainForm::BuildZoomItems() {
+  const auto item = [this](const char* text, std::initializer_list<QKeySequence> keys) {
+    QAction* action = mnuView->addAction(QString::fromUtf8(text));
+    action->setShortcuts(QList<QKeySequence>(keys));
+    return action;
+  };
+  mnuView->addSeparator();
+  // Ctrl and "=" as well, the key "+" shares on many keyboards.
+  mnuViewZoomIn = item(
+      "Zoom &In", {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+  mnuViewZoomOut = item("Zoom &Out", {QKeySequence(QKeySequence::ZoomOut)});
+  mnuViewActualSize = item("&Actual Size", {QKeySequence(Qt::CTRL | Qt::Key_0)});
+  mnuViewFit = item("&Fit", {});
+  mnuView->addSeparator();
+  mnuViewShowGrid = item("Show &Grid", {QKeySequence(Qt::CTRL | Qt::Key_G)});
+  mnuViewShowGrid->setCheckable(true);
+  mnuViewLibraryHeight = item("Cycle Library &Height", {});
+  // F9 itself is seen by the form's key handler, as it always was; the menu only names it.
+  mnuViewLibraryHeight->setShortcut(QKeySequence(Qt::Key_F9));
+  mnuViewLibraryHeight->setShortcutContext(Qt::WidgetShortcut);
+}
+
+void TMainForm::CreateZooms() {
+  const std::array<std::tuple<TScrollBox*, TImage*, QLabel*>, ZoomViewCount> views{{
+      {sbxPalette, imgPalette, pnlPaletteTitle},
+      {sbxBuffer, imgBuffer, pnlBufferTitle},
+      {sbxLibrary, imgLibrary, pnlLibraryTitle},
+      {sbxEditor, imgEditor, pnlEditorTitle},
+  }};
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    const auto [box, image, title] = views[i];
+    auto zoom = std::make_unique<TViewZoom>(*box, *image, *title, [this] { return SpaceHeld; });
+    const auto view = static_cast<TZoomView>(i);
+    zoom->ZoomAbout(Prefs->Zoom(view), QPointF());
+    zoom->OnZoomed = [this, view](TViewZoom& zoomed) {
+      LastZoomed = &zoomed;
+      Prefs->SetZoom(view, zoomed.Zoom());
+    };
+    zoom->OnUsed = [this](TViewZoom& used) { LastZoomed = &used; };
+    Zooms[i] = std::move(zoom);
+  }
+}
+
+TViewZoom& TMainForm::ZoomTarget() {
+  for (const auto& zoom : Zooms) {
+    if (zoom->UnderPointer()) {
+      return *zoom;
+    }
+  }
+  return LastZoomed != nullptr ? *LastZoomed : ZoomOf(TZoomView::Editor);
+}
+
+void TMainForm::StoreZooms() {
+  for (std::size_t i = 0; i < Zooms.size(); ++i) {
+    if (Zooms[i]) {
+      Prefs->SetZoom(static_cast<TZoomView>(i), Zooms[i]->Zoom());
+    }
+  }
+  Prefs->SaveZooms();
 }
 
 void TMainForm::SetUpDialogs() {
@@ -403,6 +479,7 @@ void TMainForm::ApplyPrefs() {
   tbTools->setVisible(Prefs->Get(TPref::ToolBar));
   mnuViewCellInspector->setChecked(Prefs->Get(TPref::CellInspector));
   dckCell->setVisible(Prefs->Get(TPref::CellInspector));
+  CreateZooms();
 }
 
 // The editor level starts empty and untitled, the library comes from the program directory;
@@ -479,9 +556,12 @@ void TMainForm::SetLibraryHeight(int height) {
 }
 
 void TMainForm::FormKeyDown(QObject*, int& Key, TShiftState) {
-  if (Key != Qt::Key_F9) {
-    return;
+  if (Key == Qt::Key_F9) {
+    CycleLibraryHeight();
   }
+}
+
+void TMainForm::CycleLibraryHeight() {
   const int h = ClientHeight();
   const int heights[] = {10, h / 2, h - 40, h / 2};
   SetLibraryHeight(heights[LibraryHeightStep]);
@@ -493,6 +573,11 @@ void TMainForm::FormKeyDown(QObject*, int& Key, TShiftState) {
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyRelease) {
     PreviewedKey = nullptr;
+  }
+  if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+      !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+    SpaceHeld = event->type() == QEvent::KeyPress;
   }
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
       static_cast<QWidget*>(watched)->window() != this) {
@@ -558,6 +643,9 @@ void TMainForm::FormDestroy(QObject*) {
     // A settings file that cannot be written is reported, and shutdown goes on.
     try {
       Settings->Save();
+      if (Prefs) {
+        StoreZooms();
+      }
     } catch (const std::exception& error) {
       ShowException(error);
     }
@@ -649,7 +737,7 @@ void TMainForm::ViewScrolled(TScrollBox& box, TImage& image, TLevelView& view) {
   if (!box.viewport()->rect().contains(box.viewport()->mapFromGlobal(pointer))) {
     return;
   }
-  const QPoint at = image.mapFromGlobal(pointer);
+  const QPoint at = image.PictureAt(image.mapFromGlobal(QPointF(pointer)));
   view.ShowStatusAt(at.x(), at.y());
 }
 
@@ -730,7 +818,7 @@ void TMainForm::BufferChanged() {
 // ---- Menu commands ----------------------------------------------------------------------------
 
 void TMainForm::UpdateTitle() {
-  pnlEditorTitle->setText(QString::fromStdString("Editor - " + EditorLevel->FileName));
+  ZoomOf(TZoomView::Editor).SetTitle(QString::fromStdString("Editor - " + EditorLevel->FileName));
 }
 
 void TMainForm::DocumentsChanged() {
@@ -843,6 +931,14 @@ void TMainForm::mnuViewCodeBitsClick(QObject*) {
 void TMainForm::mnuViewCellInspectorClick(QObject*) {
   TogglePref(*mnuViewCellInspector, TPref::CellInspector,
              [this](bool on) { dckCell->setVisible(on); });
+}
+
+// The grid as the settings dialog's OK sets it, both level views drawn again.
+void TMainForm::mnuViewShowGridClick(QObject*) {
+  EndGestures();
+  Settings->DrawGrid = mnuViewShowGrid->isChecked();
+  RedrawLibraryView();
+  RedrawEditorView();
 }
 
 void TMainForm::CellHovered(TLevelView& view, int col, int row) {

@@ -10,6 +10,7 @@
 #include "mainwindow/TinspectorLinkU.h"
 #include "mainwindow/Tlevelviewu.h"
 #include "mainwindow/TtoolBoxU.h"
+#include "mainwindow/TviewZoomU.h"
 #include "mainwindow/TwindowGeometryU.h"
 #include "platform/Dialogsu.h"
 #include "platform/Timageu.h"
@@ -84,6 +85,12 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QAction* mnuViewStampPreview;
   QAction* mnuViewCodeBits;
   QAction* mnuViewCellInspector;
+  QAction* mnuViewZoomIn;
+  QAction* mnuViewZoomOut;
+  QAction* mnuViewActualSize;
+  QAction* mnuViewFit;
+  QAction* mnuViewShowGrid;
+  QAction* mnuViewLibraryHeight;
   TCellInspector* dckCell;
   QMenu* mnuHelp;
   QAction* About1;
@@ -186,6 +193,13 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void mnuViewStampPreviewClick(QObject* Sender);
   void mnuViewCodeBitsClick(QObject* Sender);
   void mnuViewCellInspectorClick(QObject* Sender);
+  void mnuViewShowGridClick(QObject* Sender);
+  // The next of the library's four heights, as F9 gives it.
+  void CycleLibraryHeight();
+  // The zoom and scrolling of each of the four views; they exist from the create event on.
+  TViewZoom& ZoomOf(TZoomView view) { return *Zooms[static_cast<int>(view)]; }
+  // The view the zoom keys and items act on: the one under the pointer, else the one used last.
+  TViewZoom& ZoomTarget();
   // Makes `kind` the tool of both level views; a gesture in progress ends first.
   void SelectTool(TToolKind kind);
   void About1Click(QObject* Sender);
@@ -214,6 +228,9 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void BindComponents();
   void BuildEditItems();
   void BuildToolsMenu();
+  void BuildZoomItems();
+  void CreateZooms();
+  void StoreZooms();
   void ApplyPrefs();
   void TogglePref(QAction& item, TPref pref, const std::function<void(bool)>& apply);
   void OverlaysChanged();
@@ -251,6 +268,10 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   bool HooksInstalled = false;
   // The outer geometry asked for before the window system could tell how thick its frame is.
   std::optional<QRect> PendingOuterGeometry;
+  std::array<std::unique_ptr<TViewZoom>, ZoomViewCount> Zooms;
+  TViewZoom* LastZoomed = nullptr;
+  // Space is down: a left drag moves the view under the pointer instead of editing.
+  bool SpaceHeld = false;
   // The key press already seen on its way up from the focused control.
   const QEvent* PreviewedKey = nullptr;
 };

@@ -106,9 +106,9 @@ void TLevelView::PlacePreview(int x, int y) {
       cells.Right == PreviewCells.Right && cells.Bottom == PreviewCells.Bottom) {
     return;
   }
-  Image.update(PixelsOf(PreviewCells));
+  Image.UpdatePicture(PixelsOf(PreviewCells));
   PreviewCells = cells;
-  Image.update(PixelsOf(PreviewCells));
+  Image.UpdatePicture(PixelsOf(PreviewCells));
 }
 
 void TLevelView::OverlaysChanged() {

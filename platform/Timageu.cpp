@@ -1,6 +1,7 @@
 #include "platform/Timageu.h"
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -114,11 +115,6 @@ std::string PaletteNote(const TBitmapFile& file) {
   return note;
 }
 
-// Pixel coordinates in the picture; a captured pointer may lie anywhere, negative included.
-int PixelOf(qreal position) {
-  return static_cast<int>(std::floor(position));
-}
-
 }  // namespace
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
@@ -134,19 +130,43 @@ TImage::~TImage() = default;
 void TImage::AttachCanvas() {
   PictureCanvas = std::make_unique<TCanvas>(PictureImage);
   PictureCanvas->OnChange = [this](const TRect& r) {
-    update(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
+    UpdatePicture(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
   };
 }
 
 void TImage::SetBounds(int left, int top, int width, int height) {
-  setGeometry(left, top, width, height);
-  setFixedSize(width, height);
+  BaseSize = QSize(width, height);
+  const QSize shown = ScaledSize(BaseSize, ZoomPercent);
+  setGeometry(left, top, shown.width(), shown.height());
+  setFixedSize(shown);
   if (!PictureLoaded && (PictureImage.width() != width || PictureImage.height() != height)) {
     QImage surface = NewSurface(std::max(width, 0), std::max(height, 0));
     surface.fill(Qt::white);
     PictureImage = surface;
     AttachCanvas();
   }
+}
+
+void TImage::SetZoom(int percent) {
+  if (percent == ZoomPercent || !IsZoom(percent)) {
+    return;
+  }
+  ZoomPercent = percent;
+  setFixedSize(ScaledSize(BaseSize, ZoomPercent));
+  update();
+}
+
+QPoint TImage::PictureAt(QPointF position) const {
+  return {PictureCoordinate(position.x(), ZoomPercent),
+          PictureCoordinate(position.y(), ZoomPercent)};
+}
+
+QPoint TImage::ScreenOf(QPoint pixel) const {
+  return ScreenRectOf(QRect(pixel, QSize(1, 1)), ZoomPercent, 1.0).topLeft();
+}
+
+void TImage::UpdatePicture(const QRect& picture) {
+  update(ScreenRectOf(picture, ZoomPercent, devicePixelRatioF()));
 }
 
 void TImage::LoadPictureFromFile(const std::string& fileName) {
@@ -194,8 +214,9 @@ void TImage::WndProc(TMessage& message) {
 }
 
 void TImage::DispatchMouse(unsigned msg, const QMouseEvent& event) {
-  const int x = PixelOf(event.position().x());
-  const int y = PixelOf(event.position().y());
+  const QPoint at = PictureAt(event.position());
+  const int x = at.x();
+  const int y = at.y();
   const TShiftState shift = ShiftOf(event);
   if (msg == WM_MOUSEMOVE) {
     if (OnMouseMove) {
@@ -212,6 +233,10 @@ void TImage::DispatchMouse(unsigned msg, const QMouseEvent& event) {
 
 void TImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  if (ZoomPercent != ActualSize || devicePixelRatioF() != 1.0) {
+    PaintZoomed(painter, event->region());
+    return;
+  }
   const QRect area = event->rect();
   // A picture smaller than the image leaves the rest black rather than undefined.
   if (!PictureImage.rect().contains(area)) {
@@ -220,6 +245,62 @@ void TImage::paintEvent(QPaintEvent* event) {
   painter.drawImage(area.topLeft(), PictureImage, area);
   if (OnPaintOverlay) {
     OnPaintOverlay(painter, area);
+  }
+}
+
+namespace {
+
+// The surface a painter writes to, when it is an image whose pixels can be set directly: a
+// 32-bit image reached through a plain scale and a whole-pixel offset.
+QImage* DirectSurface(QPainter& painter) {
+  QPaintEngine* engine = painter.paintEngine();
+  QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
+  if (device == nullptr || device->devType() != QInternal::Image) {
+    return nullptr;
+  }
+  auto* surface = static_cast<QImage*>(device);
+  const QTransform t = painter.deviceTransform();
+  const bool plain = t.type() <= QTransform::TxScale && t.m11() == t.m22() && t.m11() > 0 &&
+                     t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+  const bool rgb32 = surface->format() == QImage::Format_RGB32 ||
+                     surface->format() == QImage::Format_ARGB32_Premultiplied;
+  return plain && rgb32 ? surface : nullptr;
+}
+
+}  // namespace
+
+void TImage::PaintZoomed(QPainter& painter, const QRegion& region) {
+  const QTransform t = painter.deviceTransform();
+  const qreal dpr = t.m11();
+  if (QImage* surface = DirectSurface(painter)) {
+    const QPoint origin(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    QRegion target = t.map(region);
+    const QRegion clip = painter.paintEngine()->systemClip();
+    if (!clip.isEmpty()) {
+      target &= clip;
+    }
+    for (const QRect& rect : target) {
+      DrawZoomed(*surface, rect, origin, PictureImage, ZoomPercent, dpr);
+    }
+  } else {
+    // Another kind of surface (a grab into a pixmap): the same pixels, drawn once more.
+    const QRect bounds = region.boundingRect();
+    const QRect device(QPoint(static_cast<int>(std::floor(bounds.left() * dpr)),
+                              static_cast<int>(std::floor(bounds.top() * dpr))),
+                       QSize(static_cast<int>(std::ceil(bounds.width() * dpr)),
+                             static_cast<int>(std::ceil(bounds.height() * dpr))));
+    QImage part(device.size(), QImage::Format_RGB32);
+    DrawZoomed(part, part.rect(), -device.topLeft(), PictureImage, ZoomPercent, dpr);
+    part.setDevicePixelRatio(dpr);
+    painter.drawImage(QPointF(device.left() / dpr, device.top() / dpr), part);
+  }
+  if (OnPaintOverlay) {
+    const qreal scale = ZoomPercent / 100.0;
+    painter.save();
+    painter.setClipRegion(region);
+    painter.scale(scale, scale);
+    OnPaintOverlay(painter, PictureRectOf(region.boundingRect(), ZoomPercent));
+    painter.restore();
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Tcanvasu.h"
+#include "platform/TzoomU.h"
 
 #include <QImage>
 #include <QScrollArea>
@@ -82,6 +83,19 @@ class TImage : public QWidget {
   // early"); empty when nothing was.
   std::string PictureNote() const { return PictureNoteText; }
 
+  // How large the image shows its picture, in percent of the picture's pixels; the picture
+  // keeps its size, the image grows and shrinks.
+  int Zoom() const { return ZoomPercent; }
+  void SetZoom(int percent);
+  // The size the image has at 100 %.
+  QSize UnzoomedSize() const { return BaseSize; }
+  // The picture pixel under a position in the image.
+  QPoint PictureAt(QPointF position) const;
+  // Where picture pixel `pixel`'s top-left corner lies in the image.
+  QPoint ScreenOf(QPoint pixel) const;
+  // Repaints what shows the pixels `picture` of the picture.
+  void UpdatePicture(const QRect& picture);
+
   // The image's own handling of a message: mouse notifications to the handlers, painting.
   void WndProc(TMessage& message);
 
@@ -92,11 +106,16 @@ class TImage : public QWidget {
  private:
   void AttachCanvas();
   void DispatchMouse(unsigned msg, const QMouseEvent& event);
+  // Every picture pixel as a block of screen pixels, nearest neighbour; the overlay scaled too.
+  void PaintZoomed(QPainter& painter, const QRegion& region);
 
   QImage PictureImage;
   std::unique_ptr<TCanvas> PictureCanvas;
   bool PictureLoaded = false;
   std::string PictureNoteText;
+  // The size the image was given, which it has at 100 %.
+  QSize BaseSize;
+  int ZoomPercent = ActualSize;
 };
 
 // A scroll box whose contents may be squeezed to any size by the splitters around it.

@@ -1,6 +1,7 @@
 #include "settings/TeditorPrefsU.h"
 
 #include "platform/Tinifileu.h"
+#include "platform/TzoomU.h"
 #include "settings/Tsettingsu.h"
 
 namespace {
@@ -20,12 +21,37 @@ constexpr std::array<TPrefKey, 5> Keys{{
     {"View", "CellInspector", false},
 }};
 
+constexpr const char* ZoomSection = "Zoom";
+// In the order of TZoomView.
+constexpr std::array<const char*, ZoomViewCount> ZoomKeys{"Palette", "Buffer", "Library", "Editor"};
+
 }  // namespace
 
 TEditorPrefs::TEditorPrefs() {
   const TIniFile file(SettingsFileName);
   for (std::size_t i = 0; i < Keys.size(); ++i) {
     Values[i] = file.ReadBool(Keys[i].Section, Keys[i].Key, Keys[i].Default);
+  }
+  for (std::size_t i = 0; i < ZoomKeys.size(); ++i) {
+    const int percent = file.ReadInteger(ZoomSection, ZoomKeys[i], ActualSize);
+    StoredZooms[i] = percent;
+    Zooms[i] = IsZoom(percent) ? percent : ActualSize;
+  }
+}
+
+void TEditorPrefs::SetZoom(TZoomView view, int percent) {
+  if (IsZoom(percent)) {
+    Zooms[static_cast<std::size_t>(view)] = percent;
+  }
+}
+
+void TEditorPrefs::SaveZooms() {
+  const TIniFile file(SettingsFileName);
+  for (std::size_t i = 0; i < ZoomKeys.size(); ++i) {
+    if (Zooms[i] != StoredZooms[i]) {
+      file.WriteInteger(ZoomSection, ZoomKeys[i], Zooms[i]);
+      StoredZooms[i] = Zooms[i];
+    }
   }
 }
 

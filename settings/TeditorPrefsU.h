@@ -12,6 +12,10 @@ enum class TPref {
   CellInspector,  // [View] CellInspector: the dock that shows and sets a cell's code
 };
 
+// The views that zoom, each remembered under [Zoom] by its name, in percent.
+enum class TZoomView { Palette, Buffer, Library, Editor };
+inline constexpr int ZoomViewCount = 4;
+
 class TEditorPrefs {
  public:
   // Reads the preferences; a missing or unreadable file gives the defaults.
@@ -21,6 +25,16 @@ class TEditorPrefs {
   // Remembers the value at once. A file that cannot be written raises EIniFileException.
   void Set(TPref pref, bool value);
 
+  // The zoom the view had when the editor last closed; 100 % when none was kept, or when what
+  // the file holds is no zoom a view can show.
+  int Zoom(TZoomView view) const { return Zooms[static_cast<int>(view)]; }
+  void SetZoom(TZoomView view, int percent);
+  // Writes the zooms that differ from the file's, so that a file nobody zoomed in gains no
+  // section. Raises EIniFileException when the file cannot be written.
+  void SaveZooms();
+
  private:
   std::array<bool, 5> Values{};
+  std::array<int, ZoomViewCount> Zooms{};
+  std::array<int, ZoomViewCount> StoredZooms{};
 };
