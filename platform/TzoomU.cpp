@@ -108,7 +108,7 @@ void ZoomRow(QRgb* out, const QRgb* in, const std::vector<int>& map, int begin, 
   for (; x < begin; ++x) {
     out[x] = PixelAt(in, map[x]);
   }
-  for (; x + factor <= whole; x += factor) {
+  for (; factor > 0 && x + factor <= whole; x += factor) {
     std::fill(out + x, out + x + factor, in[map[x]]);
   }
   for (; x < width; ++x) {
@@ -138,8 +138,9 @@ void DrawZoomed(QImage& target, const QRect& area, QPoint origin, const QImage& 
   int begin = 0;
   int whole = 0;
   if (factor > 0) {
-    while (begin < rect.width() && map[begin] >= 0 &&
-           FirstDevicePixel(map[begin], scale100) != left + begin) {
+    // Device pixels left of the picture are no run either.
+    while (begin < rect.width() &&
+           (map[begin] < 0 || FirstDevicePixel(map[begin], scale100) != left + begin)) {
       ++begin;
     }
     whole = begin;

@@ -1,0 +1,549 @@
+// Zooming the four views: the steps and the pixel mapping on their own, then the real window,
+// whose presses must land on the cell under the pointer and whose screen must show every picture
+// pixel as an exact block, at any zoom and any device pixel ratio.
+#include "EditorFixture.h"
+#include "platform/TzoomU.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+// ---- The maths alone ---------------------------------------------------------------------------
+
+TEST(ZoomSteps, InAndOutWalkTheStepsAndStopAtTheEnds) {
+  const struct {
+    int From, In, Out;
+  } cases[] = {{25, 33, 25},    {33, 50, 25},    {67, 100, 50}, {100, 150, 67}, {150, 200, 100},
+               {600, 800, 400}, {800, 800, 600}, {23, 25, 23},  {5, 25, 5},     {120, 150, 100}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ZoomedIn(c.From), c.In) << c.From;
+    EXPECT_EQ(ZoomedOut(c.From), c.Out) << c.From;
+  }
+}
+
+TEST(ZoomSteps, FitIsTheLargestZoomThatHoldsTheWholePicture) {
+  const struct {
+    QSize Content, Area;
+    int Percent;
+  } cases[] = {{{2048, 1440}, {2048, 1440}, 100},     {{2048, 1440}, {4096, 4000}, 200},
+               {{2048, 1440}, {470, 400}, 22},        {{2048, 1440}, {10, 10}, SmallestZoom},
+               {{16, 16}, {4000, 4000}, LargestZoom}, {{256, 480}, {263, 300}, 62}};
+  for (const auto& c : cases) {
+    const int fit = FitZoom(c.Content, c.Area);
+    EXPECT_EQ(fit, c.Percent) << c.Area.width();
+    if (fit > SmallestZoom && fit < LargestZoom) {
+      EXPECT_LE(ScaledLength(c.Content.width(), fit), c.Area.width());
+      EXPECT_LE(ScaledLength(c.Content.height(), fit), c.Area.height());
+      EXPECT_TRUE(ScaledLength(c.Content.width(), fit + 1) > c.Area.width() ||
+                  ScaledLength(c.Content.height(), fit + 1) > c.Area.height());
+    }
+  }
+}
+
+// The picture a view shows, device pixel by device pixel, worked out the slow way.
+QImage SlowZoom(const QImage& picture, QSize device, int percent, double dpr) {
+  QImage out(device, QImage::Format_RGB32);
+  const double s = percent / 100.0 * dpr;
+  for (int y = 0; y < device.height(); ++y) {
+    for (int x = 0; x < device.width(); ++x) {
+      const int sx = static_cast<int>(std::floor((x + 0.5) / s));
+      const int sy = static_cast<int>(std::floor((y + 0.5) / s));
+      out.setPixel(x, y, picture.rect().contains(sx, sy) ? picture.pixel(sx, sy) : qRgb(0, 0, 0));
+    }
+  }
+  return out;
+}
+
+TEST(ZoomPixels, EveryDevicePixelShowsThePicturePixelUnderItsCentre) {
+  const QImage picture = MakeTestPalette(48, 40);
+  for (const double dpr : {1.0, 2.0, 1.5}) {
+    for (const int percent : ZoomSteps) {
+      SCOPED_TRACE(percent);
+      SCOPED_TRACE(dpr);
+      const QSize device(static_cast<int>(std::ceil(ScaledLength(48, percent) * dpr)) + 3,
+                         static_cast<int>(std::ceil(ScaledLength(40, percent) * dpr)) + 2);
+      const QImage expected = SlowZoom(picture, device, percent, dpr);
+      // Whole, and in odd pieces at an offset on a larger surface.
+      QImage whole(device, QImage::Format_RGB32);
+      DrawZoomed(whole, whole.rect(), {0, 0}, picture, percent, dpr);
+      EXPECT_EQ(whole, expected);
+      QImage surface(device + QSize(20, 20), QImage::Format_RGB32);
+      surface.fill(Qt::white);
+      const QPoint origin(7, 5);
+      const int xs[] = {0, 5, std::min(42, device.width()), device.width()};
+      const int ys[] = {0, 3, std::min(9, device.height()), device.height()};
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+          const QRect piece(QPoint(xs[i], ys[j]), QPoint(xs[i + 1] - 1, ys[j + 1] - 1));
+          DrawZoomed(surface, piece.translated(origin), origin, picture, percent, dpr);
+        }
+      }
+      EXPECT_EQ(surface.copy(QRect(origin, device)), expected);
+      EXPECT_EQ(surface.pixel(origin.x() - 1, origin.y() - 1), qRgb(255, 255, 255));
+      // An area that begins left of and above the view's origin: black there, then the view.
+      QImage shifted(device + QSize(9, 4), QImage::Format_RGB32);
+      shifted.fill(Qt::white);
+      DrawZoomed(shifted, shifted.rect(), {9, 4}, picture, percent, dpr);
+      EXPECT_EQ(shifted.copy(QRect(QPoint(9, 4), device)), expected);
+      EXPECT_EQ(shifted.pixel(8, 4), qRgb(0, 0, 0));
+      EXPECT_EQ(shifted.pixel(9, 3), qRgb(0, 0, 0));
+    }
+  }
+}
+
+TEST(ZoomPixels, ThePointerAndTheRepaintFollowTheSameMapping) {
+  for (const int percent : {25, 33, 67, 100, 150, 300, 800}) {
+    for (const double dpr : {1.0, 2.0}) {
+      for (int pixel = 0; pixel < 40; ++pixel) {
+        const QRect screen = ScreenRectOf(QRect(pixel, 0, 1, 1), percent, dpr);
+        // Every logical pixel whose device pixels show `pixel` is inside the repainted area.
+        for (int x = 0; x < 400; ++x) {
+          for (int sub = 0; sub < static_cast<int>(dpr); ++sub) {
+            const double centre = x + (sub + 0.5) / dpr;
+            if (PictureCoordinate(centre, percent) == pixel) {
+              EXPECT_TRUE(x >= screen.left() && x <= screen.right())
+                  << percent << "% pixel " << pixel << " x " << x;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(ScreenRectOf(QRect(3, 4, 16, 2), 100, 1.0), QRect(3, 4, 16, 2));
+  EXPECT_EQ(ScreenRectOf(QRect(3, 4, 16, 2), 200, 1.0), QRect(6, 8, 32, 4));
+  EXPECT_EQ(PictureRectOf(QRect(6, 8, 32, 4), 200), QRect(3, 4, 16, 2));
+  EXPECT_EQ(PictureCoordinate(-0.5, 300), -1);
+  EXPECT_EQ(PictureCoordinate(5.99, 300), 1);
+}
+
+TEST(ZoomPixels, ScrollingAboutAPointKeepsItInPlace) {
+  // Picture point 150 lies at viewport 50 with the view scrolled by 100 at 100 %.
+  EXPECT_EQ(ScrollKeepingPoint(100, 50, 100, 200), 250);
+  EXPECT_EQ(ScrollKeepingPoint(250, 50, 200, 100), 100);
+  EXPECT_EQ(ScrollKeepingPoint(0, 0, 100, 800), 0);
+}
+
+// ---- The real window ---------------------------------------------------------------------------
+
+class Zoom : public EditorTest {
+ protected:
+  TViewZoom& Editor() { return Form().ZoomOf(TZoomView::Editor); }
+  QScrollBar& HBar() { return *Form().sbxEditor->horizontalScrollBar(); }
+  QScrollBar& VBar() { return *Form().sbxEditor->verticalScrollBar(); }
+
+  void Start() {
+    StartEditor();
+    Form().resize(900, 700);
+    QApplication::processEvents();
+  }
+
+  // Scrolls the editor so that picture pixel `pixel` lies near the viewport's top left.
+  void ScrollTo(QPoint pixel) {
+    const QPoint at = Form().imgEditor->ScreenOf(pixel);
+    HBar().setValue(at.x() - 10);
+    VBar().setValue(at.y() - 10);
+    QApplication::processEvents();
+  }
+
+  // A press and release of the left button at a point of the editor's viewport, delivered to
+  // the window as the window system would, so that Qt finds the widget under it.
+  void ClickViewport(QPoint at, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    QWidget* viewport = Form().sbxEditor->viewport();
+    QWindow* window = Form().windowHandle();
+    const QPoint inWindow = viewport->mapTo(&Form(), at);
+    QTest::mousePress(window, Qt::LeftButton, keys, inWindow);
+    QTest::mouseRelease(window, Qt::LeftButton, keys, inWindow);
+    QApplication::processEvents();
+  }
+
+  // The window's pixels as the screen has them, device pixels.
+  QImage GrabWindow() {
+    QApplication::processEvents();
+    return Form()
+        .screen()
+        ->grabWindow(Form().winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+
+  void Wheel(QWidget* target, QPoint at, int delta, Qt::KeyboardModifiers keys) {
+    QWheelEvent event(QPointF(at), QPointF(target->mapToGlobal(at)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, keys, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+    QApplication::processEvents();
+  }
+};
+
+TEST_F(Zoom, APressLandsOnTheCellUnderThePointerAtEveryZoom) {
+  Start();
+  const std::int16_t code = TRawLevel::IndexToCode(77);
+  EditBuffer->SetCell(0, 0, code);
+  EditBuffer->SetSize(1, 1);
+  const struct {
+    int Percent, Col, Row;
+  } cases[] = {{25, 100, 80}, {67, 60, 50}, {200, 37, 21}, {800, 120, 85}, {33, 5, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Percent);
+    Editor().ZoomAbout(c.Percent, QPointF());
+    ASSERT_EQ(Editor().Zoom(), c.Percent);
+    ASSERT_EQ(Form().imgEditor->size(),
+              QSize(ScaledLength(2048, c.Percent), ScaledLength(1440, c.Percent)));
+    ScrollTo({c.Col * 16, c.Row * 16});
+    // The middle of the cell, worked out from the scroll bars and the zoom alone.
+    const double z = c.Percent / 100.0;
+    const QPoint at(static_cast<int>((c.Col * 16 + 8) * z) - HBar().value(),
+                    static_cast<int>((c.Row * 16 + 8) * z) - VBar().value());
+    ASSERT_TRUE(Form().sbxEditor->viewport()->rect().contains(at));
+    ASSERT_NE(EditorLevel->GetCell(c.Col, c.Row), code);
+    ClickViewport(at);
+    EXPECT_EQ(EditorLevel->GetCell(c.Col, c.Row), code);
+    // That cell alone.
+    EXPECT_EQ(EditorLevel->GetCell(c.Col - 1, c.Row), 0);
+    EXPECT_EQ(EditorLevel->GetCell(c.Col, c.Row - 1), 0);
+    // The outline goes round the cell on the picture, as at 100 %.
+    EXPECT_EQ(Form().EditorRect.AnchorX / 16, c.Col);
+    EXPECT_EQ(Form().EditorRect.AnchorY / 16, c.Row);
+  }
+}
+
+// Each picture pixel of a cell becomes a block of exactly zoom x device pixel ratio screen pixels.
+void ExpectCellShownScaled(const QImage& shown, QPoint cellTopLeft, const QImage& tile, int k) {
+  int wrong = 0;
+  for (int y = 0; y < 16 * k; ++y) {
+    for (int x = 0; x < 16 * k; ++x) {
+      if (shown.pixel(cellTopLeft.x() + x, cellTopLeft.y() + y) != tile.pixel(x / k, y / k)) {
+        ++wrong;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "block " << k;
+}
+
+class ZoomPixels : public Zoom, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ZoomPixels, ACellOnTheScreenIsItsTileScaledExactly) {
+  const int percent = GetParam();
+  Start();
+  const int col = 20;
+  const int row = 12;
+  EditorLevel->SetCell(col, row, TRawLevel::IndexToCode(123));
+  EditorLevel->SetCell(col + 1, row, TRawLevel::IndexToCode(200));
+  Form().RedrawEditorView();
+  // The editor's viewport near the screen's top left, so that the screen holds the two cells
+  // even at 800 % on two device pixels a pixel.
+  Form().move(0, 0);
+  Form().SetLeftPanelWidth(10);
+  Form().SetLibraryHeight(10);
+  Editor().ZoomAbout(percent, QPointF());
+  ScrollTo({col * 16, row * 16});
+  const qreal dpr = Form().devicePixelRatioF();
+  const int k = static_cast<int>(percent / 100.0 * dpr);
+  ASSERT_EQ(k * 100, static_cast<int>(percent * dpr)) << "a whole block size";
+  // The two cells as the screen has them, in device pixels.
+  const int side = 16 * percent / 100;
+  const QPoint cell =
+      Form().imgEditor->mapTo(&Form(), Form().imgEditor->ScreenOf({col * 16, row * 16}));
+  QApplication::processEvents();
+  const QImage shown = Form()
+                           .screen()
+                           ->grabWindow(Form().winId(), cell.x(), cell.y(), 2 * side, side)
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), QSize(2 * 16 * k, 16 * k));
+  ExpectCellShownScaled(shown, QPoint(0, 0), PaletteTile(Palette, 123), k);
+  // No seam to the next tile.
+  ExpectCellShownScaled(shown, QPoint(16 * k, 0), PaletteTile(Palette, 200), k);
+  // A grab of the view alone, drawn on another kind of surface, shows the same.
+  const QImage grabbed = Form().imgEditor->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ExpectCellShownScaled(grabbed, QPoint(col * 16 * k, row * 16 * k), PaletteTile(Palette, 123), k);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ZoomPixels, ::testing::Values(100, 200, 300, 800));
+
+TEST_F(Zoom, TheGridAndTheOutlineScaleWithTheTiles) {
+  WriteSettings("[Grid]\r\nDrawGrid=1\r\nGridColor=255\r\n");
+  Start();
+  Editor().ZoomAbout(300, QPointF());
+  ScrollTo({0, 0});
+  QApplication::processEvents();
+  const QImage shown = Form().imgEditor->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage picture = Form().imgEditor->Picture();
+  const int k = static_cast<int>(3 * Form().devicePixelRatioF());
+  int wrong = 0;
+  for (int y = 0; y < 64 * k; ++y) {
+    for (int x = 0; x < 64 * k; ++x) {
+      wrong += shown.pixel(x, y) != picture.pixel(x / k, y / k) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Zoom, ZoomingAboutThePointerKeepsTheCellUnderIt) {
+  Start();
+  // The pointer over the middle of cell (25, 17).
+  QWidget* viewport = Form().sbxEditor->viewport();
+  const QPoint at(123, 87);
+  HBar().setValue(25 * 16 + 8 - at.x());
+  VBar().setValue(17 * 16 + 8 - at.y());
+  const auto pictureUnder = [&] {
+    return Form().imgEditor->PictureAt(QPointF(Form().imgEditor->mapFrom(viewport, at)) +
+                                       QPointF(0.5, 0.5));
+  };
+  const QPoint before = pictureUnder();
+  ASSERT_EQ(before, QPoint(25 * 16 + 8, 17 * 16 + 8));
+  for (const int turn : {120, 120, 120, 120, 120, 120, -120, -120, -120, -120, -120, -120, -120}) {
+    const int from = Editor().Zoom();
+    Wheel(viewport, at, turn, Qt::ControlModifier);
+    EXPECT_EQ(Editor().Zoom(), turn > 0 ? ZoomedIn(from) : ZoomedOut(from));
+    const QPoint now = pictureUnder();
+    EXPECT_EQ(now.x() / 16, 25) << Editor().Zoom();
+    EXPECT_EQ(now.y() / 16, 17) << Editor().Zoom();
+    // Within a screen pixel of where it was.
+    EXPECT_LE(std::abs(now.x() - before.x()) * Editor().Zoom(), 100 + Editor().Zoom());
+    EXPECT_LE(std::abs(now.y() - before.y()) * Editor().Zoom(), 100 + Editor().Zoom());
+  }
+  EXPECT_EQ(Editor().Zoom(), 67);
+  // Half a notch, twice, is one step.
+  Wheel(viewport, at, 60, Qt::ControlModifier);
+  EXPECT_EQ(Editor().Zoom(), 67);
+  Wheel(viewport, at, 60, Qt::ControlModifier);
+  EXPECT_EQ(Editor().Zoom(), 100);
+}
+
+TEST_F(Zoom, MenuItemsActOnTheViewUsedLastAndTheTitleShowsTheZoom) {
+  Start();
+  EXPECT_EQ(Form().pnlEditorTitle->text().toStdString(), "Editor - " + EditorLevel->FileName);
+  Form().mnuViewZoomIn->trigger();
+  EXPECT_EQ(Editor().Zoom(), 150);
+  Form().mnuViewZoomIn->trigger();
+  EXPECT_EQ(Form().pnlEditorTitle->text().toStdString(),
+            "Editor - " + EditorLevel->FileName + " - 200%");
+  // A press in the library makes it the one the items act on.
+  Press(Form().imgLibrary, Qt::RightButton, 5, 5);
+  Release(Form().imgLibrary, Qt::RightButton, 5, 5);
+  Form().mnuViewZoomOut->trigger();
+  EXPECT_EQ(Form().ZoomOf(TZoomView::Library).Zoom(), 67);
+  EXPECT_EQ(Form().pnlLibraryTitle->text(), QStringLiteral("Library - 67%"));
+  Form().mnuViewActualSize->trigger();
+  EXPECT_EQ(Form().pnlLibraryTitle->text(), QStringLiteral("Library"));
+  EXPECT_EQ(Editor().Zoom(), 200);
+  // The shortcuts are the usual ones.
+  EXPECT_EQ(Form().mnuViewZoomIn->shortcut(), QKeySequence(QKeySequence::ZoomIn));
+  EXPECT_EQ(Form().mnuViewZoomOut->shortcut(), QKeySequence(QKeySequence::ZoomOut));
+  EXPECT_EQ(Form().mnuViewActualSize->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
+  EXPECT_EQ(Form().mnuViewShowGrid->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+  EXPECT_EQ(Form().mnuViewLibraryHeight->shortcut(), QKeySequence(Qt::Key_F9));
+  // Ctrl+- through the window's shortcut map reaches the library, used last.
+  QTest::keyClick(Form().windowHandle(), Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_EQ(Form().ZoomOf(TZoomView::Library).Zoom(), 67);
+}
+
+TEST_F(Zoom, FitShowsTheWholeLevel) {
+  Start();
+  for (const QSize size : {QSize(900, 700), QSize(1800, 1400), QSize(3000, 2200)}) {
+    Form().resize(size);
+    QApplication::processEvents();
+    Form().mnuViewFit->trigger();
+    QApplication::processEvents();
+    const QSize area = Form().sbxEditor->viewport()->size();
+    EXPECT_LE(Form().imgEditor->width(), area.width()) << size.width();
+    EXPECT_LE(Form().imgEditor->height(), area.height()) << size.width();
+    const int fit = Editor().Zoom();
+    EXPECT_TRUE(ScaledLength(2048, fit + 1) > area.width() ||
+                ScaledLength(1440, fit + 1) > area.height());
+    EXPECT_EQ(HBar().maximum(), 0);
+    EXPECT_EQ(VBar().maximum(), 0);
+  }
+}
+
+TEST_F(Zoom, MiddleAndSpaceDragsScrollAndTheWheelScrollsBothWays) {
+  Start();
+  Editor().ZoomAbout(200, QPointF());
+  ScrollTo({400, 400});
+  QWidget* image = Form().imgEditor;
+  const TEditLevel before = *EditorLevel;
+  const QPoint start(HBar().value(), VBar().value());
+  const QPoint from = image->mapFrom(Form().sbxEditor->viewport(), QPoint(200, 150));
+  Press(image, Qt::MiddleButton, from.x(), from.y());
+  Move(image, from.x() - 30, from.y() - 20, Qt::MiddleButton);
+  EXPECT_EQ(QPoint(HBar().value(), VBar().value()), start + QPoint(30, 20));
+  Release(image, Qt::MiddleButton, from.x() - 30, from.y() - 20);
+  EXPECT_TRUE(std::equal(std::begin(before.Cells), std::end(before.Cells), EditorLevel->Cells));
+
+  // Space and a left drag: the view moves and nothing is stamped.
+  const QPoint mid(HBar().value(), VBar().value());
+  const QPoint from2 = image->mapFrom(Form().sbxEditor->viewport(), QPoint(200, 150));
+  EditBuffer->SetCell(0, 0, TRawLevel::IndexToCode(9));
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+  QApplication::sendEvent(Form().sbxEditor, &space);
+  Press(image, Qt::LeftButton, from2.x(), from2.y());
+  Move(image, from2.x() + 40, from2.y() + 10, Qt::LeftButton);
+  Release(image, Qt::LeftButton, from2.x() + 40, from2.y() + 10);
+  QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+  QApplication::sendEvent(Form().sbxEditor, &spaceUp);
+  EXPECT_EQ(QPoint(HBar().value(), VBar().value()), mid - QPoint(40, 10));
+  EXPECT_TRUE(std::equal(std::begin(before.Cells), std::end(before.Cells), EditorLevel->Cells));
+  EXPECT_EQ(MouseMode, mmIdle);
+
+  // The wheel alone scrolls down, with Shift sideways.
+  QWidget* viewport = Form().sbxEditor->viewport();
+  const QPoint still(HBar().value(), VBar().value());
+  Wheel(viewport, QPoint(100, 100), -120, Qt::NoModifier);
+  EXPECT_EQ(HBar().value(), still.x());
+  EXPECT_GT(VBar().value(), still.y());
+  const int down = VBar().value();
+  Wheel(viewport, QPoint(100, 100), -120, Qt::ShiftModifier);
+  EXPECT_GT(HBar().value(), still.x());
+  EXPECT_EQ(VBar().value(), down);
+  EXPECT_EQ(Editor().Zoom(), 200);
+}
+
+TEST_F(Zoom, ShowGridSetsTheSettingAndRedrawsBothViews) {
+  Start();
+  ASSERT_FALSE(Settings->DrawGrid);
+  EditorLevel->SetCell(3, 3, TRawLevel::IndexToCode(5));
+  Form().mnuViewShowGrid->trigger();
+  EXPECT_TRUE(Settings->DrawGrid);
+  EXPECT_EQ(Form().imgEditor->Picture(), FreshDraw(*EditorLevel, Palette));
+  EXPECT_EQ(Form().imgLibrary->Picture(), FreshDraw(*LibraryLevel, Palette));
+  EXPECT_EQ(Form().imgEditor->Picture().pixel(15, 5), ColorToRgb(Settings->GridColor));
+  Form().mnuViewShowGrid->trigger();
+  EXPECT_FALSE(Settings->DrawGrid);
+  EXPECT_EQ(Form().imgEditor->Picture(), FreshDraw(*EditorLevel, Palette));
+  // The menu shows what the settings dialog left.
+  Settings->DrawGrid = true;
+  emit Form().mnuView->aboutToShow();
+  EXPECT_TRUE(Form().mnuViewShowGrid->isChecked());
+}
+
+TEST_F(Zoom, CycleLibraryHeightIsTheF9Cycle) {
+  Start();
+  const auto cycle = [this](bool menu) {
+    LibraryHeightStep = 0;
+    Form().SetLibraryHeight(133);
+    QApplication::processEvents();
+    std::vector<int> heights;
+    for (int i = 0; i < 4; ++i) {
+      if (menu && i % 2 == 0) {
+        Form().mnuViewLibraryHeight->trigger();
+      } else {
+        Key(Form().sbxEditor, Qt::Key_F9);
+      }
+      QApplication::processEvents();
+      heights.push_back(Form().sbxLibrary->height());
+    }
+    return heights;
+  };
+  const std::vector<int> keys = cycle(false);
+  EXPECT_EQ(cycle(true), keys);
+  EXPECT_EQ(keys[0], 10);
+  EXPECT_GT(keys[2], keys[1]);
+}
+
+// The file's text without its [Zoom] section.
+std::string WithoutZoom(const std::string& text) {
+  return std::regex_replace(text, std::regex("\\[Zoom\\]\r\n(([^\\[\r][^\r]*)?\r\n)*"), "");
+}
+
+TEST_F(Zoom, TheZoomOfEachViewIsRememberedInASectionOfItsOwn) {
+  const std::string start =
+      "[General]\r\nRememberWindowPositions=1\r\n[Grid]\r\nDrawGrid=0\r\nGridColor=$808080\r\n";
+  WriteSettings(start);
+  Start();
+  StopEditor();
+  const std::string plain = ReadSettings();
+  EXPECT_EQ(plain.find("[Zoom]"), std::string::npos) << "nobody zoomed";
+
+  WriteSettings(start);
+  Start();
+  Form().ZoomOf(TZoomView::Palette).ZoomAbout(200, QPointF());
+  Form().ZoomOf(TZoomView::Buffer).ZoomAbout(50, QPointF());
+  Form().ZoomOf(TZoomView::Editor).ZoomAbout(300, QPointF());
+  StopEditor();
+  const std::string zoomed = ReadSettings();
+  EXPECT_NE(zoomed.find("[Zoom]\r\nPalette=200\r\nBuffer=50\r\nEditor=300\r\n"), std::string::npos)
+      << zoomed;
+  EXPECT_EQ(WithoutZoom(zoomed), plain);
+
+  Start();
+  EXPECT_EQ(Form().ZoomOf(TZoomView::Palette).Zoom(), 200);
+  EXPECT_EQ(Form().ZoomOf(TZoomView::Buffer).Zoom(), 50);
+  EXPECT_EQ(Form().ZoomOf(TZoomView::Library).Zoom(), 100);
+  EXPECT_EQ(Editor().Zoom(), 300);
+  EXPECT_EQ(Form().imgPalette->size(), QSize(512, 960));
+  EXPECT_EQ(Form().pnlPaletteTitle->text(), QStringLiteral("Tile Palette - 200%"));
+  EXPECT_TRUE(Form().pnlEditorTitle->text().endsWith(" - 300%"));
+  Form().ZoomOf(TZoomView::Editor).ZoomAbout(100, QPointF());
+  StopEditor();
+  EXPECT_NE(ReadSettings().find("Editor=100\r\n"), std::string::npos);
+}
+
+TEST_F(Zoom, ZoomsThatNoViewCanShowAreTakenAs100) {
+  WriteSettings("[Zoom]\r\nPalette=0\r\nBuffer=-50\r\nLibrary=100000\r\nEditor=abc\r\n");
+  Start();
+  for (int i = 0; i < ZoomViewCount; ++i) {
+    EXPECT_EQ(Form().ZoomOf(static_cast<TZoomView>(i)).Zoom(), 100) << i;
+  }
+  EXPECT_EQ(Form().imgEditor->size(), QSize(2048, 1440));
+}
+
+// What the view repaints, one region per paint.
+class TPaintLog : public QObject {
+ public:
+  QRegion Painted;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      Painted += static_cast<QPaintEvent*>(event)->region();
+    }
+    return false;
+  }
+};
+
+TEST_F(Zoom, AStampRepaintsOnlyItsCellsOnTheScreen) {
+  Start();
+  EditBuffer->SetCell(0, 0, TRawLevel::IndexToCode(33));
+  EditBuffer->SetSize(1, 1);
+  for (const int percent : {300, 67}) {
+    SCOPED_TRACE(percent);
+    Editor().ZoomAbout(percent, QPointF());
+    ScrollTo({30 * 16, 20 * 16});
+    TImage* image = Form().imgEditor;
+    const QPoint at = image->ScreenOf({31 * 16 + 8, 21 * 16 + 8}) + QPoint(1, 1);
+    Enter(image, at.x(), at.y());
+    Move(image, at.x(), at.y());
+    QApplication::processEvents();
+    TPaintLog log;
+    image->installEventFilter(&log);
+    Press(image, Qt::LeftButton, at.x(), at.y());
+    QApplication::processEvents();
+    image->removeEventFilter(&log);
+    Release(image, Qt::LeftButton, at.x(), at.y());
+    const QRect cell =
+        ScreenRectOf(QRect(31 * 16, 21 * 16, 16, 16), percent, Form().devicePixelRatioF());
+    EXPECT_FALSE(log.Painted.isEmpty());
+    EXPECT_TRUE(QRegion(cell).contains(log.Painted.boundingRect()))
+        << log.Painted.boundingRect().x() << "," << log.Painted.boundingRect().y() << " "
+        << log.Painted.boundingRect().width();
+  }
+}
+
+}  // namespace
