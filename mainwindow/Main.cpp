@@ -126,6 +126,7 @@ void TMainForm::BindComponents() {
   StatusBar1->addPermanentWidget(lblStatusPalette);
   lblStatusPalette->hide();
   StatusBar1->setSizeGripEnabled(false);
+  BuildFileItems();
   BuildEditItems();
   BuildToolsMenu();
 
@@ -175,6 +176,9 @@ void TMainForm::BindEvents() {
   bind(mnuFileOpen, &TMainForm::mnuFileOpenClick);
   bind(mnuFileSave, &TMainForm::mnuFileSaveClick);
   bind(mnuFileSaveAs, &TMainForm::mnuFileSaveAsClick);
+  connect(mnuFileExportImage, &QAction::triggered, this, [this] { Exports->ExportImage(); });
+  connect(mnuFileExportMap, &QAction::triggered, this, [this] { Exports->ExportTiledMap(); });
+  connect(mnuFileImportMap, &QAction::triggered, this, [this] { Exports->ImportTiledMap(); });
   bind(mnuFileSettings, &TMainForm::mnuFileSettingsClick);
   bind(mnuFileExit, &TMainForm::mnuFileExitClick);
   bind(mnuEditUndo, &TMainForm::mnuEditUndoClick);
@@ -201,6 +205,21 @@ void TMainForm::BindEvents() {
 
   // Seen before whichever control has the focus, the way a form previews its keys.
   qApp->installEventFilter(this);
+}
+
+// Export and Import, before Settings; the standard keys for Save As and Exit.
+void TMainForm::BuildFileItems() {
+  QAction* before = mnuFileSettings;
+  mnuFileExport = new QMenu(QStringLiteral("&Export"), this);
+  mnuFileExportImage = mnuFileExport->addAction(QStringLiteral("&Image..."));
+  mnuFileExportMap = mnuFileExport->addAction(QStringLiteral("&Tiled Map..."));
+  mnuFileImport = new QMenu(QStringLiteral("&Import"), this);
+  mnuFileImportMap = mnuFileImport->addAction(QStringLiteral("&Tiled Map..."));
+  mnuFile->insertMenu(before, mnuFileExport);
+  mnuFile->insertMenu(before, mnuFileImport);
+  mnuFile->insertSeparator(before);
+  mnuFileSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  mnuFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 void TMainForm::BuildEditItems() {
@@ -418,6 +437,13 @@ void TMainForm::CreateLevels() {
   Commands =
       std::make_unique<TCommands>(commandHost, *EditorDoc, *LibraryDoc, OpenDialog1, SaveDialog1);
   Commands->OpenLibrary(LibraryFileName(ProgramDirectory()));
+  Exports = std::make_unique<TExportCommands>(commandHost, *Commands, *EditorDoc,
+                                              ProgramDirectory() + "tilepalette.bmp");
+  for (TFileDialog* dialog : {static_cast<TFileDialog*>(&Exports->ImageDialog),
+                              static_cast<TFileDialog*>(&Exports->MapDialog),
+                              static_cast<TFileDialog*>(&Exports->ImportDialog)}) {
+    dialog->InitialDir = OpenDialog1.InitialDir;
+  }
   // Told once the window is up, so that the box has the window it speaks of behind it.
   QTimer::singleShot(0, this, [this] {
     if (Commands) {
@@ -545,6 +571,7 @@ void TMainForm::FormDestroy(QObject*) {
     EndGestures();
   }
   Inspector.reset();
+  Exports.reset();
   Commands.reset();
   EditorView.reset();
   LibraryView.reset();

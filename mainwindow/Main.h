@@ -6,6 +6,7 @@
 #include "level/Tlevelu.h"
 #include "mainwindow/TcellInspectorU.h"
 #include "mainwindow/Tcommandsu.h"
+#include "mainwindow/TexportCommandsU.h"
 #include "mainwindow/Tgestureu.h"
 #include "mainwindow/TinspectorLinkU.h"
 #include "mainwindow/Tlevelviewu.h"
@@ -63,6 +64,11 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QAction* mnuFileOpen;
   QAction* mnuFileSave;
   QAction* mnuFileSaveAs;
+  QMenu* mnuFileExport;
+  QAction* mnuFileExportImage;
+  QAction* mnuFileExportMap;
+  QMenu* mnuFileImport;
+  QAction* mnuFileImportMap;
   QAction* mnuFileSettings;
   QAction* mnuFileExit;
   QMenu* mnuEdit;
@@ -212,6 +218,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void ViewScrolled(TScrollBox& box, TImage& image, TLevelView& view);
 
   void BindComponents();
+  void BuildFileItems();
   void BuildEditItems();
   void BuildToolsMenu();
   void ApplyPrefs();
@@ -247,6 +254,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   std::unique_ptr<TLevelView> EditorView;
   std::unique_ptr<TLevelView> LibraryView;
   std::unique_ptr<TCommands> Commands;
+  std::unique_ptr<TExportCommands> Exports;
   std::unique_ptr<TInspectorLink> Inspector;
   bool HooksInstalled = false;
   // The outer geometry asked for before the window system could tell how thick its frame is.
