@@ -15,6 +15,7 @@
 #include "platform/Dialogsu.h"
 #include "platform/Timageu.h"
 #include "settings/TeditorPrefsU.h"
+#include "settings/TrecentFilesU.h"
 
 #include <QMainWindow>
 #include <QSize>
@@ -56,6 +57,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
 
   // The create event, fired by the application once the constructor has finished.
   void DoCreate();
+  // A world file named on the command line or dropped on the window, opened as Open would.
+  void OpenFile(const std::string& fileName);
 
   // Components, named as in the form.
   QMenuBar* MainMenu1;
@@ -64,6 +67,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QAction* mnuFileOpen;
   QAction* mnuFileSave;
   QAction* mnuFileSaveAs;
+  QMenu* mnuFileRecent;
+  QAction* mnuFileRecentClear;
   QMenu* mnuFileExport;
   QAction* mnuFileExportImage;
   QAction* mnuFileExportMap;
@@ -114,6 +119,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QLabel* lblStatusBuffer;
   // What is wrong with the palette, shown for as long as the program runs; hidden when nothing.
   QLabel* lblStatusPalette;
+  // Which levels have unsaved changes; hidden while none has.
+  QLabel* lblStatusModified;
 
   TWndMethod OldPaletteWndProc;
   TWndMethod OldBufferWndProc;
@@ -202,6 +209,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // What the level views and the commands ask of the window.
@@ -212,6 +221,9 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void RedrawLevel(TLevelDocument& document) override;
   void RedrawCells(TLevelDocument& document, const TCellRect& cells) override;
   void DocumentsChanged() override;
+  void FileUsed(const std::string& fileName) override;
+  void RebuildRecentMenu();
+  void UpdateModifiedLabel();
 
   TLevelView& ViewOf(const TLevelDocument& document);
   // Content scrolled under a pointer that stayed put: the status names the cell now under it.
@@ -249,6 +261,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   std::unique_ptr<TLevelDocument> LibraryDoc;
   TToolBox Tools;
   std::unique_ptr<TEditorPrefs> Prefs;
+  std::unique_ptr<TRecentFiles> Recent;
   // The view the selection commands act on: the one pressed in last.
   TLevelView* ActiveView = nullptr;
   std::unique_ptr<TLevelView> EditorView;

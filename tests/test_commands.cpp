@@ -946,6 +946,7 @@ TEST_F(Commands, TheMenuBarHoldsFileEditAndHelp) {
   const std::vector<TItem> expected = {
       {"&New", QKeySequence(Qt::CTRL | Qt::Key_N)},
       {"&Open...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+                                       {"Open &Recent", {}},
       {"&Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
       {"Save &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
       {"-", {}},
