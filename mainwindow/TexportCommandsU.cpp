@@ -88,36 +88,38 @@ bool TExportCommands::ChooseImageOptions(bool& grid, int& scale) {
   return true;
 }
 
+// Asks for the file, reads the palette and writes; the status bar or an error box tells.
+void TExportCommands::Export(TSaveDialog& dialog, const TWriter& write) {
+  QImage palette;
+  if (!Run(dialog, Host.Window()) || !LoadPalette(palette)) {
+    return;
+  }
+  std::string error;
+  if (write(palette, dialog.FileName, error)) {
+    Exported(dialog.FileName);
+  } else {
+    ReportFailure("export", dialog.FileName, error);
+  }
+}
+
 void TExportCommands::ExportImage() {
   Host.EndGestures();
   bool grid = false;
   int scale = 1;
-  QImage palette;
-  if (!ChooseImageOptions(grid, scale) || !Run(ImageDialog, Host.Window()) ||
-      !LoadPalette(palette)) {
+  if (!ChooseImageOptions(grid, scale)) {
     return;
   }
-  const TGridChoice drawing(grid);
-  std::string error;
-  if (TLevelExport::WritePng(Editor.Level(), palette, scale, ImageDialog.FileName, error)) {
-    Exported(ImageDialog.FileName);
-  } else {
-    ReportFailure("export", ImageDialog.FileName, error);
-  }
+  Export(ImageDialog, [&](const QImage& palette, const std::string& fileName, std::string& error) {
+    const TGridChoice drawing(grid);
+    return TLevelExport::WritePng(Editor.Level(), palette, scale, fileName, error);
+  });
 }
 
 void TExportCommands::ExportTiledMap() {
   Host.EndGestures();
-  QImage palette;
-  if (!Run(MapDialog, Host.Window()) || !LoadPalette(palette)) {
-    return;
-  }
-  std::string error;
-  if (TLevelExport::WriteTmx(Editor.Level(), palette, PaletteFile, MapDialog.FileName, error)) {
-    Exported(MapDialog.FileName);
-  } else {
-    ReportFailure("export", MapDialog.FileName, error);
-  }
+  Export(MapDialog, [this](const QImage& palette, const std::string& fileName, std::string& error) {
+    return TLevelExport::WriteTmx(Editor.Level(), palette, PaletteFile, fileName, error);
+  });
 }
 
 void TExportCommands::ImportTiledMap() {

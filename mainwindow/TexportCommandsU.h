@@ -6,6 +6,7 @@
 #include "mainwindow/Tcommandsu.h"
 #include "platform/Dialogsu.h"
 
+#include <functional>
 #include <string>
 
 class TExportCommands {
@@ -27,6 +28,9 @@ class TExportCommands {
   TOpenDialog ImportDialog;
 
  private:
+  using TWriter =
+      std::function<bool(const QImage& palette, const std::string& fileName, std::string& error)>;
+  void Export(TSaveDialog& dialog, const TWriter& write);
   bool ChooseImageOptions(bool& grid, int& scale);
   bool LoadPalette(QImage& palette);
   void Exported(const std::string& fileName);
