@@ -6,6 +6,8 @@
 #include "mainwindow/Tcommandsu.h"
 #include "platform/Dialogsu.h"
 
+#include <QImage>
+
 #include <functional>
 #include <string>
 
