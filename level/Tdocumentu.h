@@ -21,6 +21,17 @@ class TLevelDocument {
   const std::string& FileName() const { return EditLevel.FileName; }
   bool Modified() const { return EditLevel.Modified; }
   bool Untitled() const;
+  // The file as the last Load read it or the last Save wrote it.
+  const TFileIdentity& DiskIdentity() const { return EditLevel.FileIdentity; }
+  // Something that a save would write over or through, other than that file, is under the
+  // level's name now: another program or editor wrote it, replaced it, or put a link there.
+  // False for an untitled level, and when nothing, or something no save can replace (a
+  // folder, a FIFO), goes by the name.
+  bool ChangedOnDisk() const;
+  // The level's file is gone, or holds what the user chose not to take: the level counts as
+  // modified until it is loaded or saved again (or the file comes back as it was).
+  bool Detached() const { return FileDetached; }
+  void SetDetached(bool detached);
   // Why the last Load or Save failed, for the user.
   const std::string& LastError() const { return EditLevel.LastError; }
 
@@ -68,4 +79,5 @@ class TLevelDocument {
   TLevelHistory LevelHistory;
   // The name of the open edit's step.
   std::string EditAction;
+  bool FileDetached = false;
 };

@@ -2,6 +2,8 @@
 // name and modified flag, and the edit buffer that blocks are copied into and stamped from.
 #pragma once
 
+#include "platform/TfileIdentityU.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -25,6 +27,9 @@ class TRawLevel {
   // The size of the file that the last successful Load read, which may be larger than one grid;
   // a failed Load leaves it alone.
   std::uintmax_t LoadedFileSize = 0;
+  // The file that the last successful Load read or Save wrote, as it was then; a failure leaves
+  // it alone.
+  TFileIdentity FileIdentity;
 
   TRawLevel() = default;
   virtual ~TRawLevel() = default;

@@ -127,6 +127,7 @@ void TMainForm::BindComponents() {
   lblStatusPalette->hide();
   StatusBar1->setSizeGripEnabled(false);
   BuildEditItems();
+  BuildFileItems();
   BuildToolsMenu();
 
   // The top panes keep their size when the window grows, as docked panels do; the lower pane
@@ -175,6 +176,7 @@ void TMainForm::BindEvents() {
   bind(mnuFileOpen, &TMainForm::mnuFileOpenClick);
   bind(mnuFileSave, &TMainForm::mnuFileSaveClick);
   bind(mnuFileSaveAs, &TMainForm::mnuFileSaveAsClick);
+  bind(mnuFileRevert, &TMainForm::mnuFileRevertClick);
   bind(mnuFileSettings, &TMainForm::mnuFileSettingsClick);
   bind(mnuFileExit, &TMainForm::mnuFileExitClick);
   bind(mnuEditUndo, &TMainForm::mnuEditUndoClick);
@@ -216,6 +218,15 @@ void TMainForm::BuildEditItems() {
   mnuEditDelete = item("&Delete", QKeySequence::Delete);
   mnuEditSelectAll = item("Select &All", QKeySequence::SelectAll);
   mnuEditDeselect = item("Select &None", QKeySequence(Qt::Key_Escape));
+}
+
+// Revert follows Save As; it has nothing to go back to while the level is untitled.
+void TMainForm::BuildFileItems() {
+  const QList<QAction*> items = mnuFile->actions();
+  const qsizetype after = items.indexOf(mnuFileSaveAs) + 1;
+  mnuFileRevert = new QAction(QStringLiteral("&Revert"), mnuFile);
+  mnuFile->insertAction(after < items.size() ? items[after] : nullptr, mnuFileRevert);
+  mnuFileRevert->setEnabled(false);
 }
 
 // The tools, as a menu before Help and as a tool bar above the views; one is checked.
@@ -418,6 +429,8 @@ void TMainForm::CreateLevels() {
   Commands =
       std::make_unique<TCommands>(commandHost, *EditorDoc, *LibraryDoc, OpenDialog1, SaveDialog1);
   Commands->OpenLibrary(LibraryFileName(ProgramDirectory()));
+  TFileWatchHost& watchHost = *this;
+  EditorWatch = std::make_unique<TFileWatch>(watchHost, *EditorDoc);
   // Told once the window is up, so that the box has the window it speaks of behind it.
   QTimer::singleShot(0, this, [this] {
     if (Commands) {
@@ -545,6 +558,7 @@ void TMainForm::FormDestroy(QObject*) {
     EndGestures();
   }
   Inspector.reset();
+  EditorWatch.reset();
   Commands.reset();
   EditorView.reset();
   LibraryView.reset();
@@ -736,6 +750,10 @@ void TMainForm::UpdateTitle() {
 void TMainForm::DocumentsChanged() {
   UpdateTitle();
   UpdateEditMenu();
+  mnuFileRevert->setEnabled(EditorDoc && !EditorDoc->Untitled());
+  if (EditorWatch) {
+    EditorWatch->Follow();
+  }
   if (Inspector) {
     Inspector->Refresh();
   }
@@ -773,6 +791,14 @@ void TMainForm::mnuFileSaveClick(QObject*) {
 
 void TMainForm::mnuFileSaveAsClick(QObject*) {
   Commands->SaveAs();
+}
+
+void TMainForm::mnuFileRevertClick(QObject*) {
+  Commands->Revert();
+}
+
+bool TMainForm::ReloadFromDisk() {
+  return Commands->ReloadEditor();
 }
 
 void TMainForm::mnuFileSettingsClick(QObject*) {

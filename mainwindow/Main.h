@@ -6,6 +6,7 @@
 #include "level/Tlevelu.h"
 #include "mainwindow/TcellInspectorU.h"
 #include "mainwindow/Tcommandsu.h"
+#include "mainwindow/TfileWatchU.h"
 #include "mainwindow/Tgestureu.h"
 #include "mainwindow/TinspectorLinkU.h"
 #include "mainwindow/Tlevelviewu.h"
@@ -46,7 +47,10 @@ extern TEditLevel* EditorLevel;
 extern TEditLevel* LibraryLevel;
 extern int LibraryHeightStep;
 
-class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
+class TMainForm : public QMainWindow,
+                  private TViewHost,
+                  private TCommandHost,
+                  private TFileWatchHost {
   Q_OBJECT
 
  public:
@@ -63,6 +67,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QAction* mnuFileOpen;
   QAction* mnuFileSave;
   QAction* mnuFileSaveAs;
+  QAction* mnuFileRevert;
   QAction* mnuFileSettings;
   QAction* mnuFileExit;
   QMenu* mnuEdit;
@@ -122,6 +127,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   // The two levels, each with its history; they exist from the create event on.
   TLevelDocument& EditorDocument() { return *EditorDoc; }
   TLevelDocument& LibraryDocument() { return *LibraryDoc; }
+  // The watch on the editor level's file.
+  TFileWatch& EditorFileWatch() { return *EditorWatch; }
 
   // Start-up, layout and shutdown.
   void FormCreate(QObject* Sender);
@@ -171,6 +178,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void mnuFileOpenClick(QObject* Sender);
   void mnuFileSaveClick(QObject* Sender);
   void mnuFileSaveAsClick(QObject* Sender);
+  void mnuFileRevertClick(QObject* Sender);
   void mnuFileSettingsClick(QObject* Sender);
   void mnuFileExitClick(QObject* Sender);
   void mnuEditUndoClick(QObject* Sender);
@@ -206,6 +214,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void RedrawLevel(TLevelDocument& document) override;
   void RedrawCells(TLevelDocument& document, const TCellRect& cells) override;
   void DocumentsChanged() override;
+  bool ReloadFromDisk() override;
 
   TLevelView& ViewOf(const TLevelDocument& document);
   // Content scrolled under a pointer that stayed put: the status names the cell now under it.
@@ -213,6 +222,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
 
   void BindComponents();
   void BuildEditItems();
+  void BuildFileItems();
   void BuildToolsMenu();
   void ApplyPrefs();
   void TogglePref(QAction& item, TPref pref, const std::function<void(bool)>& apply);
@@ -247,6 +257,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   std::unique_ptr<TLevelView> EditorView;
   std::unique_ptr<TLevelView> LibraryView;
   std::unique_ptr<TCommands> Commands;
+  std::unique_ptr<TFileWatch> EditorWatch;
   std::unique_ptr<TInspectorLink> Inspector;
   bool HooksInstalled = false;
   // The outer geometry asked for before the window system could tell how thick its frame is.

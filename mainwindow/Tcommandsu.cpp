@@ -120,7 +120,7 @@ bool TCommands::SaveLibrary() {
 }
 
 bool TCommands::SaveEditorTo(const std::string& fileName) {
-  if (!MayShorten(fileName)) {
+  if (!MayOverwrite(fileName) || !MayShorten(fileName)) {
     return false;
   }
   const bool saved = Editor.Save(fileName);
@@ -148,17 +148,50 @@ void TCommands::Open() {
   }
   OpenDialog.FileName = StartFileName;
   if (OpenDialog.Execute(&Host.Window())) {
-    const bool loaded = Editor.Load(OpenDialog.FileName);
-    if (!loaded) {
-      ReportFailure("open", OpenDialog.FileName, Editor.LastError());
-    }
-    Host.DocumentsChanged();
-    Host.RedrawLevel(Editor);
-    if (loaded) {
-      NoteOversizedFile();
-    }
+    LoadEditor(OpenDialog.FileName, "open");
   }
   OpenDialog.InitialDir = ExtractFilePath(OpenDialog.FileName);
+}
+
+bool TCommands::LoadEditor(const std::string& fileName, const std::string& action) {
+  const bool loaded = Editor.Load(fileName);
+  if (!loaded && !action.empty()) {
+    ReportFailure(action, fileName, Editor.LastError());
+  }
+  Host.DocumentsChanged();
+  Host.RedrawLevel(Editor);
+  if (loaded) {
+    NoteOversizedFile();
+  }
+  return loaded;
+}
+
+void TCommands::Revert() {
+  Host.EndGestures();
+  if (Editor.Untitled()) {
+    return;
+  }
+  const std::string fileName = Editor.FileName();
+  if (Editor.Modified() &&
+      MessageBoxYesNo(&Host.Window(), "Revert to \"" + fileName + "\" and lose your changes?",
+                      Editor.Name()) != mrYes) {
+    return;
+  }
+  LoadEditor(fileName, "revert to");
+}
+
+bool TCommands::ReloadEditor() {
+  Host.EndGestures();
+  return !Editor.Untitled() && LoadEditor(Editor.FileName(), "");
+}
+
+bool TCommands::MayOverwrite(const std::string& fileName) {
+  if (fileName != Editor.FileName() || !Editor.ChangedOnDisk()) {
+    return true;
+  }
+  return MessageBoxYesNo(&Host.Window(),
+                         "The file has changed on disk since it was opened. Overwrite it?",
+                         Editor.Name()) == mrYes;
 }
 
 void TCommands::NoteOversizedFile() {

@@ -947,6 +947,7 @@ TEST_F(Commands, TheMenuBarHoldsFileEditAndHelp) {
                                        {"&Open...", QKeySequence(Qt::CTRL | Qt::Key_O)},
                                        {"&Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
                                        {"Save &As...", {}},
+                                       {"&Revert", {}},
                                        {"-", {}},
                                        {"Settings...", {}},
                                        {"-", {}},
@@ -957,7 +958,8 @@ TEST_F(Commands, TheMenuBarHoldsFileEditAndHelp) {
     EXPECT_EQ(file[i].Shortcut, expected[i].Shortcut) << expected[i].Text.toStdString();
   }
   EXPECT_EQ(Form().mnuFile->actions()[0], Form().mnuFileNew);
-  EXPECT_EQ(Form().mnuFile->actions()[7], Form().mnuFileExit);
+  EXPECT_EQ(Form().mnuFile->actions()[4], Form().mnuFileRevert);
+  EXPECT_EQ(Form().mnuFile->actions()[8], Form().mnuFileExit);
 
   const std::vector<TItem> help = ItemsOf(*Form().mnuHelp);
   ASSERT_EQ(help.size(), 1u);
