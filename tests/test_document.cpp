@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -140,6 +142,119 @@ TEST(Document, ALoadedLevelEqualsItsFileWithAFreshHistory) {
   EXPECT_EQ(doc.FileName(), path);
   EXPECT_EQ(doc.Level().GetCell(4, 4), 0x3005);
   EXPECT_EQ(doc.Level().GetCell(1, 1), 0);
+}
+
+// The file a document was loaded from or saved to is known by its identity; a save or load
+// through a link keeps seeing the link's file as its own.
+TEST(Document, KnowsItsFileByWhatWasLoadedOrSavedLast) {
+  TTempDir dir;
+  const std::string path = dir.File("level.vt1");
+  TLevelDocument doc("Editor");
+  EXPECT_FALSE(doc.ChangedOnDisk());  // untitled
+  ASSERT_TRUE(doc.Save(path));
+  EXPECT_EQ(doc.DiskIdentity(), FileIdentityOf(path));
+  EXPECT_FALSE(doc.ChangedOnDisk());
+  TLevelDocument other("Editor");
+  ASSERT_TRUE(other.Load(path));
+  EXPECT_EQ(other.DiskIdentity(), doc.DiskIdentity());
+  // Another editor's save replaces the file: this one sees it changed, the saver does not.
+  Edit(other, 1, 1, 0x0020);
+  ASSERT_TRUE(other.Save(path));
+  EXPECT_TRUE(doc.ChangedOnDisk());
+  EXPECT_FALSE(other.ChangedOnDisk());
+  ASSERT_TRUE(doc.Load(path));
+  EXPECT_FALSE(doc.ChangedOnDisk());
+
+  std::filesystem::create_symlink("level.vt1", dir.File("link.vt1"));
+  ASSERT_TRUE(doc.Load(dir.File("link.vt1")));
+  EXPECT_FALSE(doc.ChangedOnDisk());
+  ASSERT_TRUE(doc.Save(dir.File("link.vt1")));
+  EXPECT_FALSE(doc.ChangedOnDisk());
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.vt1")));
+  doc.New();
+  EXPECT_EQ(doc.DiskIdentity(), TFileIdentity());
+}
+
+// Only what a save would write over or through counts: nothing there, or a folder, is no file
+// that someone else changed.
+TEST(Document, ChangedOnDiskMeansSomethingASaveWouldOverwrite) {
+  const struct {
+    const char* Name;
+    std::function<void(const std::string& path, const std::string& elsewhere)> Do;
+    bool Changed;
+  } cases[] = {
+      {"untouched", [](const std::string&, const std::string&) {}, false},
+      {"deleted",
+       [](const std::string& path, const std::string&) { std::filesystem::remove(path); }, false},
+      {"replaced by a folder",
+       [](const std::string& path, const std::string&) {
+         std::filesystem::remove(path);
+         std::filesystem::create_directory(path);
+       },
+       false},
+      {"a link to another file put in its place",
+       [](const std::string& path, const std::string& elsewhere) {
+         std::filesystem::remove(path);
+         std::filesystem::create_symlink(elsewhere, path);
+       },
+       true},
+      {"a broken link put in its place",
+       [](const std::string& path, const std::string& elsewhere) {
+         std::filesystem::remove(path);
+         std::filesystem::create_symlink(elsewhere + ".missing", path);
+       },
+       true},
+      {"replaced by another file",
+       [](const std::string& path, const std::string& elsewhere) {
+         std::filesystem::rename(elsewhere, path);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    TTempDir dir;
+    const std::string path = dir.File("level.vt1");
+    const std::string elsewhere = dir.File("other.vt1");
+    TLevelDocument doc("Editor");
+    ASSERT_TRUE(doc.Save(path));
+    TEditLevel().Save(elsewhere);
+    c.Do(path, elsewhere);
+    EXPECT_EQ(doc.ChangedOnDisk(), c.Changed) << c.Name;
+  }
+}
+
+// A level whose file went away counts as modified whatever its history says, until a load, a
+// save or a new level, or until it is told the file is back.
+TEST(Document, ADetachedLevelCountsAsModifiedUntilItHasAFileAgain) {
+  TTempDir dir;
+  const std::string path = dir.File("level.vt1");
+  TLevelDocument doc("Editor");
+  ASSERT_TRUE(doc.Save(path));
+  const struct {
+    const char* Action;
+    bool Modified;
+    bool Detached;
+  } rows[] = {{"detach", true, true},   {"edit", true, true},   {"undo", true, true},
+              {"attach", false, false}, {"detach", true, true}, {"save", false, false},
+              {"detach", true, true},   {"load", false, false}, {"detach", true, true},
+              {"new", false, false}};
+  for (const auto& row : rows) {
+    const std::string action = row.Action;
+    if (action == "detach" || action == "attach") {
+      doc.SetDetached(action == "detach");
+    } else if (action == "edit") {
+      Edit(doc, 2, 2, 0x0040);
+    } else if (action == "undo") {
+      doc.Undo();
+    } else if (action == "save") {
+      ASSERT_TRUE(doc.Save(path));
+    } else if (action == "load") {
+      ASSERT_TRUE(doc.Load(path));
+    } else {
+      doc.New();
+    }
+    EXPECT_EQ(doc.Modified(), row.Modified) << action;
+    EXPECT_EQ(doc.Detached(), row.Detached) << action;
+  }
 }
 
 }  // namespace
