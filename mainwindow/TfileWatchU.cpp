@@ -35,29 +35,30 @@ void TFileWatch::Follow() {
   WatchedName = name;
   Followed = Document.DiskIdentity();
   Seen = Followed;
-  for (const QStringList& paths : {Watcher.files(), Watcher.directories()}) {
-    if (!paths.isEmpty()) {
-      Watcher.removePaths(paths);
-    }
-  }
   Arm();
 }
 
 // The system watches the file that was under the name when the watch was set; once it has been
 // replaced, the watch is set again on the file there now. The folder is watched as well, so that
-// a file that comes back under the name is seen.
+// a file that comes back under the name is seen; its watch stays through the editor's own saves,
+// whose traces in it are then looked at, and found to be ours.
 void TFileWatch::Arm() {
-  if (WatchedName.empty()) {
-    return;
-  }
   const QString file = QString::fromStdString(WatchedName);
+  const QString folder = WatchedName.empty() ? QString() : QFileInfo(file).absolutePath();
   if (!Watcher.files().isEmpty()) {
     Watcher.removePaths(Watcher.files());
+  }
+  for (const QString& watched : Watcher.directories()) {
+    if (watched != folder) {
+      Watcher.removePath(watched);
+    }
+  }
+  if (WatchedName.empty()) {
+    return;
   }
   if (QFileInfo::exists(file)) {
     Watcher.addPath(file);
   }
-  const QString folder = QFileInfo(file).absolutePath();
   if (!Watcher.directories().contains(folder)) {
     Watcher.addPath(folder);
   }
