@@ -230,6 +230,24 @@ TEST_F(FileWatch, KeepsWatchingThroughReplacementsAndDeletion) {
   EXPECT_FALSE(EditorLevel->Modified);
 }
 
+// A stroke in progress when the change is seen ends first: it is one of the changes the
+// question speaks of, and the release afterwards stamps nothing into the reloaded level.
+TEST_F(FileWatch, AChangeSeenDuringAStrokeEndsItFirst) {
+  Press(Form().imgPalette, Qt::LeftButton, 5 * 16 + 3, 2 * 16 + 3);
+  Release(Form().imgPalette, Qt::LeftButton, 5 * 16 + 3, 2 * 16 + 3);
+  Press(Form().imgEditor, Qt::LeftButton, 2 * 16 + 4, 2 * 16 + 4);
+  ASSERT_TRUE(EditorLevel->Modified);
+  Dialogs->MessageAnswers = {mrYes};
+  Other("rewrite", 2);
+  AwaitCheck();
+  EXPECT_EQ(Dialogs->Asked, std::vector<std::string>{ReloadQuestion()});
+  Move(Form().imgEditor, 4 * 16 + 4, 2 * 16 + 4, Qt::LeftButton);
+  Release(Form().imgEditor, Qt::LeftButton, 4 * 16 + 4, 2 * 16 + 4);
+  EXPECT_EQ(LevelNumber(), 2u);
+  EXPECT_FALSE(EditorLevel->Modified);
+  EXPECT_FALSE(Form().EditorDocument().CanUndo());
+}
+
 // ---- The editor's own saves ----------------------------------------------------------------
 
 TEST_F(FileWatch, OwnSavesNeverCountAsAChange) {
