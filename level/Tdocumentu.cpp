@@ -8,14 +8,6 @@ bool TLevelDocument::Untitled() const {
   return EditLevel.FileName == TEditLevel().FileName;
 }
 
-bool TLevelDocument::ChangedOnDisk() const {
-  if (Untitled()) {
-    return false;
-  }
-  const TFileIdentity now = FileIdentityOf(FileName());
-  return (now.Regular || now.Link) && now != DiskIdentity();
-}
-
 void TLevelDocument::SetDetached(bool detached) {
   FileDetached = detached;
   UpdateModified();
@@ -83,9 +75,9 @@ bool TLevelDocument::Load(const std::string& fileName) {
   return true;
 }
 
-bool TLevelDocument::Save(const std::string& fileName) {
+bool TLevelDocument::Save(const std::string& fileName, const TFileIdentity* onlyOver) {
   EndEdit();
-  if (!EditLevel.Save(fileName)) {
+  if (!(onlyOver != nullptr ? EditLevel.SaveOver(fileName, *onlyOver) : EditLevel.Save(fileName))) {
     return false;
   }
   LevelHistory.MarkSaved();

@@ -23,11 +23,6 @@ class TLevelDocument {
   bool Untitled() const;
   // The file as the last Load read it or the last Save wrote it.
   const TFileIdentity& DiskIdentity() const { return EditLevel.FileIdentity; }
-  // Something that a save would write over or through, other than that file, is under the
-  // level's name now: another program or editor wrote it, replaced it, or put a link there.
-  // False for an untitled level, and when nothing, or something no save can replace (a
-  // folder, a FIFO), goes by the name.
-  bool ChangedOnDisk() const;
   // The level's file is gone, or holds what the user chose not to take: the level counts as
   // modified until it is loaded or saved again (or the file comes back as it was).
   bool Detached() const { return FileDetached; }
@@ -68,8 +63,9 @@ class TLevelDocument {
   // A level that now equals its file: the history starts again from it. A failure changes
   // nothing.
   bool Load(const std::string& fileName);
-  // The saved state moves to the present one; a failure changes nothing.
-  bool Save(const std::string& fileName);
+  // The saved state moves to the present one; a failure changes nothing. With `onlyOver`, only
+  // over that file (TEditLevel::SaveOver).
+  bool Save(const std::string& fileName, const TFileIdentity* onlyOver = nullptr);
 
  private:
   void UpdateModified();

@@ -62,10 +62,10 @@ bool TRawLevel::ReadWorldFile(const std::string& fileName) {
   return true;
 }
 
-bool TRawLevel::WriteWorldFile(const std::string& fileName) {
+bool TRawLevel::WriteWorldFile(const std::string& fileName, const TFileIdentity* onlyOver) {
   const TWorldFileBytes bytes = EncodeWorldFile(*this);
   TFileIdentity identity;
-  if (!WriteFileSafely(fileName, bytes.data(), bytes.size(), LastError, &identity)) {
+  if (!WriteFileSafely(fileName, bytes.data(), bytes.size(), LastError, &identity, onlyOver)) {
     return false;
   }
   FileIdentity = identity;
@@ -124,7 +124,15 @@ bool TEditLevel::Load(const std::string& fileName) {
 }
 
 bool TEditLevel::Save(const std::string& fileName) {
-  if (!WriteWorldFile(fileName)) {
+  return Store(fileName, nullptr);
+}
+
+bool TEditLevel::SaveOver(const std::string& fileName, const TFileIdentity& file) {
+  return Store(fileName, &file);
+}
+
+bool TEditLevel::Store(const std::string& fileName, const TFileIdentity* onlyOver) {
+  if (!WriteWorldFile(fileName, onlyOver)) {
     return false;
   }
   Modified = false;

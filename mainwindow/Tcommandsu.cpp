@@ -120,10 +120,12 @@ bool TCommands::SaveLibrary() {
 }
 
 bool TCommands::SaveEditorTo(const std::string& fileName) {
-  if (!MayOverwrite(fileName) || !MayShorten(fileName)) {
+  const bool ownFile = !Editor.Untitled() && fileName == Editor.FileName();
+  TFileIdentity over = Editor.DiskIdentity();
+  if ((ownFile && !MayOverwrite(fileName, over)) || !MayShorten(fileName)) {
     return false;
   }
-  const bool saved = Editor.Save(fileName);
+  const bool saved = Editor.Save(fileName, ownFile ? &over : nullptr);
   if (!saved) {
     ReportFailure("save", fileName, Editor.LastError());
   } else if (fileName == OversizedFile) {
@@ -185,13 +187,18 @@ bool TCommands::ReloadEditor() {
   return !Editor.Untitled() && LoadEditor(Editor.FileName(), "");
 }
 
-bool TCommands::MayOverwrite(const std::string& fileName) {
-  if (fileName != Editor.FileName() || !Editor.ChangedOnDisk()) {
+bool TCommands::MayOverwrite(const std::string& fileName, TFileIdentity& over) {
+  const TFileIdentity now = FileIdentityOf(fileName);
+  if (!ReplacedSince(now, over)) {
     return true;
   }
-  return MessageBoxYesNo(&Host.Window(),
-                         "The file has changed on disk since it was opened. Overwrite it?",
-                         Editor.Name()) == mrYes;
+  if (MessageBoxYesNo(&Host.Window(),
+                      "The file has changed on disk since it was opened. Overwrite it?",
+                      Editor.Name()) != mrYes) {
+    return false;
+  }
+  over = now;
+  return true;
 }
 
 void TCommands::NoteOversizedFile() {

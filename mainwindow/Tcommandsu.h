@@ -68,8 +68,9 @@ class TCommands {
   // returned when `action` is empty.
   bool LoadEditor(const std::string& fileName, const std::string& action);
   // Another program may have changed the level's file since it was loaded or saved here, or put
-  // a link in its place: a save writes over it only when the user says so.
-  bool MayOverwrite(const std::string& fileName);
+  // a link in its place: a save writes over it only when the user says so. `over` is the file
+  // the save may replace: the one loaded or saved, or the one the user agreed to.
+  bool MayOverwrite(const std::string& fileName, TFileIdentity& over);
   bool SaveLibrary();
   bool KeepUnreadableLibrary(const std::string& fileName);
   // A file longer than a level loses its tail when saved over: said once after Open, asked

@@ -21,6 +21,14 @@ bool NameIsLink(const std::string& fileName) {
   return Syscalls().Lstat(fileName.c_str(), &named) == 0 && S_ISLNK(named.st_mode);
 }
 
+bool ReplacedSince(const TFileIdentity& now, const TFileIdentity& identity) {
+  return (now.Regular || now.Link) && now != identity;
+}
+
+bool ReplacedSince(const std::string& fileName, const TFileIdentity& identity) {
+  return ReplacedSince(FileIdentityOf(fileName), identity);
+}
+
 TFileIdentity FileIdentityOf(const std::string& fileName) {
   struct stat named {};
   if (Syscalls().Lstat(fileName.c_str(), &named) != 0) {

@@ -30,5 +30,11 @@ TFileIdentity FileIdentityOf(const std::string& fileName);
 // The identity of the file `info` was taken of (by stat or fstat), under a name that is a link
 // when `link`.
 TFileIdentity FileIdentityFrom(const struct stat& info, bool link);
+// Whether something that a save would write over or through (a regular file, or a link, which
+// a save follows), other than the file of `identity`, is under the name now. Nothing there, or
+// something no save can replace (a folder, a FIFO), is no such thing.
+bool ReplacedSince(const std::string& fileName, const TFileIdentity& identity);
+// The same for an identity `now` taken of the name.
+bool ReplacedSince(const TFileIdentity& now, const TFileIdentity& identity);
 // Whether `fileName` is a symbolic link, by lstat.
 bool NameIsLink(const std::string& fileName);

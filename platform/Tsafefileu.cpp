@@ -347,7 +347,7 @@ bool HoldsRegularFile(const std::string& fileName, std::string& error) {
 }  // namespace
 
 bool WriteFileSafely(const std::string& fileName, const void* data, std::size_t size,
-                     std::string& error, TFileIdentity* written) {
+                     std::string& error, TFileIdentity* written, const TFileIdentity* onlyOver) {
   const std::filesystem::path target = ResolveSaveTarget(fileName);
   struct stat info {};
   const bool exists = Syscalls().Stat(target.c_str(), &info) == 0;
@@ -362,6 +362,11 @@ bool WriteFileSafely(const std::string& fileName, const void* data, std::size_t 
   TDescriptor file =
       WriteTemporary(temporary, data, size, exists ? (info.st_mode & 07777) : NewFileMode(), error);
   if (!file.Valid()) {
+    return false;
+  }
+  if (onlyOver != nullptr && ReplacedSince(fileName, *onlyOver)) {
+    error = "has changed on disk";
+    Syscalls().Unlink(temporary.c_str());
     return false;
   }
   // Taken before the rename, which changes neither the inode nor the modification time, so

@@ -20,9 +20,13 @@
 // file could not be replaced: then it is as it was, and no temporary file remains. Only when
 // the last step, the sync of the folder, fails is the new content already in place. `written`,
 // when given, receives the identity of the file that now holds the content under the name, as
-// soon as it is in place.
+// soon as it is in place. With `onlyOver`, the file is replaced only when what is under the name
+// is still that file (or nothing a save could write over, see ReplacedSince); otherwise the
+// save fails with "has changed on disk". That is decided while the save holds its lock, so
+// that of two editors saving one file at once, the second sees the first one's file.
 bool WriteFileSafely(const std::string& fileName, const void* data, std::size_t size,
-                     std::string& error, TFileIdentity* written = nullptr);
+                     std::string& error, TFileIdentity* written = nullptr,
+                     const TFileIdentity* onlyOver = nullptr);
 
 enum class TCreateResult { Created, Existed, Failed };
 // Creates the file with `size` bytes of `data` only when nothing of that name exists, as

@@ -2,8 +2,11 @@
 // follows from that history and its saves, loads and news alone.
 #include "TempDir.h"
 #include "level/Tdocumentu.h"
+#include "platform/Tsyscallsu.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -149,77 +152,86 @@ TEST(Document, ALoadedLevelEqualsItsFileWithAFreshHistory) {
 TEST(Document, KnowsItsFileByWhatWasLoadedOrSavedLast) {
   TTempDir dir;
   const std::string path = dir.File("level.vt1");
+  const auto replaced = [](const TLevelDocument& doc) {
+    return ReplacedSince(doc.FileName(), doc.DiskIdentity());
+  };
   TLevelDocument doc("Editor");
-  EXPECT_FALSE(doc.ChangedOnDisk());  // untitled
   ASSERT_TRUE(doc.Save(path));
   EXPECT_EQ(doc.DiskIdentity(), FileIdentityOf(path));
-  EXPECT_FALSE(doc.ChangedOnDisk());
+  EXPECT_FALSE(replaced(doc));
   TLevelDocument other("Editor");
   ASSERT_TRUE(other.Load(path));
   EXPECT_EQ(other.DiskIdentity(), doc.DiskIdentity());
   // Another editor's save replaces the file: this one sees it changed, the saver does not.
   Edit(other, 1, 1, 0x0020);
   ASSERT_TRUE(other.Save(path));
-  EXPECT_TRUE(doc.ChangedOnDisk());
-  EXPECT_FALSE(other.ChangedOnDisk());
+  EXPECT_TRUE(replaced(doc));
+  EXPECT_FALSE(replaced(other));
   ASSERT_TRUE(doc.Load(path));
-  EXPECT_FALSE(doc.ChangedOnDisk());
+  EXPECT_FALSE(replaced(doc));
 
   std::filesystem::create_symlink("level.vt1", dir.File("link.vt1"));
   ASSERT_TRUE(doc.Load(dir.File("link.vt1")));
-  EXPECT_FALSE(doc.ChangedOnDisk());
+  EXPECT_FALSE(replaced(doc));
   ASSERT_TRUE(doc.Save(dir.File("link.vt1")));
-  EXPECT_FALSE(doc.ChangedOnDisk());
+  EXPECT_FALSE(replaced(doc));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.vt1")));
   doc.New();
   EXPECT_EQ(doc.DiskIdentity(), TFileIdentity());
 }
 
-// Only what a save would write over or through counts: nothing there, or a folder, is no file
-// that someone else changed.
-TEST(Document, ChangedOnDiskMeansSomethingASaveWouldOverwrite) {
-  const struct {
-    const char* Name;
-    std::function<void(const std::string& path, const std::string& elsewhere)> Do;
-    bool Changed;
-  } cases[] = {
-      {"untouched", [](const std::string&, const std::string&) {}, false},
-      {"deleted",
-       [](const std::string& path, const std::string&) { std::filesystem::remove(path); }, false},
-      {"replaced by a folder",
-       [](const std::string& path, const std::string&) {
-         std::filesystem::remove(path);
-         std::filesystem::create_directory(path);
-       },
-       false},
-      {"a link to another file put in its place",
-       [](const std::string& path, const std::string& elsewhere) {
-         std::filesystem::remove(path);
-         std::filesystem::create_symlink(elsewhere, path);
-       },
-       true},
-      {"a broken link put in its place",
-       [](const std::string& path, const std::string& elsewhere) {
-         std::filesystem::remove(path);
-         std::filesystem::create_symlink(elsewhere + ".missing", path);
-       },
-       true},
-      {"replaced by another file",
-       [](const std::string& path, const std::string& elsewhere) {
-         std::filesystem::rename(elsewhere, path);
-       },
-       true},
+// A save only over the file it knows refuses another editor's file, and changes nothing then;
+// the check holds even when the other save lands while this one is writing.
+TEST(Document, ASaveOnlyOverItsOwnFileLeavesAnotherEditorsFile) {
+  TTempDir dir;
+  const std::string path = dir.File("level.vt1");
+  TLevelDocument doc("Editor");
+  ASSERT_TRUE(doc.Save(path));
+  TLevelDocument other("Editor");
+  ASSERT_TRUE(other.Load(path));
+  Edit(other, 1, 1, 0x0020);
+  Edit(doc, 2, 2, 0x0040);
+  const TFileIdentity mine = doc.DiskIdentity();
+  ASSERT_TRUE(other.Save(path));
+
+  EXPECT_FALSE(doc.Save(path, &mine));
+  EXPECT_EQ(doc.LastError(), "has changed on disk");
+  EXPECT_TRUE(doc.Modified());
+  EXPECT_EQ(doc.DiskIdentity(), mine);
+  EXPECT_EQ(ReadBytes(path)[2 * (LevelWidth + 1)], 0x20);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+
+  // Another program replaces the file while this save writes its temporary file. (Another
+  // editor's save could not: it waits for the lock this save holds.)
+  const TFileIdentity theirs = other.DiskIdentity();
+  TSyscalls calls = TSyscalls::Real();
+  bool landed = false;
+  calls.Fsync = [&](int fd) {
+    if (!landed) {
+      landed = true;
+      TEditLevel third;
+      third.SetCell(3, 3, 0x0060);
+      const TWorldFileBytes bytes = EncodeWorldFile(third);
+      WriteBytes(dir.File("third"), {bytes.begin(), bytes.end()});
+      EXPECT_EQ(::rename(dir.File("third").c_str(), path.c_str()), 0);
+    }
+    return ::fsync(fd);
   };
-  for (const auto& c : cases) {
-    TTempDir dir;
-    const std::string path = dir.File("level.vt1");
-    const std::string elsewhere = dir.File("other.vt1");
-    TLevelDocument doc("Editor");
-    ASSERT_TRUE(doc.Save(path));
-    TEditLevel().Save(elsewhere);
-    c.Do(path, elsewhere);
-    EXPECT_EQ(doc.ChangedOnDisk(), c.Changed) << c.Name;
+  {
+    const TSyscallsOverride seam(calls);
+    EXPECT_FALSE(doc.Save(path, &theirs));
   }
+  EXPECT_TRUE(landed);
+  EXPECT_EQ(ReadBytes(path)[2 * (3 * LevelWidth + 3)], 0x60);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+
+  // Over the file it was told of, or where nothing is, it saves.
+  const TFileIdentity now = FileIdentityOf(path);
+  ASSERT_TRUE(doc.Save(path, &now));
+  EXPECT_FALSE(doc.Modified());
+  std::filesystem::remove(path);
+  ASSERT_TRUE(doc.Save(path, &now));
+  EXPECT_EQ(ReadBytes(path)[2 * (2 * LevelWidth + 2)], 0x40);
 }
 
 // A level whose file went away counts as modified whatever its history says, until a load, a

@@ -152,4 +152,71 @@ TEST(FileIdentity, AReadAndASaveTellTheFileTheyUsed) {
   EXPECT_EQ(read, kept);
 }
 
+// Only what a save would write over or through counts as a replacement: nothing there, or a
+// folder, is no file that someone else changed.
+TEST(FileIdentity, ReplacedSinceMeansSomethingASaveWouldOverwrite) {
+  const struct {
+    const char* Name;
+    std::function<void(const std::string& path, const std::string& elsewhere)> Do;
+    bool Replaced;
+  } cases[] = {
+      {"untouched", [](const std::string&, const std::string&) {}, false},
+      {"deleted", [](const std::string& path, const std::string&) { fs::remove(path); }, false},
+      {"replaced by a folder",
+       [](const std::string& path, const std::string&) {
+         fs::remove(path);
+         fs::create_directory(path);
+       },
+       false},
+      {"a link to another file put in its place",
+       [](const std::string& path, const std::string& elsewhere) {
+         fs::remove(path);
+         fs::create_symlink(elsewhere, path);
+       },
+       true},
+      {"a broken link put in its place",
+       [](const std::string& path, const std::string& elsewhere) {
+         fs::remove(path);
+         fs::create_symlink(elsewhere + ".missing", path);
+       },
+       true},
+      {"replaced by another file",
+       [](const std::string& path, const std::string& elsewhere) { fs::rename(elsewhere, path); },
+       true},
+  };
+  for (const auto& c : cases) {
+    TTempDir dir;
+    const std::string path = dir.File("level.vt1");
+    const std::string elsewhere = dir.File("other.vt1");
+    WriteBytes(path, Content);
+    WriteBytes(elsewhere, Content);
+    const TFileIdentity before = FileIdentityOf(path);
+    c.Do(path, elsewhere);
+    EXPECT_EQ(ReplacedSince(path, before), c.Replaced) << c.Name;
+    EXPECT_EQ(ReplacedSince(FileIdentityOf(path), before), c.Replaced) << c.Name;
+  }
+}
+
+// A save only over a known file writes over that file, or where nothing is, and refuses
+// anything else with the old file whole and no temporary file left.
+TEST(FileIdentity, ASaveOnlyOverAKnownFile) {
+  TTempDir dir;
+  const std::string path = dir.File("level.vt1");
+  WriteBytes(path, Content);
+  const TFileIdentity known = FileIdentityOf(path);
+  const TBytes other(Content.size(), 0x33);
+  std::string error;
+  TFileIdentity written;
+  ASSERT_TRUE(WriteFileSafely(path, other.data(), other.size(), error, &written, &known)) << error;
+  EXPECT_EQ(ReadBytes(path), other);
+  EXPECT_FALSE(WriteFileSafely(path, Content.data(), Content.size(), error, nullptr, &known));
+  EXPECT_EQ(error, "has changed on disk");
+  EXPECT_EQ(ReadBytes(path), other);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 1);
+  fs::remove(path);
+  ASSERT_TRUE(WriteFileSafely(path, Content.data(), Content.size(), error, nullptr, &known))
+      << error;
+  EXPECT_EQ(ReadBytes(path), Content);
+}
+
 }  // namespace

@@ -5,10 +5,13 @@
 #include "EditorFixture.h"
 #include "ProgramRun.h"
 #include "SaveLoopPattern.h"
+#include "platform/Tsyscallsu.h"
 
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
+
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
@@ -339,6 +342,33 @@ INSTANTIATE_TEST_SUITE_P(Watch, Overwrite,
                          [](const testing::TestParamInfo<TOverwriteCase>& info) {
                            return info.param.Name;
                          });
+
+// Another program that replaces the file while the save is writing is not overwritten either:
+// the save fails and says why.
+TEST_F(FileWatch, AReplacementWhileSavingIsReportedAndKept) {
+  Stamp();
+  TSyscalls calls = TSyscalls::Real();
+  bool landed = false;
+  calls.Fsync = [&](int fd) {
+    if (!landed) {
+      landed = true;
+      WriteLevel(Work.File("fresh"), 2);
+      EXPECT_EQ(::rename(Work.File("fresh").c_str(), Path().c_str()), 0);
+    }
+    return ::fsync(fd);
+  };
+  Dialogs->ErrorsExpected = true;
+  {
+    const TSyscallsOverride seam(calls);
+    Form().mnuFileSave->trigger();
+  }
+  EXPECT_TRUE(landed);
+  EXPECT_EQ(Dialogs->Errors,
+            std::vector<std::string>{"Cannot save " + Quoted() + ": has changed on disk."});
+  EXPECT_EQ(FileNumber(), 2u);
+  EXPECT_TRUE(EditorLevel->Modified);
+  EXPECT_TRUE(HoldsStamp());
+}
 
 // A link put where the file was since it was opened is asked about; one that was there at Open
 // is followed as always.
