@@ -21,9 +21,10 @@ TFileWatch::TFileWatch(TFileWatchHost& host, TLevelDocument& document)
   Settle.setSingleShot(true);
   Settle.setInterval(SettleMilliseconds);
   QObject::connect(&Settle, &QTimer::timeout, &Watcher, [this] { Check(); });
-  QObject::connect(&Watcher, &QFileSystemWatcher::fileChanged, &Watcher, [this] { Signalled(); });
+  QObject::connect(&Watcher, &QFileSystemWatcher::fileChanged, &Watcher,
+                   [this] { Signalled(true); });
   QObject::connect(&Watcher, &QFileSystemWatcher::directoryChanged, &Watcher,
-                   [this] { Signalled(); });
+                   [this] { Signalled(false); });
   Follow();
 }
 
@@ -64,8 +65,12 @@ void TFileWatch::Arm() {
   }
 }
 
-void TFileWatch::Signalled() {
-  Settle.start();
+// The file's own signals put the look off until they stop; the folder's only start the wait, so
+// that a busy folder cannot put it off for ever.
+void TFileWatch::Signalled(bool fileItself) {
+  if (fileItself || !Settle.isActive()) {
+    Settle.start();
+  }
 }
 
 // A dialog that is up, or a question this watch is asking, is let be: the file is looked at

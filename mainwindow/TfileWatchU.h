@@ -43,7 +43,7 @@ class TFileWatch {
 
  private:
   void Arm();
-  void Signalled();
+  void Signalled(bool fileItself);
   void Check();
   void Changed(const TFileIdentity& now);
   void Reload();
