@@ -189,6 +189,7 @@ void TMainForm::BindEvents() {
   connect(mnuFileExportImage, &QAction::triggered, this, [this] { Exports->ExportImage(); });
   connect(mnuFileExportMap, &QAction::triggered, this, [this] { Exports->ExportTiledMap(); });
   connect(mnuFileImportMap, &QAction::triggered, this, [this] { Exports->ImportTiledMap(); });
+  bind(mnuFileRevert, &TMainForm::mnuFileRevertClick);
   bind(mnuFileSettings, &TMainForm::mnuFileSettingsClick);
   bind(mnuFileExit, &TMainForm::mnuFileExitClick);
   bind(mnuEditUndo, &TMainForm::mnuEditUndoClick);
@@ -223,6 +224,13 @@ void TMainForm::BuildFileItems() {
   mnuFileRecent->setToolTipsVisible(true);
   mnuFile->insertMenu(mnuFileSave, mnuFileRecent);
   connect(mnuFileRecent, &QMenu::aboutToShow, this, &TMainForm::RebuildRecentMenu);
+  // Revert follows Save As; it has nothing to go back to while the level is untitled. Its
+  // mnemonic is the v, as Open Recent has the R.
+  const QList<QAction*> items = mnuFile->actions();
+  const qsizetype after = items.indexOf(mnuFileSaveAs) + 1;
+  mnuFileRevert = new QAction(QStringLiteral("Re&vert"), mnuFile);
+  mnuFile->insertAction(after < items.size() ? items[after] : nullptr, mnuFileRevert);
+  mnuFileRevert->setEnabled(false);
   QAction* before = mnuFileSettings;
   mnuFileExport = new QMenu(QStringLiteral("&Export"), this);
   mnuFileExportImage = mnuFileExport->addAction(QStringLiteral("&Image..."));
@@ -460,6 +468,8 @@ void TMainForm::CreateLevels() {
                               static_cast<TFileDialog*>(&Exports->ImportDialog)}) {
     dialog->InitialDir = OpenDialog1.InitialDir;
   }
+  TFileWatchHost& watchHost = *this;
+  EditorWatch = std::make_unique<TFileWatch>(watchHost, *EditorDoc);
   // Told once the window is up, so that the box has the window it speaks of behind it.
   QTimer::singleShot(0, this, [this] {
     if (Commands) {
@@ -588,6 +598,7 @@ void TMainForm::FormDestroy(QObject*) {
   }
   Inspector.reset();
   Exports.reset();
+  EditorWatch.reset();
   Commands.reset();
   EditorView.reset();
   LibraryView.reset();
@@ -780,6 +791,10 @@ void TMainForm::DocumentsChanged() {
   UpdateTitle();
   UpdateEditMenu();
   UpdateModifiedLabel();
+  mnuFileRevert->setEnabled(EditorDoc && !EditorDoc->Untitled());
+  if (EditorWatch) {
+    EditorWatch->Follow();
+  }
   if (Inspector) {
     Inspector->Refresh();
   }
@@ -904,6 +919,14 @@ void TMainForm::mnuFileSaveClick(QObject*) {
 
 void TMainForm::mnuFileSaveAsClick(QObject*) {
   Commands->SaveAs();
+}
+
+void TMainForm::mnuFileRevertClick(QObject*) {
+  Commands->Revert();
+}
+
+bool TMainForm::ReloadFromDisk() {
+  return Commands->ReloadEditor();
 }
 
 void TMainForm::mnuFileSettingsClick(QObject*) {

@@ -7,6 +7,7 @@
 #include "mainwindow/TcellInspectorU.h"
 #include "mainwindow/Tcommandsu.h"
 #include "mainwindow/TexportCommandsU.h"
+#include "mainwindow/TfileWatchU.h"
 #include "mainwindow/Tgestureu.h"
 #include "mainwindow/TinspectorLinkU.h"
 #include "mainwindow/Tlevelviewu.h"
@@ -48,7 +49,10 @@ extern TEditLevel* EditorLevel;
 extern TEditLevel* LibraryLevel;
 extern int LibraryHeightStep;
 
-class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
+class TMainForm : public QMainWindow,
+                  private TViewHost,
+                  private TCommandHost,
+                  private TFileWatchHost {
   Q_OBJECT
 
  public:
@@ -74,6 +78,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QAction* mnuFileExportMap;
   QMenu* mnuFileImport;
   QAction* mnuFileImportMap;
+  QAction* mnuFileRevert;
   QAction* mnuFileSettings;
   QAction* mnuFileExit;
   QMenu* mnuEdit;
@@ -135,6 +140,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   // The two levels, each with its history; they exist from the create event on.
   TLevelDocument& EditorDocument() { return *EditorDoc; }
   TLevelDocument& LibraryDocument() { return *LibraryDoc; }
+  // The watch on the editor level's file.
+  TFileWatch& EditorFileWatch() { return *EditorWatch; }
 
   // Start-up, layout and shutdown.
   void FormCreate(QObject* Sender);
@@ -184,6 +191,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void mnuFileOpenClick(QObject* Sender);
   void mnuFileSaveClick(QObject* Sender);
   void mnuFileSaveAsClick(QObject* Sender);
+  void mnuFileRevertClick(QObject* Sender);
   void mnuFileSettingsClick(QObject* Sender);
   void mnuFileExitClick(QObject* Sender);
   void mnuEditUndoClick(QObject* Sender);
@@ -224,6 +232,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void FileUsed(const std::string& fileName) override;
   void RebuildRecentMenu();
   void UpdateModifiedLabel();
+  bool ReloadFromDisk() override;
 
   TLevelView& ViewOf(const TLevelDocument& document);
   // Content scrolled under a pointer that stayed put: the status names the cell now under it.
@@ -268,6 +277,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   std::unique_ptr<TLevelView> LibraryView;
   std::unique_ptr<TCommands> Commands;
   std::unique_ptr<TExportCommands> Exports;
+  std::unique_ptr<TFileWatch> EditorWatch;
   std::unique_ptr<TInspectorLink> Inspector;
   bool HooksInstalled = false;
   // The outer geometry asked for before the window system could tell how thick its frame is.

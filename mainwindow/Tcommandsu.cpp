@@ -120,10 +120,12 @@ bool TCommands::SaveLibrary() {
 }
 
 bool TCommands::SaveEditorTo(const std::string& fileName) {
-  if (!MayShorten(fileName)) {
+  const bool ownFile = !Editor.Untitled() && fileName == Editor.FileName();
+  TFileIdentity over = Editor.DiskIdentity();
+  if ((ownFile && !MayOverwrite(fileName, over)) || !MayShorten(fileName)) {
     return false;
   }
-  const bool saved = Editor.Save(fileName);
+  const bool saved = Editor.Save(fileName, ownFile ? &over : nullptr);
   if (!saved) {
     ReportFailure("save", fileName, Editor.LastError());
   } else if (fileName == OversizedFile) {
@@ -151,21 +153,21 @@ void TCommands::Open() {
   }
   OpenDialog.FileName = StartFileName;
   if (OpenDialog.Execute(&Host.Window())) {
-    LoadEditor(OpenDialog.FileName);
+    LoadEditor(OpenDialog.FileName, "open");
   }
   OpenDialog.InitialDir = ExtractFilePath(OpenDialog.FileName);
 }
 
 void TCommands::OpenFile(const std::string& fileName) {
   if (ConfirmSaveEditor()) {
-    LoadEditor(fileName);
+    LoadEditor(fileName, "open");
   }
 }
 
-void TCommands::LoadEditor(const std::string& fileName) {
+bool TCommands::LoadEditor(const std::string& fileName, const std::string& action) {
   const bool loaded = Editor.Load(fileName);
-  if (!loaded) {
-    ReportFailure("open", fileName, Editor.LastError());
+  if (!loaded && !action.empty()) {
+    ReportFailure(action, fileName, Editor.LastError());
   }
   Host.DocumentsChanged();
   Host.RedrawLevel(Editor);
@@ -173,6 +175,40 @@ void TCommands::LoadEditor(const std::string& fileName) {
     Host.FileUsed(fileName);
     NoteOversizedFile();
   }
+  return loaded;
+}
+
+void TCommands::Revert() {
+  Host.EndGestures();
+  if (Editor.Untitled()) {
+    return;
+  }
+  const std::string fileName = Editor.FileName();
+  if (Editor.Modified() &&
+      MessageBoxYesNo(&Host.Window(), "Revert to \"" + fileName + "\" and lose your changes?",
+                      Editor.Name()) != mrYes) {
+    return;
+  }
+  LoadEditor(fileName, "revert to");
+}
+
+bool TCommands::ReloadEditor() {
+  Host.EndGestures();
+  return !Editor.Untitled() && LoadEditor(Editor.FileName(), "");
+}
+
+bool TCommands::MayOverwrite(const std::string& fileName, TFileIdentity& over) {
+  const TFileIdentity now = FileIdentityOf(fileName);
+  if (!ReplacedSince(now, over)) {
+    return true;
+  }
+  if (MessageBoxYesNo(&Host.Window(),
+                      "The file has changed on disk since it was opened. Overwrite it?",
+                      Editor.Name()) != mrYes) {
+    return false;
+  }
+  over = now;
+  return true;
 }
 
 void TCommands::NoteOversizedFile() {

@@ -946,9 +946,10 @@ TEST_F(Commands, TheMenuBarHoldsFileEditAndHelp) {
   const std::vector<TItem> expected = {
       {"&New", QKeySequence(Qt::CTRL | Qt::Key_N)},
       {"&Open...", QKeySequence(Qt::CTRL | Qt::Key_O)},
-                                       {"Open &Recent", {}},
+      {"Open &Recent", {}},
       {"&Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
       {"Save &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+      {"Re&vert", {}},
       {"-", {}},
       {"&Export", {}},
       {"&Import", {}},
@@ -963,6 +964,7 @@ TEST_F(Commands, TheMenuBarHoldsFileEditAndHelp) {
   }
   EXPECT_EQ(Form().mnuFile->actions()[0], Form().mnuFileNew);
   EXPECT_EQ(Form().mnuFile->actions().back(), Form().mnuFileExit);
+  EXPECT_EQ(Form().mnuFile->actions()[5], Form().mnuFileRevert);
 
   const std::vector<TItem> help = ItemsOf(*Form().mnuHelp);
   ASSERT_EQ(help.size(), 1u);
