@@ -1,5 +1,6 @@
 #include "app/TcommandLineU.h"
 
+#include "level/TlevelExportU.h"
 #include "level/TlevelImageU.h"
 #include "level/TlevelInfoU.h"
 #include "level/Tlevelu.h"
@@ -29,7 +30,6 @@
 namespace {
 
 // A map with its codes is about 110 KB; anything far bigger is not one of ours to read whole.
-constexpr std::size_t MaxInputSize = 16 * 1024 * 1024;
 
 // A usage mistake: the message goes out with the usage line, and the exit code is BadUsage.
 class EUsage : public std::runtime_error {
@@ -198,30 +198,6 @@ QImage LoadPalette(const std::string& fileName) {
   }
 }
 
-// A whole regular file of at most MaxInputSize bytes; a FIFO named as a map cannot hang us.
-bool ReadInputFile(const std::string& fileName, QByteArray& content, std::string& error) {
-  std::vector<unsigned char> bytes;
-  std::uintmax_t fileSize = 0;
-  if (!ReadRegularFile(fileName, MaxInputSize, bytes, fileSize, error)) {
-    return false;
-  }
-  if (fileSize > MaxInputSize) {
-    error = "is larger than " + std::to_string(MaxInputSize / (1024 * 1024)) + " MiB";
-    return false;
-  }
-  content =
-      QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-  return true;
-}
-
-void WriteOutput(const std::string& fileName, const QByteArray& content) {
-  std::string error;
-  if (!WriteFileSafely(fileName, content.constData(), static_cast<std::size_t>(content.size()),
-                       error)) {
-    throw EFailed(InFile(fileName, error));
-  }
-}
-
 // ---- Commands ----------------------------------------------------------------------------------
 
 // The editor takes its grid lines from the global settings record, which a command-line run has
@@ -269,53 +245,36 @@ std::string PaletteFile(const TOptions& options, const std::string& programDirec
 void ExportPng(const TOptions& options, const std::string& programDirectory) {
   const TEditLevel level = LoadLevel(options.Files[0]);
   const QImage palette = LoadPalette(PaletteFile(options, programDirectory));
-  QImage picture;
-  {
-    const TDrawingSettings drawing(options.Grid, options.GridColor);
-    picture = TLevelImage::Render(level, palette, options.Scale);
-  }
-  QByteArray png;
+  const TDrawingSettings drawing(options.Grid, options.GridColor);
   std::string error;
-  if (!TLevelImage::EncodePng(picture, png, error)) {
+  if (!TLevelExport::WritePng(level, palette, options.Scale, options.Files[1], error)) {
     throw EFailed(InFile(options.Files[1], error));
   }
-  WriteOutput(options.Files[1], png);
 }
 
 void ExportTmx(const TOptions& options, const std::string& programDirectory) {
   const TEditLevel level = LoadLevel(options.Files[0]);
   const std::string paletteFile = PaletteFile(options, programDirectory);
   const QImage palette = LoadPalette(paletteFile);
-  if (palette.width() != TTmxBridge::PaletteWidth ||
-      palette.height() != TTmxBridge::PaletteHeight) {
-    throw EFailed(InFile(paletteFile, "is " + std::to_string(palette.width()) + " x " +
-                                          std::to_string(palette.height()) +
-                                          " pixels; the palette of a map is 256 x 480"));
+  if (const std::string problem = TLevelExport::PaletteLayoutProblem(palette); !problem.empty()) {
+    throw EFailed(InFile(paletteFile, problem));
   }
-  // Tiled finds the tileset image relative to the map's folder.
-  const QDir mapFolder = QFileInfo(QString::fromStdString(options.Files[1])).absoluteDir();
-  const QString source =
-      mapFolder.relativeFilePath(QFileInfo(QString::fromStdString(paletteFile)).absoluteFilePath());
-  WriteOutput(options.Files[1], TTmxBridge::Export(level, source));
+  std::string error;
+  if (!TLevelExport::WriteTmx(level, palette, paletteFile, options.Files[1], error)) {
+    throw EFailed(InFile(options.Files[1], error));
+  }
 }
 
 void ImportTmx(const TOptions& options) {
   const std::string& mapFile = options.Files[0];
-  QByteArray tmx;
-  std::string error;
-  if (!ReadInputFile(mapFile, tmx, error)) {
-    throw EFailed(InFile(mapFile, error));
-  }
-  const QDir mapFolder = QFileInfo(QString::fromStdString(mapFile)).absoluteDir();
-  const TTilesetLoader loadTileset = [&mapFolder](const QString& source, QByteArray& content,
-                                                  std::string& reason) {
-    return ReadInputFile(mapFolder.absoluteFilePath(source).toStdString(), content, reason);
-  };
   TRawLevel level;
-  if (!TTmxBridge::Import(tmx, level, error, loadTileset)) {
+  std::string error;
+  if (!TLevelExport::ReadTmx(mapFile, level, error)) {
     throw EFailed(InFile(mapFile, error));
   }
-  WriteOutput(options.Files[1], TTmxBridge::LevelBytes(level));
+  if (!level.Save(options.Files[1])) {
+    throw EFailed(InFile(options.Files[1], level.LastError));
+  }
 }
 
 void Info(const TOptions& options, std::ostream& out) {

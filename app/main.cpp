@@ -4,6 +4,8 @@
 #include "platform/Applicationu.h"
 #include "settings/SettingsFormU.h"
 
+#include <QIcon>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@ int main(int argc, char** argv) {
   }
   TApplication application(argc, argv);
   application.SetTitle("Vantor 1 Edit 3.0");
+  application.setWindowIcon(QIcon(QString::fromStdString(ProgramDirectory() + "mapwright.png")));
   application.Guard([&] {
     application.CreateForm(MainForm);
     application.CreateForm(SettingsForm);

@@ -2,9 +2,10 @@
 
 #include "level/TclipBlockU.h"
 #include "mainwindow/StatusTextU.h"
+#include "mainwindow/TclipboardU.h"
 #include "mainwindow/TwindowGeometryU.h"
 #include "platform/Applicationu.h"
-#include "platform/TclipboardU.h"
+#include "platform/TuserFilesU.h"
 #include "settings/Tsettingsu.h"
 #include "ui_Main.h"
 
@@ -189,6 +190,7 @@ void TMainForm::BindEvents() {
   bind(mnuViewToolBar, &TMainForm::mnuViewToolBarClick);
   bind(mnuViewStampPreview, &TMainForm::mnuViewStampPreviewClick);
   bind(mnuViewCodeBits, &TMainForm::mnuViewCodeBitsClick);
+  bind(mnuViewCellInspector, &TMainForm::mnuViewCellInspectorClick);
   for (std::size_t i = 0; i < TToolBox::Entries.size(); ++i) {
     const TToolKind kind = TToolBox::Entries[i].Kind;
     connect(mnuToolsItems[i], &QAction::triggered, this, [this, kind] { SelectTool(kind); });
@@ -252,6 +254,13 @@ void TMainForm::BuildToolsMenu() {
   mnuViewToolBar = check("&Tool Bar");
   mnuViewStampPreview = check("Show Stamp &Preview");
   mnuViewCodeBits = check("Show Code &Bits");
+  mnuViewCellInspector = check("Cell &Inspector");
+  // Shown and hidden from the View menu alone, so that the menu and the preference agree.
+  dckCell = new TCellInspector(this);
+  dckCell->setObjectName(QStringLiteral("dckCell"));
+  dckCell->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  addDockWidget(Qt::RightDockWidgetArea, dckCell);
+  dckCell->hide();
 }
 
 void TMainForm::SetUpDialogs() {
@@ -361,8 +370,9 @@ void TMainForm::RemoveHooks() {
 // ---- Start-up, layout and shutdown ------------------------------------------------------------
 
 void TMainForm::FormCreate(QObject*) {
-  OpenDialog1.InitialDir = ProgramDirectory();
-  SaveDialog1.InitialDir = ProgramDirectory();
+  // The program directory, unless the user cannot write there (an installed editor).
+  OpenDialog1.InitialDir = DialogStartFolder(ProgramDirectory());
+  SaveDialog1.InitialDir = OpenDialog1.InitialDir;
   Settings = new TSettings();
   EditBuffer = new TEditBuffer();
   if (Settings->RememberWindowPositions) {
@@ -391,6 +401,8 @@ void TMainForm::ApplyPrefs() {
   mnuViewStampPreview->setChecked(Tools.Options.ShowStampPreview);
   mnuViewCodeBits->setChecked(Tools.Options.ShowCodeBits);
   tbTools->setVisible(Prefs->Get(TPref::ToolBar));
+  mnuViewCellInspector->setChecked(Prefs->Get(TPref::CellInspector));
+  dckCell->setVisible(Prefs->Get(TPref::CellInspector));
 }
 
 // The editor level starts empty and untitled, the library comes from the program directory;
@@ -405,7 +417,7 @@ void TMainForm::CreateLevels() {
   TCommandHost& commandHost = *this;
   Commands =
       std::make_unique<TCommands>(commandHost, *EditorDoc, *LibraryDoc, OpenDialog1, SaveDialog1);
-  Commands->OpenLibrary(ProgramDirectory() + "library.vt0");
+  Commands->OpenLibrary(LibraryFileName(ProgramDirectory()));
   // Told once the window is up, so that the box has the window it speaks of behind it.
   QTimer::singleShot(0, this, [this] {
     if (Commands) {
@@ -418,6 +430,7 @@ void TMainForm::CreateLevels() {
   LibraryView =
       std::make_unique<TLevelView>(*LibraryDoc, *imgLibrary, *imgPalette, LibraryRect, *EditBuffer,
                                    viewHost, Tools.ActiveTool(), Tools.Options);
+  Inspector = std::make_unique<TInspectorLink>(*dckCell);
 }
 
 // A palette that cannot be loaded is reported, and the editor carries on with a black palette
@@ -531,6 +544,7 @@ void TMainForm::FormDestroy(QObject*) {
   if (EditorView) {
     EndGestures();
   }
+  Inspector.reset();
   Commands.reset();
   EditorView.reset();
   LibraryView.reset();
@@ -722,6 +736,9 @@ void TMainForm::UpdateTitle() {
 void TMainForm::DocumentsChanged() {
   UpdateTitle();
   UpdateEditMenu();
+  if (Inspector) {
+    Inspector->Refresh();
+  }
 }
 
 void TMainForm::LevelEdited(TLevelDocument& document) {
@@ -821,6 +838,17 @@ void TMainForm::mnuViewCodeBitsClick(QObject*) {
     Tools.Options.ShowCodeBits = on;
     OverlaysChanged();
   });
+}
+
+void TMainForm::mnuViewCellInspectorClick(QObject*) {
+  TogglePref(*mnuViewCellInspector, TPref::CellInspector,
+             [this](bool on) { dckCell->setVisible(on); });
+}
+
+void TMainForm::CellHovered(TLevelView& view, int col, int row) {
+  if (Inspector && dckCell->isVisible()) {
+    Inspector->Track(view, col, row);
+  }
 }
 
 void TMainForm::OverlaysChanged() {

@@ -4,8 +4,10 @@
 
 #include "level/Tdocumentu.h"
 #include "level/Tlevelu.h"
+#include "mainwindow/TcellInspectorU.h"
 #include "mainwindow/Tcommandsu.h"
 #include "mainwindow/Tgestureu.h"
+#include "mainwindow/TinspectorLinkU.h"
 #include "mainwindow/Tlevelviewu.h"
 #include "mainwindow/TtoolBoxU.h"
 #include "mainwindow/TwindowGeometryU.h"
@@ -81,6 +83,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QAction* mnuViewToolBar;
   QAction* mnuViewStampPreview;
   QAction* mnuViewCodeBits;
+  QAction* mnuViewCellInspector;
+  TCellInspector* dckCell;
   QMenu* mnuHelp;
   QAction* About1;
   QSplitter* spltLeftRight;
@@ -181,6 +185,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void mnuViewToolBarClick(QObject* Sender);
   void mnuViewStampPreviewClick(QObject* Sender);
   void mnuViewCodeBitsClick(QObject* Sender);
+  void mnuViewCellInspectorClick(QObject* Sender);
   // Makes `kind` the tool of both level views; a gesture in progress ends first.
   void SelectTool(TToolKind kind);
   void About1Click(QObject* Sender);
@@ -216,6 +221,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   // that has a selection.
   TLevelView* SelectionView();
   void ViewUsed(TLevelView& view) override { ActiveView = &view; }
+  void CellHovered(TLevelView& view, int col, int row) override;
   void BindEvents();
   void InstallHooks();
   void RemoveHooks();
@@ -241,6 +247,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   std::unique_ptr<TLevelView> EditorView;
   std::unique_ptr<TLevelView> LibraryView;
   std::unique_ptr<TCommands> Commands;
+  std::unique_ptr<TInspectorLink> Inspector;
   bool HooksInstalled = false;
   // The outer geometry asked for before the window system could tell how thick its frame is.
   std::optional<QRect> PendingOuterGeometry;

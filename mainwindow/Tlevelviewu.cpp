@@ -288,6 +288,7 @@ void TLevelView::ShowStatusAt(int x, int y, TShiftState shift) {
     ViewHost.ShowStatus("");
     return;
   }
+  ViewHost.CellHovered(*this, col, row);
   const std::string action = Gesture ? std::string() : Tool->Describe(*this, shift, x, y);
   ViewHost.ShowStatus(action.empty()
                           ? CellStatusText(Doc.Name(), col, row, Doc.Level().GetCell(col, row))

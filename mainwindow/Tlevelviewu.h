@@ -31,6 +31,8 @@ class TViewHost {
   virtual void EndGestures() = 0;
   // A press in the view: the Edit menu's selection commands act on the view used last.
   virtual void ViewUsed(TLevelView& view) = 0;
+  // The pointer is over cell (col, row) of the view.
+  virtual void CellHovered(TLevelView& view, int col, int row) = 0;
 };
 
 class TLevelView {

@@ -12,11 +12,12 @@ struct TPrefKey {
 };
 
 // In the order of TPref.
-constexpr std::array<TPrefKey, 4> Keys{{
+constexpr std::array<TPrefKey, 5> Keys{{
     {"Tools", "SkipZero", false},
     {"View", "ToolBar", true},
     {"View", "StampPreview", true},
     {"View", "CodeBits", false},
+    {"View", "CellInspector", false},
 }};
 
 }  // namespace

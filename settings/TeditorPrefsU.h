@@ -5,10 +5,11 @@
 #include <array>
 
 enum class TPref {
-  SkipZero,      // [Tools] SkipZero: a stamp's cells of code 0 leave the level's cells alone
-  ToolBar,       // [View] ToolBar: the tool bar is shown
-  StampPreview,  // [View] StampPreview: the buffer is shown where a stamp would put it
-  CodeBits,      // [View] CodeBits: the data bits of background codes are shown
+  SkipZero,       // [Tools] SkipZero: a stamp's cells of code 0 leave the level's cells alone
+  ToolBar,        // [View] ToolBar: the tool bar is shown
+  StampPreview,   // [View] StampPreview: the buffer is shown where a stamp would put it
+  CodeBits,       // [View] CodeBits: the data bits of background codes are shown
+  CellInspector,  // [View] CellInspector: the dock that shows and sets a cell's code
 };
 
 class TEditorPrefs {
@@ -21,5 +22,5 @@ class TEditorPrefs {
   void Set(TPref pref, bool value);
 
  private:
-  std::array<bool, 4> Values{};
+  std::array<bool, 5> Values{};
 };

@@ -9,7 +9,7 @@
 //
 // Exit code 2 for a wrong command line or a file that cannot be read or written.
 #include "level/TclipBlockU.h"
-#include "platform/TclipboardU.h"
+#include "mainwindow/TclipboardU.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

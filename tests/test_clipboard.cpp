@@ -1,7 +1,7 @@
 // Blocks on the clipboard within one process: both forms offered by a copy, a paste of each,
 // text that another program put there, and what a paste refuses and the reason it gives.
 #include "level/TclipBlockU.h"
-#include "platform/TclipboardU.h"
+#include "mainwindow/TclipboardU.h"
 
 #include <gtest/gtest.h>
 

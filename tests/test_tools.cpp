@@ -5,9 +5,12 @@
 #include "EditorFixture.h"
 #include "level/TcellToolsU.h"
 #include "mainwindow/StatusTextU.h"
+#include "mainwindow/TcellInspectorU.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -426,6 +429,58 @@ TEST_F(Tools, CodeBitsAreShownOverTheirCells) {
   EXPECT_EQ(picture, FreshDraw(*EditorLevel, Palette));
   Form().mnuViewCodeBits->trigger();
   EXPECT_EQ(Shown(view), Form().imgEditor->Picture());
+}
+
+// The Cell dock shows the cell under the pointer; its bit and code edits change that cell, or
+// every cell of the selection for the bits, each as one step.
+TEST_F(Tools, TheCellInspectorShowsAndSetsCodesUndoably) {
+  StartEditor();
+  EXPECT_FALSE(Form().dckCell->isVisible());
+  Form().mnuViewCellInspector->trigger();
+  ASSERT_TRUE(Form().dckCell->isVisible());
+  for (int c = 2; c <= 4; ++c) {
+    EditorLevel->SetCell(c, 3, 0x0465);  // tile 35, bits 5
+  }
+  Form().RedrawEditorView();
+  QWidget* view = Form().imgEditor;
+  Enter(view, 1, 1);
+  Move(view, CellPixel(2), CellPixel(3));
+  TCellInspector& dock = *Form().dckCell;
+  EXPECT_EQ(dock.edtCode->text().toUpper().toStdString(), "0465");
+  EXPECT_TRUE(dock.chkBits[0]->isChecked());
+  EXPECT_FALSE(dock.chkBits[1]->isChecked());
+
+  dock.chkBits[0]->click();  // bits 5 -> 4
+  EXPECT_EQ(EditorLevel->GetCell(2, 3), 0x0464);
+  EXPECT_EQ(EditorLevel->GetCell(3, 3), 0x0465);
+  EXPECT_EQ(Form().mnuEditUndo->text(), "&Undo Set Bits in Editor");
+  EXPECT_EQ(Form().imgEditor->Picture(),
+            WithOutline(FreshDraw(*EditorLevel, Palette), OutlineOf(Form().EditorRect),
+                        Form().imgEditor->Canvas().Pen.Color));
+  Form().mnuEditUndo->trigger();
+  EXPECT_EQ(EditorLevel->GetCell(2, 3), 0x0465);
+  EXPECT_TRUE(dock.chkBits[0]->isChecked()) << "the dock follows the undo";
+
+  dock.edtCode->selectAll();
+  QTest::keyClicks(dock.edtCode, "3012");
+  QTest::keyClick(dock.edtCode, Qt::Key_Return);
+  EXPECT_EQ(EditorLevel->GetCell(2, 3), 0x3012);
+  EXPECT_EQ(Form().mnuEditUndo->text(), "&Undo Set Code in Editor");
+  Form().mnuEditUndo->trigger();
+
+  // With a selection the bits go to every selected background cell.
+  UseTool("S");
+  Drag(view, 2, 3, 4, 3);
+  dock.chkBits[1]->click();  // bits 5 -> 7
+  for (int c = 2; c <= 4; ++c) {
+    EXPECT_EQ(EditorLevel->GetCell(c, 3), 0x0467) << c;
+  }
+  Form().mnuEditUndo->trigger();
+  for (int c = 2; c <= 4; ++c) {
+    EXPECT_EQ(EditorLevel->GetCell(c, 3), 0x0465) << c;
+  }
+  EXPECT_FALSE(EditorLevel->Modified);
+  Leave(view);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ mapwright_packages=(
   fonts-dejavu-core
   xclip
   zlib1g-dev tiled
+  dpkg-dev lintian desktop-file-utils appstream libxml2-utils shared-mime-info
 )
 
 ensure_packages() {

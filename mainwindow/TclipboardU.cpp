@@ -1,4 +1,4 @@
-#include "platform/TclipboardU.h"
+#include "mainwindow/TclipboardU.h"
 
 #include "level/TclipBlockU.h"
 
