@@ -715,8 +715,8 @@ void TRecoveryClock::Cleared() {
 // ---- TRecoveryKeeper. ---------------------------------------------------------------------------
 
 TRecoveryKeeper::TRecoveryKeeper(TRecoveryStore& store, TRecoverySlot slot,
-                                 const TLevelDocument& document)
-    : Store(store), Slot(slot), Document(document) {}
+                                 const TLevelDocument& document, TRecoveryClock clock)
+    : Store(store), Slot(slot), Document(document), Clock(clock) {}
 
 void TRecoveryKeeper::DocumentChanged(TRecoveryClock::TTime now) {
   if (Document.Modified()) {
@@ -724,6 +724,12 @@ void TRecoveryKeeper::DocumentChanged(TRecoveryClock::TTime now) {
   } else {
     Drop();
   }
+}
+
+bool TRecoveryKeeper::SameAsWritten() const {
+  return HaveWritten && Store.Has(Slot) && WrittenName == Document.FileName() &&
+         std::equal(std::begin(Written.Cells), std::end(Written.Cells),
+                    std::begin(Document.Level().Cells));
 }
 
 std::string TRecoveryKeeper::Tick(TRecoveryClock::TTime now) {
@@ -735,9 +741,16 @@ std::string TRecoveryKeeper::Tick(TRecoveryClock::TTime now) {
     return "";
   }
   std::string error;
-  if (Store.Write(Slot, Document.Level(), Document.FileName(), error)) {
+  if (SameAsWritten() || Store.Write(Slot, Document.Level(), Document.FileName(), error)) {
     Clock.Written(now);
     Failing = false;
+    HaveWritten = true;
+    std::copy(std::begin(Document.Level().Cells), std::end(Document.Level().Cells),
+              std::begin(Written.Cells));
+    WrittenName = Document.FileName();
+    if (Document.Editing()) {
+      Clock.Changed(now);
+    }
     return "";
   }
   Clock.Failed(now);
@@ -749,9 +762,13 @@ std::string TRecoveryKeeper::Tick(TRecoveryClock::TTime now) {
 }
 
 void TRecoveryKeeper::Drop() {
-  Store.Remove(Slot);
+  // Most commands leave an unmodified level: no files to touch then.
+  if (Store.Has(Slot)) {
+    Store.Remove(Slot);
+  }
   Clock.Cleared();
   Failing = false;
+  HaveWritten = false;
 }
 
 // ---- Restoring. ---------------------------------------------------------------------------------

@@ -163,10 +163,13 @@ class TRecoveryClock {
 };
 
 // The recovery copy of one document, the way the window keeps it: tell it after every change of
-// the document, and call Tick when DueAt comes.
+// the document, and call Tick when DueAt comes. A drag tells of its start and its end only, so
+// while an edit is open the keeper looks again one idle time after each copy; a level that did
+// not change since its last copy is not written again.
 class TRecoveryKeeper {
  public:
-  TRecoveryKeeper(TRecoveryStore& store, TRecoverySlot slot, const TLevelDocument& document);
+  TRecoveryKeeper(TRecoveryStore& store, TRecoverySlot slot, const TLevelDocument& document,
+                  TRecoveryClock clock = TRecoveryClock());
 
   // After anything that may have changed the document or its Modified flag: an edit, undo,
   // redo, save, load, new. An unmodified document has its copy removed.
@@ -178,13 +181,21 @@ class TRecoveryKeeper {
   // The copy is no longer wanted although the document may still be modified: the user chose
   // to discard the changes, or closes the editor cleanly.
   void Drop();
+  // Starts over with another clock (other times); nothing is waiting afterwards.
+  void SetClock(TRecoveryClock clock) { Clock = clock; }
 
  private:
+  bool SameAsWritten() const;
+
   TRecoveryStore& Store;
   TRecoverySlot Slot;
   const TLevelDocument& Document;
   TRecoveryClock Clock;
   bool Failing = false;
+  // What the copy in the store holds, while there is one.
+  bool HaveWritten = false;
+  TRawLevel Written;
+  std::string WrittenName;
 };
 
 // Puts a recovered level into the document as a modified level of `fileName`: the file, when it

@@ -3,6 +3,7 @@
 #include "level/TclipBlockU.h"
 #include "mainwindow/StatusTextU.h"
 #include "mainwindow/TclipboardU.h"
+#include "mainwindow/TrecoveryLinkU.h"
 #include "mainwindow/TwindowGeometryU.h"
 #include "platform/Applicationu.h"
 #include "platform/TuserFilesU.h"
@@ -418,10 +419,13 @@ void TMainForm::CreateLevels() {
   Commands =
       std::make_unique<TCommands>(commandHost, *EditorDoc, *LibraryDoc, OpenDialog1, SaveDialog1);
   Commands->OpenLibrary(LibraryFileName(ProgramDirectory()));
+  RecoveryLink = std::make_unique<TRecoveryLink>(
+      commandHost, *EditorDoc, *LibraryDoc, [this](TLevelDocument& d) { Commands->Edited(d); });
   // Told once the window is up, so that the box has the window it speaks of behind it.
   QTimer::singleShot(0, this, [this] {
     if (Commands) {
       Commands->ReportStartUpProblems();
+      RecoveryLink->Offer();
     }
   });
   EditorView =
@@ -522,6 +526,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::FormClose(QObject*, TCloseAction&) {
   RemoveHooks();
+  if (RecoveryLink) {
+    RecoveryLink->Closed();
+  }
 }
 
 void TMainForm::StoreGeometry() {
@@ -545,6 +552,7 @@ void TMainForm::FormDestroy(QObject*) {
     EndGestures();
   }
   Inspector.reset();
+  RecoveryLink.reset();
   Commands.reset();
   EditorView.reset();
   LibraryView.reset();
@@ -738,6 +746,9 @@ void TMainForm::DocumentsChanged() {
   UpdateEditMenu();
   if (Inspector) {
     Inspector->Refresh();
+  }
+  if (RecoveryLink) {
+    RecoveryLink->DocumentsChanged();
   }
 }
 

@@ -36,6 +36,7 @@ class QMenuBar;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
+class TRecoveryLink;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
@@ -122,6 +123,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   // The two levels, each with its history; they exist from the create event on.
   TLevelDocument& EditorDocument() { return *EditorDoc; }
   TLevelDocument& LibraryDocument() { return *LibraryDoc; }
+  // The recovery copies of both levels; exists from the create event on.
+  TRecoveryLink& Recovery() { return *RecoveryLink; }
 
   // Start-up, layout and shutdown.
   void FormCreate(QObject* Sender);
@@ -248,6 +251,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   std::unique_ptr<TLevelView> LibraryView;
   std::unique_ptr<TCommands> Commands;
   std::unique_ptr<TInspectorLink> Inspector;
+  std::unique_ptr<TRecoveryLink> RecoveryLink;
   bool HooksInstalled = false;
   // The outer geometry asked for before the window system could tell how thick its frame is.
   std::optional<QRect> PendingOuterGeometry;

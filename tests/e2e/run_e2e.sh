@@ -90,7 +90,7 @@ click_at() {
 # ---- The run -----------------------------------------------------------------------------------
 
 step "starting the editor"
-(cd "$current" && exec env XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=xcb "$program/mapwright" \
+(cd "$current" && exec env XDG_CONFIG_HOME="$config" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=xcb "$program/mapwright" \
   2>"$work/stderr") &
 pid=$!
 
