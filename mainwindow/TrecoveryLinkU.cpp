@@ -105,20 +105,21 @@ void TRecoveryLink::Offer() {
   }
 }
 
-// The newest whole copy of each level is loaded; older or damaged ones stay for another time.
+// The newest whole copy of each level is loaded, the editor's last, so that the Edit menu
+// undoes its restore first; older or damaged copies stay for another time.
 void TRecoveryLink::Restore(const std::vector<TRecoveryCopy>& copies) {
-  bool restored[2] = {false, false};
-  for (const TRecoveryCopy& copy : copies) {
-    bool& done = restored[static_cast<int>(copy.Slot)];
-    if (done || copy.Damaged) {
+  for (const TRecoverySlot slot : {TRecoverySlot::Library, TRecoverySlot::Editor}) {
+    const auto copy = std::find_if(copies.begin(), copies.end(), [slot](const TRecoveryCopy& c) {
+      return c.Slot == slot && !c.Damaged;
+    });
+    if (copy == copies.end()) {
       continue;
     }
-    TLevelDocument& document = DocumentOf(copy.Slot);
+    TLevelDocument& document = DocumentOf(slot);
     TRawLevel level;
     std::string error;
-    if (RecoveryStore.Take(copy, level, error)) {
-      done = true;
-      RestoreRecoveredLevel(document, level, copy.FileName);
+    if (RecoveryStore.Take(*copy, level, error)) {
+      RestoreRecoveredLevel(document, level, copy->FileName);
       Edited(document);
       Host.RedrawLevel(document);
     }

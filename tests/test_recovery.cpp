@@ -6,6 +6,8 @@
 #include "level/TrecoveryU.h"
 #include "platform/Tsyscallsu.h"
 
+#include "EndedPid.h"
+#include "FullDiskCalls.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -118,17 +120,6 @@ TRawLevel PatternLevel(int seed) {
 
 bool SameCells(const TRawLevel& a, const TRawLevel& b) {
   return std::equal(std::begin(a.Cells), std::end(a.Cells), std::begin(b.Cells));
-}
-
-// The id of a process that has ended: a child that exits at once, reaped.
-pid_t EndedPid() {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return child;
 }
 
 std::vector<std::string> Names(const fs::path& folder) {
@@ -370,31 +361,8 @@ INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryDamageCases, ::testing::ValuesIn(Dama
 
 // ---- A full disk. -------------------------------------------------------------------------------
 
-// Every write of file data fails as on a full disk, while `Full` is set.
-class TFullDisk {
- public:
-  bool Full = false;
-  int Refused = 0;
-  TFullDisk() : Override(MakeCalls()) {}
-
- private:
-  TSyscalls MakeCalls() {
-    TSyscalls calls = TSyscalls::Real();
-    calls.Write = [this, real = TSyscalls::Real()](int fd, const void* data, std::size_t size) {
-      if (Full) {
-        ++Refused;
-        errno = ENOSPC;
-        return ssize_t{-1};
-      }
-      return real.Write(fd, data, size);
-    };
-    return calls;
-  }
-  TSyscallsOverride Override;
-};
-
 TEST_F(RecoveryStoreTest, AFullDiskIsReportedOnceAndTheLastCopyStaysWhole) {
-  TFullDisk disk;
+  TFullDiskCalls disk;
   {
     TRecoveryStore store(Folder, EndedPid());
     TLevelDocument document("Editor");
