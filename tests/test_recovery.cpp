@@ -6,8 +6,8 @@
 #include "level/TrecoveryU.h"
 #include "platform/Tsyscallsu.h"
 
-#include "EndedPid.h"
 #include "FullDiskCalls.h"
+#include "RecoveryTestSupport.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -109,28 +109,6 @@ INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryClockCases, ::testing::ValuesIn(Clock
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- The store. ---------------------------------------------------------------------------------
-
-TRawLevel PatternLevel(int seed) {
-  TRawLevel level;
-  for (int i = 0; i < LevelCells; ++i) {
-    level.Cells[i] = static_cast<std::int16_t>((i * 37 + seed * 101) % 2000);
-  }
-  return level;
-}
-
-bool SameCells(const TRawLevel& a, const TRawLevel& b) {
-  return std::equal(std::begin(a.Cells), std::end(a.Cells), std::begin(b.Cells));
-}
-
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    names.push_back(it->path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class RecoveryStoreTest : public ::testing::Test {
  protected:
@@ -247,7 +225,7 @@ TEST_F(RecoveryStoreTest, DiscardedCopiesAndTheirOwnersFilesAreGone) {
       store.Discard(copy);
     }
   }
-  EXPECT_EQ(Names(Folder), std::vector<std::string>{});
+  EXPECT_EQ(FolderNames(Folder), std::vector<std::string>{});
   TRecoveryStore later(Folder, ::getpid());
   EXPECT_TRUE(later.Stale().empty());
 }
@@ -321,7 +299,7 @@ class RecoveryDamageCases : public RecoveryStoreTest,
 TEST_P(RecoveryDamageCases, AreListedAsDamagedNeverLoadedAndCanBeDiscarded) {
   LeaveCopies(PatternLevel(20), "a.vt1");
   std::string sidecarPath, levelPath;
-  for (const std::string& name : Names(Folder)) {
+  for (const std::string& name : FolderNames(Folder)) {
     if (IsSidecar(name)) {
       sidecarPath = Folder + "/" + name;
     } else if (name.size() > 3 && name.compare(name.size() - 3, 3, ".vt") == 0) {
@@ -353,7 +331,7 @@ TEST_P(RecoveryDamageCases, AreListedAsDamagedNeverLoadedAndCanBeDiscarded) {
   EXPECT_FALSE(store.Has(TRecoverySlot::Editor));
   store.Discard(copies[0]);
   copies.clear();
-  EXPECT_EQ(Names(Folder), std::vector<std::string>{});
+  EXPECT_EQ(FolderNames(Folder), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryDamageCases, ::testing::ValuesIn(Damages),
@@ -429,12 +407,12 @@ TEST_F(RecoveryStoreTest, TheKeeperRemovesTheCopyWhenTheLevelEqualsItsFileAgain)
   keeper.DocumentChanged(At(0));
   EXPECT_EQ(keeper.Tick(*keeper.DueAt()), "");
   ASSERT_TRUE(store.Has(TRecoverySlot::Editor));
-  EXPECT_EQ(Names(Folder).size(), 3u);  // lock, level, sidecar
+  EXPECT_EQ(FolderNames(Folder).size(), 3u);  // lock, level, sidecar
   document.Undo();
   keeper.DocumentChanged(At(2000));
   EXPECT_FALSE(store.Has(TRecoverySlot::Editor));
   EXPECT_FALSE(keeper.DueAt().has_value());
-  const std::vector<std::string> left = Names(Folder);
+  const std::vector<std::string> left = FolderNames(Folder);
   EXPECT_EQ(left.size(), 1u) << "only the lock, held while the editor runs";
 }
 

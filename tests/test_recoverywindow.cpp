@@ -3,8 +3,8 @@
 // ended editor left are offered at start-up and restored, discarded or kept for later; a full
 // disk is said once in the status bar while editing goes on.
 #include "EditorFixture.h"
-#include "EndedPid.h"
 #include "FullDiskCalls.h"
+#include "RecoveryTestSupport.h"
 #include "level/TrecoveryU.h"
 #include "mainwindow/RecoveryFormU.h"
 #include "mainwindow/TrecoveryLinkU.h"
@@ -26,28 +26,6 @@ namespace {
 
 const std::string RecoverForm = "form Recover Levels";
 
-TEditLevel Pattern(int seed) {
-  TEditLevel level;
-  for (int i = 0; i < LevelCells; ++i) {
-    level.Cells[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(i * 37 + seed * 4099));
-  }
-  return level;
-}
-
-bool SameCells(const TRawLevel& a, const TRawLevel& b) {
-  return std::equal(std::begin(a.Cells), std::end(a.Cells), std::begin(b.Cells));
-}
-
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    names.push_back(it->path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class RecoveryWindow : public EditorTest {
  protected:
   TTempDir Work;
@@ -58,8 +36,8 @@ class RecoveryWindow : public EditorTest {
 
   void SetUp() override {
     EditorTest::SetUp();
-    ASSERT_TRUE(Pattern(2).Save(SourcePath()));
-    ASSERT_TRUE(Pattern(1).Save(LibraryPath()));
+    ASSERT_TRUE(PatternLevel(2).Save(SourcePath()));
+    ASSERT_TRUE(PatternLevel(1).Save(LibraryPath()));
   }
 
   // The editor with short times, so that a copy comes within a few event loop turns.
@@ -129,7 +107,7 @@ TEST_F(RecoveryWindow, ACopyFollowsTheEditsAndGoesWhenTheLevelIsSaved) {
   Dialogs->FileAnswers.push_back(ChooseFile(Work.File("saved.vt1")));
   Form().mnuFileSave->trigger();
   EXPECT_FALSE(Store().Has(TRecoverySlot::Editor));
-  EXPECT_EQ(Names(Folder()).size(), 1u) << "only the running editor's lock";
+  EXPECT_EQ(FolderNames(Folder()).size(), 1u) << "only the running editor's lock";
   // Undo makes the level differ from its file again: a new copy.
   Form().mnuEditUndo->trigger();
   ASSERT_TRUE(WaitForCopy());
@@ -167,7 +145,7 @@ TEST_P(RecoveryDrop, ChangesAnsweredNoTakeTheirCopyAlongOnceTheyAreGone) {
   const bool closed = GetParam().Command == TDrop::Close;
   StopEditor();
   // A clean close leaves nothing; a window merely destroyed leaves its copy for the next start.
-  EXPECT_EQ(Names(Folder()).empty(), !GetParam().CopyStays) << closed;
+  EXPECT_EQ(FolderNames(Folder()).empty(), !GetParam().CopyStays) << closed;
 }
 
 const TDropCase DropCases[] = {
@@ -179,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryDrop, ::testing::ValuesIn(DropCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(RecoveryWindow, RestoreLoadsBothLevelsAsModifiedLevelsOfTheirFiles) {
-  LeaveCopies(Pattern(5), SourcePath(), Pattern(6), LibraryPath());
+  LeaveCopies(PatternLevel(5), SourcePath(), PatternLevel(6), LibraryPath());
   std::vector<std::string> rows;
   Answer(&TRecoveryForm::btnRestore, &rows);
   Start();
@@ -187,11 +165,11 @@ TEST_F(RecoveryWindow, RestoreLoadsBothLevelsAsModifiedLevelsOfTheirFiles) {
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows,
             (std::vector<std::string>{"Editor | " + SourcePath(), "Library | " + LibraryPath()}));
-  EXPECT_TRUE(SameCells(*EditorLevel, Pattern(5)));
+  EXPECT_TRUE(SameCells(*EditorLevel, PatternLevel(5)));
   EXPECT_EQ(EditorLevel->FileName, SourcePath());
   EXPECT_TRUE(EditorLevel->Modified);
   EXPECT_EQ(Form().pnlEditorTitle->text().toStdString(), "Editor - " + SourcePath());
-  EXPECT_TRUE(SameCells(*LibraryLevel, Pattern(6)));
+  EXPECT_TRUE(SameCells(*LibraryLevel, PatternLevel(6)));
   EXPECT_EQ(LibraryLevel->FileName, LibraryPath());
   EXPECT_TRUE(LibraryLevel->Modified);
   // The restored cells are one step; undone, the level is its file again.
@@ -201,21 +179,21 @@ TEST_F(RecoveryWindow, RestoreLoadsBothLevelsAsModifiedLevelsOfTheirFiles) {
   EXPECT_TRUE(Store().Has(TRecoverySlot::Editor));
   EXPECT_TRUE(Store().Has(TRecoverySlot::Library));
   Form().mnuEditUndo->trigger();
-  EXPECT_TRUE(SameCells(*EditorLevel, Pattern(2)));
+  EXPECT_TRUE(SameCells(*EditorLevel, PatternLevel(2)));
   EXPECT_FALSE(EditorLevel->Modified);
   EXPECT_FALSE(Store().Has(TRecoverySlot::Editor));
   EXPECT_TRUE(Store().Has(TRecoverySlot::Library));
 }
 
 TEST_F(RecoveryWindow, DiscardDeletesTheCopiesForGood) {
-  LeaveCopies(Pattern(5), SourcePath(), Pattern(6), LibraryPath());
+  LeaveCopies(PatternLevel(5), SourcePath(), PatternLevel(6), LibraryPath());
   Answer(&TRecoveryForm::btnDiscard);
   Start();
   EXPECT_EQ(Dialogs->Asked, std::vector<std::string>{RecoverForm});
   EXPECT_TRUE(SameCells(*EditorLevel, TEditLevel()));
   EXPECT_FALSE(EditorLevel->Modified);
-  EXPECT_TRUE(SameCells(*LibraryLevel, Pattern(1)));
-  EXPECT_EQ(Names(Folder()), std::vector<std::string>{});
+  EXPECT_TRUE(SameCells(*LibraryLevel, PatternLevel(1)));
+  EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{});
   StopEditor();
   Dialogs->OnModalForm = nullptr;
   Start();
@@ -223,7 +201,7 @@ TEST_F(RecoveryWindow, DiscardDeletesTheCopiesForGood) {
 }
 
 TEST_F(RecoveryWindow, LaterKeepsTheCopiesForTheNextStart) {
-  LeaveCopies(Pattern(5), "Untitled", Pattern(6), LibraryPath());
+  LeaveCopies(PatternLevel(5), "Untitled", PatternLevel(6), LibraryPath());
   Answer(&TRecoveryForm::btnLater);
   Start();
   EXPECT_FALSE(EditorLevel->Modified);
@@ -232,7 +210,7 @@ TEST_F(RecoveryWindow, LaterKeepsTheCopiesForTheNextStart) {
   Answer(&TRecoveryForm::btnRestore);
   Start();
   EXPECT_EQ(Dialogs->Asked, (std::vector<std::string>{RecoverForm, RecoverForm}));
-  EXPECT_TRUE(SameCells(*EditorLevel, Pattern(5)));
+  EXPECT_TRUE(SameCells(*EditorLevel, PatternLevel(5)));
   EXPECT_EQ(EditorLevel->FileName, "Untitled");
   EXPECT_TRUE(EditorLevel->Modified);
 }
