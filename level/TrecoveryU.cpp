@@ -430,7 +430,6 @@ TRecoveryCopy ReadCopy(const std::string& folder, const std::string& owner,
   }
   copy.FileName = sidecar->FileName;
   copy.Time = sidecar->Time;
-  copy.TimeText = TimeText(sidecar->Time);
   copy.Checksum = sidecar->Checksum;
   copy.LevelPath = LevelPath(folder, owner, copy.Slot, sidecar->Which);
   return copy;

@@ -63,7 +63,6 @@ struct TRecoveryCopy {
   // unreadable.
   std::string FileName;
   std::int64_t Time = 0;  // when it was written, seconds since the epoch
-  std::string TimeText;   // the same, ISO 8601 in UTC: "2026-12-22T06:56:23Z"
   pid_t Pid = 0;          // of the process that wrote it
   std::string Checksum;
   // A copy that cannot be taken: the sidecar does not parse, or the bytes it names are missing

@@ -157,7 +157,6 @@ TEST_F(RecoveryStoreTest, AnEndedEditorsCopiesAreOfferedTakenAndGone) {
   for (const TRecoveryCopy& copy : copies) {
     EXPECT_FALSE(copy.Damaged) << copy.Problem;
     EXPECT_GE(copy.Time, before);
-    EXPECT_EQ(copy.TimeText.size(), 20u) << copy.TimeText;
   }
 
   TRawLevel taken;
