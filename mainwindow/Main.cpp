@@ -3,6 +3,7 @@
 #include "level/TclipBlockU.h"
 #include "mainwindow/StatusTextU.h"
 #include "mainwindow/TclipboardU.h"
+#include "mainwindow/TrecoveryLinkU.h"
 #include "mainwindow/TwindowGeometryU.h"
 #include "platform/Applicationu.h"
 #include "platform/Tinifileu.h"
@@ -470,10 +471,13 @@ void TMainForm::CreateLevels() {
   }
   TFileWatchHost& watchHost = *this;
   EditorWatch = std::make_unique<TFileWatch>(watchHost, *EditorDoc);
+  RecoveryLink = std::make_unique<TRecoveryLink>(
+      commandHost, *EditorDoc, *LibraryDoc, [this](TLevelDocument& d) { Commands->Edited(d); });
   // Told once the window is up, so that the box has the window it speaks of behind it.
   QTimer::singleShot(0, this, [this] {
     if (Commands) {
       Commands->ReportStartUpProblems();
+      RecoveryLink->Offer();
     }
   });
   EditorView =
@@ -574,6 +578,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::FormClose(QObject*, TCloseAction&) {
   RemoveHooks();
+  if (RecoveryLink) {
+    RecoveryLink->Closed();
+  }
 }
 
 void TMainForm::StoreGeometry() {
@@ -599,6 +606,7 @@ void TMainForm::FormDestroy(QObject*) {
   Inspector.reset();
   Exports.reset();
   EditorWatch.reset();
+  RecoveryLink.reset();
   Commands.reset();
   EditorView.reset();
   LibraryView.reset();
@@ -797,6 +805,9 @@ void TMainForm::DocumentsChanged() {
   }
   if (Inspector) {
     Inspector->Refresh();
+  }
+  if (RecoveryLink) {
+    RecoveryLink->DocumentsChanged();
   }
 }
 

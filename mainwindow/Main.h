@@ -39,6 +39,7 @@ class QMenuBar;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
+class TRecoveryLink;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
@@ -142,6 +143,8 @@ class TMainForm : public QMainWindow,
   TLevelDocument& LibraryDocument() { return *LibraryDoc; }
   // The watch on the editor level's file.
   TFileWatch& EditorFileWatch() { return *EditorWatch; }
+  // The recovery copies of both levels; exists from the create event on.
+  TRecoveryLink& Recovery() { return *RecoveryLink; }
 
   // Start-up, layout and shutdown.
   void FormCreate(QObject* Sender);
@@ -279,6 +282,7 @@ class TMainForm : public QMainWindow,
   std::unique_ptr<TExportCommands> Exports;
   std::unique_ptr<TFileWatch> EditorWatch;
   std::unique_ptr<TInspectorLink> Inspector;
+  std::unique_ptr<TRecoveryLink> RecoveryLink;
   bool HooksInstalled = false;
   // The outer geometry asked for before the window system could tell how thick its frame is.
   std::optional<QRect> PendingOuterGeometry;

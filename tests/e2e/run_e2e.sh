@@ -95,7 +95,7 @@ click_at() {
 start_editor() {
   local folder=$1
   shift
-  (cd "$folder" && exec env XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=xcb "$program/mapwright" \
+  (cd "$folder" && exec env XDG_CONFIG_HOME="$config" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=xcb "$program/mapwright" \
     "$@" 2>>"$work/stderr") &
   pid=$!
   main=
