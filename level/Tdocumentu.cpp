@@ -8,6 +8,11 @@ bool TLevelDocument::Untitled() const {
   return EditLevel.FileName == TEditLevel().FileName;
 }
 
+void TLevelDocument::SetDetached(bool detached) {
+  FileDetached = detached;
+  UpdateModified();
+}
+
 void TLevelDocument::BeginEdit(std::string action) {
   EndEdit();
   EditAction = action;
@@ -55,6 +60,7 @@ TCellRect TLevelDocument::Redo() {
 void TLevelDocument::New() {
   EditLevel.New();
   LevelHistory.Clear();
+  FileDetached = false;
   UpdateModified();
 }
 
@@ -64,23 +70,25 @@ bool TLevelDocument::Load(const std::string& fileName) {
     return false;
   }
   LevelHistory.Clear();
+  FileDetached = false;
   UpdateModified();
   return true;
 }
 
-bool TLevelDocument::Save(const std::string& fileName) {
+bool TLevelDocument::Save(const std::string& fileName, const TFileIdentity* onlyOver) {
   EndEdit();
-  if (!EditLevel.Save(fileName)) {
+  if (!(onlyOver != nullptr ? EditLevel.SaveOver(fileName, *onlyOver) : EditLevel.Save(fileName))) {
     return false;
   }
   LevelHistory.MarkSaved();
+  FileDetached = false;
   UpdateModified();
   return true;
 }
 
 // An open edit counts as a change as soon as it starts, the way a stamp marks its level at once;
-// otherwise the level differs from its file exactly when the history is away from the saved
-// state.
+// a level whose file is gone has nothing on disk that equals it; otherwise the level differs
+// from its file exactly when the history is away from the saved state.
 void TLevelDocument::UpdateModified() {
-  EditLevel.Modified = LevelHistory.Recording() || !LevelHistory.AtSavedState();
+  EditLevel.Modified = FileDetached || LevelHistory.Recording() || !LevelHistory.AtSavedState();
 }

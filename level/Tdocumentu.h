@@ -21,6 +21,12 @@ class TLevelDocument {
   const std::string& FileName() const { return EditLevel.FileName; }
   bool Modified() const { return EditLevel.Modified; }
   bool Untitled() const;
+  // The file as the last Load read it or the last Save wrote it.
+  const TFileIdentity& DiskIdentity() const { return EditLevel.FileIdentity; }
+  // The level's file is gone, or holds what the user chose not to take: the level counts as
+  // modified until it is loaded or saved again (or the file comes back as it was).
+  bool Detached() const { return FileDetached; }
+  void SetDetached(bool detached);
   // Why the last Load or Save failed, for the user.
   const std::string& LastError() const { return EditLevel.LastError; }
 
@@ -57,8 +63,9 @@ class TLevelDocument {
   // A level that now equals its file: the history starts again from it. A failure changes
   // nothing.
   bool Load(const std::string& fileName);
-  // The saved state moves to the present one; a failure changes nothing.
-  bool Save(const std::string& fileName);
+  // The saved state moves to the present one; a failure changes nothing. With `onlyOver`, only
+  // over that file (TEditLevel::SaveOver).
+  bool Save(const std::string& fileName, const TFileIdentity* onlyOver = nullptr);
 
  private:
   void UpdateModified();
@@ -68,4 +75,5 @@ class TLevelDocument {
   TLevelHistory LevelHistory;
   // The name of the open edit's step.
   std::string EditAction;
+  bool FileDetached = false;
 };

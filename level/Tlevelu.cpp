@@ -46,7 +46,8 @@ bool TRawLevel::ReadWorldFile(const std::string& fileName) {
   // A longer file loads its first grid, so no more than one grid is read.
   std::vector<unsigned char> bytes;
   std::uintmax_t fileSize = 0;
-  if (!ReadRegularFile(fileName, WorldFileSize, bytes, fileSize, LastError)) {
+  TFileIdentity identity;
+  if (!ReadRegularFile(fileName, WorldFileSize, bytes, fileSize, LastError, &identity)) {
     return false;
   }
   if (bytes.size() != static_cast<std::size_t>(WorldFileSize)) {
@@ -56,15 +57,18 @@ bool TRawLevel::ReadWorldFile(const std::string& fileName) {
   }
   DecodeCells(bytes.data(), Cells);
   LoadedFileSize = fileSize;
+  FileIdentity = identity;
   LastError.clear();
   return true;
 }
 
-bool TRawLevel::WriteWorldFile(const std::string& fileName) {
+bool TRawLevel::WriteWorldFile(const std::string& fileName, const TFileIdentity* onlyOver) {
   const TWorldFileBytes bytes = EncodeWorldFile(*this);
-  if (!WriteFileSafely(fileName, bytes.data(), bytes.size(), LastError)) {
+  TFileIdentity identity;
+  if (!WriteFileSafely(fileName, bytes.data(), bytes.size(), LastError, &identity, onlyOver)) {
     return false;
   }
+  FileIdentity = identity;
   LastError.clear();
   return true;
 }
@@ -107,6 +111,7 @@ std::int16_t TRawLevel::IndexToCode(int index) {
 void TEditLevel::New() {
   Clear();
   FileName = "Untitled";
+  FileIdentity = {};
   Modified = false;
 }
 
@@ -119,7 +124,15 @@ bool TEditLevel::Load(const std::string& fileName) {
 }
 
 bool TEditLevel::Save(const std::string& fileName) {
-  if (!WriteWorldFile(fileName)) {
+  return Store(fileName, nullptr);
+}
+
+bool TEditLevel::SaveOver(const std::string& fileName, const TFileIdentity& file) {
+  return Store(fileName, &file);
+}
+
+bool TEditLevel::Store(const std::string& fileName, const TFileIdentity* onlyOver) {
+  if (!WriteWorldFile(fileName, onlyOver)) {
     return false;
   }
   Modified = false;

@@ -2,6 +2,8 @@
 // name and modified flag, and the edit buffer that blocks are copied into and stamped from.
 #pragma once
 
+#include "platform/TfileIdentityU.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -25,6 +27,9 @@ class TRawLevel {
   // The size of the file that the last successful Load read, which may be larger than one grid;
   // a failed Load leaves it alone.
   std::uintmax_t LoadedFileSize = 0;
+  // The file that the last successful Load read or Save wrote, as it was then; a failure leaves
+  // it alone.
+  TFileIdentity FileIdentity;
 
   TRawLevel() = default;
   virtual ~TRawLevel() = default;
@@ -44,7 +49,8 @@ class TRawLevel {
 
  protected:
   bool ReadWorldFile(const std::string& fileName);
-  bool WriteWorldFile(const std::string& fileName);
+  // With `onlyOver`, only over that file (see WriteFileSafely).
+  bool WriteWorldFile(const std::string& fileName, const TFileIdentity* onlyOver = nullptr);
 };
 
 // A world file's bytes: the cells row after row, each code low byte first, no header.
@@ -61,11 +67,17 @@ class TEditLevel : public TRawLevel {
   bool Load(const std::string& fileName) override;
   // A successful Save clears Modified and takes the name.
   bool Save(const std::string& fileName) override;
+  // A Save that writes only over the file of that identity, or where nothing a save could write
+  // over is: another file there fails with "has changed on disk".
+  bool SaveOver(const std::string& fileName, const TFileIdentity& file);
 
   // Paints the whole level from the palette picture onto a 2048 x 1440 surface.
   void Draw(TCanvas& dest, const TCanvas& palette) const;
   // Paints the cells in columns x1..x2 and rows y1..y2 (any values; outside cells are skipped).
   void DrawRegion(TCanvas& dest, const TCanvas& palette, int x1, int y1, int x2, int y2) const;
+
+ private:
+  bool Store(const std::string& fileName, const TFileIdentity* onlyOver);
 };
 
 class TEditBuffer : public TRawLevel {

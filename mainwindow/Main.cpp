@@ -3,8 +3,10 @@
 #include "level/TclipBlockU.h"
 #include "mainwindow/StatusTextU.h"
 #include "mainwindow/TclipboardU.h"
+#include "mainwindow/TrecoveryLinkU.h"
 #include "mainwindow/TwindowGeometryU.h"
 #include "platform/Applicationu.h"
+#include "platform/Tinifileu.h"
 #include "platform/TuserFilesU.h"
 #include "settings/Tsettingsu.h"
 #include "ui_Main.h"
@@ -13,9 +15,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
@@ -70,6 +76,7 @@ TScreenLayout CurrentScreens() {
 
 TMainForm::TMainForm() : Form(std::make_unique<Ui::TMainForm>()) {
   Form->setupUi(this);
+  setAcceptDrops(true);
   BindComponents();
   BindEvents();
   SetUpDialogs();
@@ -127,7 +134,12 @@ void TMainForm::BindComponents() {
   lblStatusPalette = new QLabel(StatusBar1);
   StatusBar1->addPermanentWidget(lblStatusPalette);
   lblStatusPalette->hide();
+  lblStatusModified = new QLabel(StatusBar1);
+  lblStatusModified->setObjectName(QStringLiteral("lblStatusModified"));
+  StatusBar1->addPermanentWidget(lblStatusModified);
+  lblStatusModified->hide();
   StatusBar1->setSizeGripEnabled(false);
+  BuildFileItems();
   BuildEditItems();
   BuildToolsMenu();
   BuildZoomItems();
@@ -178,6 +190,10 @@ void TMainForm::BindEvents() {
   bind(mnuFileOpen, &TMainForm::mnuFileOpenClick);
   bind(mnuFileSave, &TMainForm::mnuFileSaveClick);
   bind(mnuFileSaveAs, &TMainForm::mnuFileSaveAsClick);
+  connect(mnuFileExportImage, &QAction::triggered, this, [this] { Exports->ExportImage(); });
+  connect(mnuFileExportMap, &QAction::triggered, this, [this] { Exports->ExportTiledMap(); });
+  connect(mnuFileImportMap, &QAction::triggered, this, [this] { Exports->ImportTiledMap(); });
+  bind(mnuFileRevert, &TMainForm::mnuFileRevertClick);
   bind(mnuFileSettings, &TMainForm::mnuFileSettingsClick);
   bind(mnuFileExit, &TMainForm::mnuFileExitClick);
   bind(mnuEditUndo, &TMainForm::mnuEditUndoClick);
@@ -214,6 +230,32 @@ void TMainForm::BindEvents() {
 
   // Seen before whichever control has the focus, the way a form previews its keys.
   qApp->installEventFilter(this);
+}
+
+// Export and Import, before Settings; the standard keys for Save As and Exit.
+void TMainForm::BuildFileItems() {
+  mnuFileRecent = new QMenu(QStringLiteral("Open &Recent"), this);
+  mnuFileRecent->setToolTipsVisible(true);
+  mnuFile->insertMenu(mnuFileSave, mnuFileRecent);
+  connect(mnuFileRecent, &QMenu::aboutToShow, this, &TMainForm::RebuildRecentMenu);
+  // Revert follows Save As; it has nothing to go back to while the level is untitled. Its
+  // mnemonic is the v, as Open Recent has the R.
+  const QList<QAction*> items = mnuFile->actions();
+  const qsizetype after = items.indexOf(mnuFileSaveAs) + 1;
+  mnuFileRevert = new QAction(QStringLiteral("Re&vert"), mnuFile);
+  mnuFile->insertAction(after < items.size() ? items[after] : nullptr, mnuFileRevert);
+  mnuFileRevert->setEnabled(false);
+  QAction* before = mnuFileSettings;
+  mnuFileExport = new QMenu(QStringLiteral("&Export"), this);
+  mnuFileExportImage = mnuFileExport->addAction(QStringLiteral("&Image..."));
+  mnuFileExportMap = mnuFileExport->addAction(QStringLiteral("&Tiled Map..."));
+  mnuFileImport = new QMenu(QStringLiteral("&Import"), this);
+  mnuFileImportMap = mnuFileImport->addAction(QStringLiteral("&Tiled Map..."));
+  mnuFile->insertMenu(before, mnuFileExport);
+  mnuFile->insertMenu(before, mnuFileImport);
+  mnuFile->insertSeparator(before);
+  mnuFileSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  mnuFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 void TMainForm::BuildEditItems() {
@@ -469,6 +511,8 @@ void TMainForm::FormCreate(QObject*) {
 
 void TMainForm::ApplyPrefs() {
   Prefs = std::make_unique<TEditorPrefs>();
+  Recent = std::make_unique<TRecentFiles>();
+  RebuildRecentMenu();
   Tools.Options.SkipZero = Prefs->Get(TPref::SkipZero);
   Tools.Options.ShowStampPreview = Prefs->Get(TPref::StampPreview);
   Tools.Options.ShowCodeBits = Prefs->Get(TPref::CodeBits);
@@ -495,10 +539,22 @@ void TMainForm::CreateLevels() {
   Commands =
       std::make_unique<TCommands>(commandHost, *EditorDoc, *LibraryDoc, OpenDialog1, SaveDialog1);
   Commands->OpenLibrary(LibraryFileName(ProgramDirectory()));
+  Exports = std::make_unique<TExportCommands>(commandHost, *Commands, *EditorDoc,
+                                              ProgramDirectory() + "tilepalette.bmp");
+  for (TFileDialog* dialog : {static_cast<TFileDialog*>(&Exports->ImageDialog),
+                              static_cast<TFileDialog*>(&Exports->MapDialog),
+                              static_cast<TFileDialog*>(&Exports->ImportDialog)}) {
+    dialog->InitialDir = OpenDialog1.InitialDir;
+  }
+  TFileWatchHost& watchHost = *this;
+  EditorWatch = std::make_unique<TFileWatch>(watchHost, *EditorDoc);
+  RecoveryLink = std::make_unique<TRecoveryLink>(
+      commandHost, *EditorDoc, *LibraryDoc, [this](TLevelDocument& d) { Commands->Edited(d); });
   // Told once the window is up, so that the box has the window it speaks of behind it.
   QTimer::singleShot(0, this, [this] {
     if (Commands) {
       Commands->ReportStartUpProblems();
+      RecoveryLink->Offer();
     }
   });
   EditorView =
@@ -607,6 +663,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::FormClose(QObject*, TCloseAction&) {
   RemoveHooks();
+  if (RecoveryLink) {
+    RecoveryLink->Closed();
+  }
 }
 
 void TMainForm::StoreGeometry() {
@@ -630,6 +689,9 @@ void TMainForm::FormDestroy(QObject*) {
     EndGestures();
   }
   Inspector.reset();
+  Exports.reset();
+  EditorWatch.reset();
+  RecoveryLink.reset();
   Commands.reset();
   EditorView.reset();
   LibraryView.reset();
@@ -824,9 +886,104 @@ void TMainForm::UpdateTitle() {
 void TMainForm::DocumentsChanged() {
   UpdateTitle();
   UpdateEditMenu();
+  UpdateModifiedLabel();
+  mnuFileRevert->setEnabled(EditorDoc && !EditorDoc->Untitled());
+  if (EditorWatch) {
+    EditorWatch->Follow();
+  }
   if (Inspector) {
     Inspector->Refresh();
   }
+  if (RecoveryLink) {
+    RecoveryLink->DocumentsChanged();
+  }
+}
+
+void TMainForm::UpdateModifiedLabel() {
+  QStringList levels;
+  for (const TLevelDocument* document : {EditorDoc.get(), LibraryDoc.get()}) {
+    if (document != nullptr && document->Modified()) {
+      levels << QString::fromStdString(document->Name());
+    }
+  }
+  lblStatusModified->setText(QStringLiteral("Unsaved changes: ") +
+                             levels.join(QStringLiteral(", ")));
+  lblStatusModified->setVisible(!levels.isEmpty());
+}
+
+// ---- Files: the recent list, the command line, drops -----------------------------------------
+
+void TMainForm::FileUsed(const std::string& fileName) {
+  try {
+    Recent->Add(fileName);
+  } catch (const EIniFileException& error) {
+    ShowStatus(std::string("The recent files cannot be kept: ") + error.what());
+  }
+  RebuildRecentMenu();
+}
+
+// Rebuilt each time it opens, so that a file that has gone since shows disabled.
+void TMainForm::RebuildRecentMenu() {
+  mnuFileRecent->clear();
+  int number = 0;
+  for (const std::string& fileName : Recent->Files()) {
+    const QString path = QString::fromStdString(fileName);
+    QString name = QFileInfo(path).fileName().replace('&', QStringLiteral("&&"));
+    ++number;
+    const QString key = number < 10 ? QStringLiteral("&%1").arg(number) : QStringLiteral("1&0");
+    QAction* item = mnuFileRecent->addAction(key + ' ' + name);
+    item->setToolTip(path);
+    item->setEnabled(QFileInfo::exists(path));
+    connect(item, &QAction::triggered, this, [this, fileName] { Commands->OpenFile(fileName); });
+  }
+  mnuFileRecent->addSeparator();
+  mnuFileRecentClear = mnuFileRecent->addAction(QStringLiteral("&Clear Recent Files"));
+  mnuFileRecentClear->setEnabled(number > 0);
+  connect(mnuFileRecentClear, &QAction::triggered, this, [this] {
+    try {
+      Recent->Clear();
+    } catch (const EIniFileException& error) {
+      ShowException(error);
+    }
+  });
+}
+
+void TMainForm::OpenFile(const std::string& fileName) {
+  Commands->OpenFile(fileName);
+}
+
+namespace {
+
+// The one local file a drag carries, or an empty text when it carries anything else.
+QString DroppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
+      !data->urls()[0].isLocalFile()) {
+    return {};
+  }
+  const QString path = data->urls()[0].toLocalFile();
+  return QFileInfo(path).isDir() ? QString() : path;
+}
+
+}  // namespace
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFile(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  }
+}
+
+// Opened once the drop is over: the save prompt must not hold the program the file came from.
+void TMainForm::dropEvent(QDropEvent* event) {
+  const QString path = DroppedFile(event->mimeData());
+  if (path.isEmpty()) {
+    return;
+  }
+  event->acceptProposedAction();
+  QTimer::singleShot(0, this, [this, fileName = path.toStdString()] {
+    if (Commands) {
+      OpenFile(fileName);
+    }
+  });
 }
 
 void TMainForm::LevelEdited(TLevelDocument& document) {
@@ -861,6 +1018,14 @@ void TMainForm::mnuFileSaveClick(QObject*) {
 
 void TMainForm::mnuFileSaveAsClick(QObject*) {
   Commands->SaveAs();
+}
+
+void TMainForm::mnuFileRevertClick(QObject*) {
+  Commands->Revert();
+}
+
+bool TMainForm::ReloadFromDisk() {
+  return Commands->ReloadEditor();
 }
 
 void TMainForm::mnuFileSettingsClick(QObject*) {

@@ -6,6 +6,8 @@
 #include "level/Tlevelu.h"
 #include "mainwindow/TcellInspectorU.h"
 #include "mainwindow/Tcommandsu.h"
+#include "mainwindow/TexportCommandsU.h"
+#include "mainwindow/TfileWatchU.h"
 #include "mainwindow/Tgestureu.h"
 #include "mainwindow/TinspectorLinkU.h"
 #include "mainwindow/Tlevelviewu.h"
@@ -15,6 +17,7 @@
 #include "platform/Dialogsu.h"
 #include "platform/Timageu.h"
 #include "settings/TeditorPrefsU.h"
+#include "settings/TrecentFilesU.h"
 
 #include <QMainWindow>
 #include <QSize>
@@ -37,6 +40,7 @@ class QMenuBar;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
+class TRecoveryLink;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
@@ -47,7 +51,10 @@ extern TEditLevel* EditorLevel;
 extern TEditLevel* LibraryLevel;
 extern int LibraryHeightStep;
 
-class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
+class TMainForm : public QMainWindow,
+                  private TViewHost,
+                  private TCommandHost,
+                  private TFileWatchHost {
   Q_OBJECT
 
  public:
@@ -56,6 +63,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
 
   // The create event, fired by the application once the constructor has finished.
   void DoCreate();
+  // A world file named on the command line or dropped on the window, opened as Open would.
+  void OpenFile(const std::string& fileName);
 
   // Components, named as in the form.
   QMenuBar* MainMenu1;
@@ -64,6 +73,14 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QAction* mnuFileOpen;
   QAction* mnuFileSave;
   QAction* mnuFileSaveAs;
+  QMenu* mnuFileRecent;
+  QAction* mnuFileRecentClear;
+  QMenu* mnuFileExport;
+  QAction* mnuFileExportImage;
+  QAction* mnuFileExportMap;
+  QMenu* mnuFileImport;
+  QAction* mnuFileImportMap;
+  QAction* mnuFileRevert;
   QAction* mnuFileSettings;
   QAction* mnuFileExit;
   QMenu* mnuEdit;
@@ -115,6 +132,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QLabel* lblStatusBuffer;
   // What is wrong with the palette, shown for as long as the program runs; hidden when nothing.
   QLabel* lblStatusPalette;
+  // Which levels have unsaved changes; hidden while none has.
+  QLabel* lblStatusModified;
 
   TWndMethod OldPaletteWndProc;
   TWndMethod OldBufferWndProc;
@@ -129,6 +148,10 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   // The two levels, each with its history; they exist from the create event on.
   TLevelDocument& EditorDocument() { return *EditorDoc; }
   TLevelDocument& LibraryDocument() { return *LibraryDoc; }
+  // The watch on the editor level's file.
+  TFileWatch& EditorFileWatch() { return *EditorWatch; }
+  // The recovery copies of both levels; exists from the create event on.
+  TRecoveryLink& Recovery() { return *RecoveryLink; }
 
   // Start-up, layout and shutdown.
   void FormCreate(QObject* Sender);
@@ -178,6 +201,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void mnuFileOpenClick(QObject* Sender);
   void mnuFileSaveClick(QObject* Sender);
   void mnuFileSaveAsClick(QObject* Sender);
+  void mnuFileRevertClick(QObject* Sender);
   void mnuFileSettingsClick(QObject* Sender);
   void mnuFileExitClick(QObject* Sender);
   void mnuEditUndoClick(QObject* Sender);
@@ -210,6 +234,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // What the level views and the commands ask of the window.
@@ -220,12 +246,17 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void RedrawLevel(TLevelDocument& document) override;
   void RedrawCells(TLevelDocument& document, const TCellRect& cells) override;
   void DocumentsChanged() override;
+  void FileUsed(const std::string& fileName) override;
+  void RebuildRecentMenu();
+  void UpdateModifiedLabel();
+  bool ReloadFromDisk() override;
 
   TLevelView& ViewOf(const TLevelDocument& document);
   // Content scrolled under a pointer that stayed put: the status names the cell now under it.
   void ViewScrolled(TScrollBox& box, TImage& image, TLevelView& view);
 
   void BindComponents();
+  void BuildFileItems();
   void BuildEditItems();
   void BuildToolsMenu();
   void BuildZoomItems();
@@ -259,12 +290,16 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   std::unique_ptr<TLevelDocument> LibraryDoc;
   TToolBox Tools;
   std::unique_ptr<TEditorPrefs> Prefs;
+  std::unique_ptr<TRecentFiles> Recent;
   // The view the selection commands act on: the one pressed in last.
   TLevelView* ActiveView = nullptr;
   std::unique_ptr<TLevelView> EditorView;
   std::unique_ptr<TLevelView> LibraryView;
   std::unique_ptr<TCommands> Commands;
+  std::unique_ptr<TExportCommands> Exports;
+  std::unique_ptr<TFileWatch> EditorWatch;
   std::unique_ptr<TInspectorLink> Inspector;
+  std::unique_ptr<TRecoveryLink> RecoveryLink;
   bool HooksInstalled = false;
   // The outer geometry asked for before the window system could tell how thick its frame is.
   std::optional<QRect> PendingOuterGeometry;

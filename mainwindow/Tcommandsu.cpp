@@ -120,16 +120,21 @@ bool TCommands::SaveLibrary() {
 }
 
 bool TCommands::SaveEditorTo(const std::string& fileName) {
-  if (!MayShorten(fileName)) {
+  const bool ownFile = !Editor.Untitled() && fileName == Editor.FileName();
+  TFileIdentity over = Editor.DiskIdentity();
+  if ((ownFile && !MayOverwrite(fileName, over)) || !MayShorten(fileName)) {
     return false;
   }
-  const bool saved = Editor.Save(fileName);
+  const bool saved = Editor.Save(fileName, ownFile ? &over : nullptr);
   if (!saved) {
     ReportFailure("save", fileName, Editor.LastError());
   } else if (fileName == OversizedFile) {
     OversizedFile.clear();
   }
   Host.DocumentsChanged();
+  if (saved) {
+    Host.FileUsed(fileName);
+  }
   return saved;
 }
 
@@ -148,17 +153,62 @@ void TCommands::Open() {
   }
   OpenDialog.FileName = StartFileName;
   if (OpenDialog.Execute(&Host.Window())) {
-    const bool loaded = Editor.Load(OpenDialog.FileName);
-    if (!loaded) {
-      ReportFailure("open", OpenDialog.FileName, Editor.LastError());
-    }
-    Host.DocumentsChanged();
-    Host.RedrawLevel(Editor);
-    if (loaded) {
-      NoteOversizedFile();
-    }
+    LoadEditor(OpenDialog.FileName, "open");
   }
   OpenDialog.InitialDir = ExtractFilePath(OpenDialog.FileName);
+}
+
+void TCommands::OpenFile(const std::string& fileName) {
+  if (ConfirmSaveEditor()) {
+    LoadEditor(fileName, "open");
+  }
+}
+
+bool TCommands::LoadEditor(const std::string& fileName, const std::string& action) {
+  const bool loaded = Editor.Load(fileName);
+  if (!loaded && !action.empty()) {
+    ReportFailure(action, fileName, Editor.LastError());
+  }
+  Host.DocumentsChanged();
+  Host.RedrawLevel(Editor);
+  if (loaded) {
+    Host.FileUsed(fileName);
+    NoteOversizedFile();
+  }
+  return loaded;
+}
+
+void TCommands::Revert() {
+  Host.EndGestures();
+  if (Editor.Untitled()) {
+    return;
+  }
+  const std::string fileName = Editor.FileName();
+  if (Editor.Modified() &&
+      MessageBoxYesNo(&Host.Window(), "Revert to \"" + fileName + "\" and lose your changes?",
+                      Editor.Name()) != mrYes) {
+    return;
+  }
+  LoadEditor(fileName, "revert to");
+}
+
+bool TCommands::ReloadEditor() {
+  Host.EndGestures();
+  return !Editor.Untitled() && LoadEditor(Editor.FileName(), "");
+}
+
+bool TCommands::MayOverwrite(const std::string& fileName, TFileIdentity& over) {
+  const TFileIdentity now = FileIdentityOf(fileName);
+  if (!ReplacedSince(now, over)) {
+    return true;
+  }
+  if (MessageBoxYesNo(&Host.Window(),
+                      "The file has changed on disk since it was opened. Overwrite it?",
+                      Editor.Name()) != mrYes) {
+    return false;
+  }
+  over = now;
+  return true;
 }
 
 void TCommands::NoteOversizedFile() {

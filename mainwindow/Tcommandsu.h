@@ -24,6 +24,8 @@ class TCommandHost {
   virtual void RedrawCells(TLevelDocument& document, const TCellRect& cells) = 0;
   // A document's name, state or history changed: the title strip and the Edit menu follow.
   virtual void DocumentsChanged() = 0;
+  // The editor level was loaded from or saved to this file, for the recent files.
+  virtual void FileUsed(const std::string& fileName) = 0;
 };
 
 class TCommands {
@@ -45,8 +47,15 @@ class TCommands {
 
   void New();
   void Open();
+  // Open without the dialog: from the command line, a drop, the recent files.
+  void OpenFile(const std::string& fileName);
   void Save();
   void SaveAs();
+  // Loads the editor level from its file again, after asking when that loses changes.
+  void Revert();
+  // Loads the editor level from its file again without asking or reporting: true when it
+  // loaded, else the reason is the level's LastError.
+  bool ReloadEditor();
   void Settings();
   // The About box, with what is wrong with the palette when something is (else empty).
   void About(const std::string& paletteNote);
@@ -59,6 +68,13 @@ class TCommands {
 
  private:
   bool SaveEditorTo(const std::string& fileName);
+  // Loads and shows the editor level; a failure is reported as `action` failing, or only
+  // returned when `action` is empty.
+  bool LoadEditor(const std::string& fileName, const std::string& action);
+  // Another program may have changed the level's file since it was loaded or saved here, or put
+  // a link in its place: a save writes over it only when the user says so. `over` is the file
+  // the save may replace: the one loaded or saved, or the one the user agreed to.
+  bool MayOverwrite(const std::string& fileName, TFileIdentity& over);
   bool SaveLibrary();
   bool KeepUnreadableLibrary(const std::string& fileName);
   // A file longer than a level loses its tail when saved over: said once after Open, asked

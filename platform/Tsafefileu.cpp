@@ -347,7 +347,7 @@ bool HoldsRegularFile(const std::string& fileName, std::string& error) {
 }  // namespace
 
 bool WriteFileSafely(const std::string& fileName, const void* data, std::size_t size,
-                     std::string& error) {
+                     std::string& error, TFileIdentity* written, const TFileIdentity* onlyOver) {
   const std::filesystem::path target = ResolveSaveTarget(fileName);
   struct stat info {};
   const bool exists = Syscalls().Stat(target.c_str(), &info) == 0;
@@ -364,10 +364,26 @@ bool WriteFileSafely(const std::string& fileName, const void* data, std::size_t 
   if (!file.Valid()) {
     return false;
   }
+  if (onlyOver != nullptr && ReplacedSince(fileName, *onlyOver)) {
+    error = "has changed on disk";
+    Syscalls().Unlink(temporary.c_str());
+    return false;
+  }
+  // Taken before the rename, which changes neither the inode nor the modification time, so
+  // that it is the identity of what this save put there even if someone replaces it at once.
+  struct stat content {};
+  if (written != nullptr && Syscalls().Fstat(file.Get(), &content) != 0) {
+    error = ErrnoText(errno);
+    Syscalls().Unlink(temporary.c_str());
+    return false;
+  }
   if (Syscalls().Rename(temporary.c_str(), target.c_str()) != 0) {
     error = ErrnoText(errno);
     Syscalls().Unlink(temporary.c_str());
     return false;
+  }
+  if (written != nullptr) {
+    *written = FileIdentityFrom(content, NameIsLink(fileName));
   }
   // Once fsync has succeeded, the close has nothing to report.
   file.Close();
@@ -408,11 +424,14 @@ bool KeepBackupOnce(const std::string& fileName, const std::string& backupName,
 
 bool ReadRegularFile(const std::string& fileName, std::size_t maxBytes,
                      std::vector<unsigned char>& bytes, std::uintmax_t& fileSize,
-                     std::string& error) {
+                     std::string& error, TFileIdentity* identity) {
   struct stat info {};
   if (!ReadRegular(fileName, maxBytes, bytes, info, error)) {
     return false;
   }
   fileSize = static_cast<std::uintmax_t>(info.st_size);
+  if (identity != nullptr) {
+    *identity = FileIdentityFrom(info, NameIsLink(fileName));
+  }
   return true;
 }

@@ -4,6 +4,8 @@
 // taken only when it is a regular file. The system calls go through platform/Tsyscallsu.h.
 #pragma once
 
+#include "platform/TfileIdentityU.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,9 +18,15 @@
 // left is taken over by the next save of the same file. False, with the reason in `error`
 // ("No such file or directory", "is a directory", "is not a regular file", ...), when the
 // file could not be replaced: then it is as it was, and no temporary file remains. Only when
-// the last step, the sync of the folder, fails is the new content already in place.
+// the last step, the sync of the folder, fails is the new content already in place. `written`,
+// when given, receives the identity of the file that now holds the content under the name, as
+// soon as it is in place. With `onlyOver`, the file is replaced only when what is under the name
+// is still that file (or nothing a save could write over, see ReplacedSince); otherwise the
+// save fails with "has changed on disk". That is decided while the save holds its lock, so
+// that of two editors saving one file at once, the second sees the first one's file.
 bool WriteFileSafely(const std::string& fileName, const void* data, std::size_t size,
-                     std::string& error);
+                     std::string& error, TFileIdentity* written = nullptr,
+                     const TFileIdentity* onlyOver = nullptr);
 
 enum class TCreateResult { Created, Existed, Failed };
 // Creates the file with `size` bytes of `data` only when nothing of that name exists, as
@@ -42,7 +50,8 @@ bool KeepBackupOnce(const std::string& fileName, const std::string& backupName, 
 // and its whole size, as the folder lists it, into `fileSize`. It never blocks: anything but a
 // regular file (a folder, a FIFO, a device) is refused with "is a directory" or "is not a regular
 // file"; other failures give the system's reason ("No such file or directory", "Not a directory",
-// ...). On failure `bytes` and `fileSize` are left as they were.
+// ...). On failure `bytes` and `fileSize` are left as they were. `identity`, when given,
+// receives the identity of the very file that was read.
 bool ReadRegularFile(const std::string& fileName, std::size_t maxBytes,
                      std::vector<unsigned char>& bytes, std::uintmax_t& fileSize,
-                     std::string& error);
+                     std::string& error, TFileIdentity* identity = nullptr);

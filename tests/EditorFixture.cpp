@@ -70,6 +70,7 @@ QRect OutlineOf(const TViewRect& r) {
 void EditorTest::SetUp() {
   QCoreApplication::setApplicationName("Vantor 1 Edit 3.0");
   setenv("XDG_CONFIG_HOME", ConfigDir.Path().c_str(), 1);
+  setenv("XDG_STATE_HOME", StateDir.Path().c_str(), 1);
   SetProgramDirectory(ProgramDir.Path().string());
   Palette = MakeTestPalette();
   ASSERT_TRUE(Palette.save(QString::fromStdString(ProgramDir.File("tilepalette.bmp")), "BMP"));

@@ -42,6 +42,8 @@ class EditorTest : public ::testing::Test {
  protected:
   TTempDir ProgramDir;
   TTempDir ConfigDir;
+  // XDG_STATE_HOME: each test's recovery copies are its own.
+  TTempDir StateDir;
   std::unique_ptr<TScriptedDialogs> Dialogs;
   QImage Palette;
 

@@ -1,6 +1,7 @@
 // main() for tests that show widgets: the application object exists before the first test.
-// Qt's own dialogs keep their state in a configuration folder; the tests give them a throwaway
-// one, so that running them leaves the user's folder alone. Without a platform chosen they draw
+// Qt's own dialogs keep their state in a configuration folder, and the editor its recovery copies
+// in the state folder; the tests give them a throwaway one, so that running them leaves the
+// user's folders alone. Without a platform chosen they draw
 // offscreen, which is also what lets the build list the tests on a machine without a display.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   const bool haveFolder = mkdtemp(folder.data()) != nullptr;
   if (haveFolder) {
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    setenv("XDG_STATE_HOME", folder.c_str(), 1);
   }
   int result = 0;
   {

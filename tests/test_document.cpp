@@ -2,10 +2,15 @@
 // follows from that history and its saves, loads and news alone.
 #include "TempDir.h"
 #include "level/Tdocumentu.h"
+#include "platform/Tsyscallsu.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -140,6 +145,128 @@ TEST(Document, ALoadedLevelEqualsItsFileWithAFreshHistory) {
   EXPECT_EQ(doc.FileName(), path);
   EXPECT_EQ(doc.Level().GetCell(4, 4), 0x3005);
   EXPECT_EQ(doc.Level().GetCell(1, 1), 0);
+}
+
+// The file a document was loaded from or saved to is known by its identity; a save or load
+// through a link keeps seeing the link's file as its own.
+TEST(Document, KnowsItsFileByWhatWasLoadedOrSavedLast) {
+  TTempDir dir;
+  const std::string path = dir.File("level.vt1");
+  const auto replaced = [](const TLevelDocument& doc) {
+    return ReplacedSince(doc.FileName(), doc.DiskIdentity());
+  };
+  TLevelDocument doc("Editor");
+  ASSERT_TRUE(doc.Save(path));
+  EXPECT_EQ(doc.DiskIdentity(), FileIdentityOf(path));
+  EXPECT_FALSE(replaced(doc));
+  TLevelDocument other("Editor");
+  ASSERT_TRUE(other.Load(path));
+  EXPECT_EQ(other.DiskIdentity(), doc.DiskIdentity());
+  // Another editor's save replaces the file: this one sees it changed, the saver does not.
+  Edit(other, 1, 1, 0x0020);
+  ASSERT_TRUE(other.Save(path));
+  EXPECT_TRUE(replaced(doc));
+  EXPECT_FALSE(replaced(other));
+  ASSERT_TRUE(doc.Load(path));
+  EXPECT_FALSE(replaced(doc));
+
+  std::filesystem::create_symlink("level.vt1", dir.File("link.vt1"));
+  ASSERT_TRUE(doc.Load(dir.File("link.vt1")));
+  EXPECT_FALSE(replaced(doc));
+  ASSERT_TRUE(doc.Save(dir.File("link.vt1")));
+  EXPECT_FALSE(replaced(doc));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.vt1")));
+  doc.New();
+  EXPECT_EQ(doc.DiskIdentity(), TFileIdentity());
+}
+
+// A save only over the file it knows refuses another editor's file, and changes nothing then;
+// the check holds even when the other save lands while this one is writing.
+TEST(Document, ASaveOnlyOverItsOwnFileLeavesAnotherEditorsFile) {
+  TTempDir dir;
+  const std::string path = dir.File("level.vt1");
+  TLevelDocument doc("Editor");
+  ASSERT_TRUE(doc.Save(path));
+  TLevelDocument other("Editor");
+  ASSERT_TRUE(other.Load(path));
+  Edit(other, 1, 1, 0x0020);
+  Edit(doc, 2, 2, 0x0040);
+  const TFileIdentity mine = doc.DiskIdentity();
+  ASSERT_TRUE(other.Save(path));
+
+  EXPECT_FALSE(doc.Save(path, &mine));
+  EXPECT_EQ(doc.LastError(), "has changed on disk");
+  EXPECT_TRUE(doc.Modified());
+  EXPECT_EQ(doc.DiskIdentity(), mine);
+  EXPECT_EQ(ReadBytes(path)[2 * (LevelWidth + 1)], 0x20);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+
+  // Another program replaces the file while this save writes its temporary file. (Another
+  // editor's save could not: it waits for the lock this save holds.)
+  const TFileIdentity theirs = other.DiskIdentity();
+  TSyscalls calls = TSyscalls::Real();
+  bool landed = false;
+  calls.Fsync = [&](int fd) {
+    if (!landed) {
+      landed = true;
+      TEditLevel third;
+      third.SetCell(3, 3, 0x0060);
+      const TWorldFileBytes bytes = EncodeWorldFile(third);
+      WriteBytes(dir.File("third"), {bytes.begin(), bytes.end()});
+      EXPECT_EQ(::rename(dir.File("third").c_str(), path.c_str()), 0);
+    }
+    return ::fsync(fd);
+  };
+  {
+    const TSyscallsOverride seam(calls);
+    EXPECT_FALSE(doc.Save(path, &theirs));
+  }
+  EXPECT_TRUE(landed);
+  EXPECT_EQ(ReadBytes(path)[2 * (3 * LevelWidth + 3)], 0x60);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+
+  // Over the file it was told of, or where nothing is, it saves.
+  const TFileIdentity now = FileIdentityOf(path);
+  ASSERT_TRUE(doc.Save(path, &now));
+  EXPECT_FALSE(doc.Modified());
+  std::filesystem::remove(path);
+  ASSERT_TRUE(doc.Save(path, &now));
+  EXPECT_EQ(ReadBytes(path)[2 * (2 * LevelWidth + 2)], 0x40);
+}
+
+// A level whose file went away counts as modified whatever its history says, until a load, a
+// save or a new level, or until it is told the file is back.
+TEST(Document, ADetachedLevelCountsAsModifiedUntilItHasAFileAgain) {
+  TTempDir dir;
+  const std::string path = dir.File("level.vt1");
+  TLevelDocument doc("Editor");
+  ASSERT_TRUE(doc.Save(path));
+  const struct {
+    const char* Action;
+    bool Modified;
+    bool Detached;
+  } rows[] = {{"detach", true, true},   {"edit", true, true},   {"undo", true, true},
+              {"attach", false, false}, {"detach", true, true}, {"save", false, false},
+              {"detach", true, true},   {"load", false, false}, {"detach", true, true},
+              {"new", false, false}};
+  for (const auto& row : rows) {
+    const std::string action = row.Action;
+    if (action == "detach" || action == "attach") {
+      doc.SetDetached(action == "detach");
+    } else if (action == "edit") {
+      Edit(doc, 2, 2, 0x0040);
+    } else if (action == "undo") {
+      doc.Undo();
+    } else if (action == "save") {
+      ASSERT_TRUE(doc.Save(path));
+    } else if (action == "load") {
+      ASSERT_TRUE(doc.Load(path));
+    } else {
+      doc.New();
+    }
+    EXPECT_EQ(doc.Modified(), row.Modified) << action;
+    EXPECT_EQ(doc.Detached(), row.Detached) << action;
+  }
 }
 
 }  // namespace

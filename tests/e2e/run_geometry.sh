@@ -77,7 +77,7 @@ outer_geometry() {
 # closes it through the window manager. Sets SEEN to where the window stood.
 start_and_close() {
   local expected=$1 main= shot=${2:-}
-  (cd "$current" && exec env XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=xcb "$program/mapwright" \
+  (cd "$current" && exec env XDG_CONFIG_HOME="$config" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=xcb "$program/mapwright" \
     2>"$work/stderr") &
   pid=$!
   for _ in $(seq 1 300); do

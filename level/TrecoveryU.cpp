@@ -1,0 +1,787 @@
+#include "level/TrecoveryU.h"
+
+#include "level/Tdocumentu.h"
+#include "platform/Tsafefileu.h"
+#include "platform/Tsyscallsu.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QCryptographicHash>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+// The lock of an owner's copies, held by the process that lists them while it offers them.
+class TRecoveryClaim {
+ public:
+  explicit TRecoveryClaim(int fd) : Fd(fd) {}
+  ~TRecoveryClaim() {
+    if (Fd >= 0) {
+      Syscalls().Close(Fd);
+    }
+  }
+  TRecoveryClaim(const TRecoveryClaim&) = delete;
+  TRecoveryClaim& operator=(const TRecoveryClaim&) = delete;
+
+ private:
+  int Fd;
+};
+
+namespace {
+
+constexpr const char* SidecarHeader = "mapwright recovery copy 1";
+constexpr std::size_t MaxSidecarBytes = 64 * 1024;
+constexpr int TokenDigits = 16;
+
+std::string ErrnoText(int error) {
+  return std::strerror(error);
+}
+
+// ---- Names. -------------------------------------------------------------------------------------
+
+std::string RandomToken() {
+  std::random_device device;
+  const std::uint64_t value = (std::uint64_t{device()} << 32) ^ device();
+  static const char digits[] = "0123456789abcdef";
+  std::string token(TokenDigits, '0');
+  for (int i = 0; i < TokenDigits; ++i) {
+    token[static_cast<std::size_t>(i)] = digits[(value >> (4 * i)) & 0xF];
+  }
+  return token;
+}
+
+// The owner a file name in the folder belongs to ("<pid>-<token>"), with what follows it in
+// `rest`; nothing for a name that is none of ours. Temporary files of the safe writer
+// (".mapwright-<name>.tmp") belong to the owner of <name>.
+std::optional<std::string> OwnerOf(std::string name, std::string& rest) {
+  const std::string temporary = ".mapwright-";
+  if (name.rfind(temporary, 0) == 0) {
+    name.erase(0, temporary.size());
+  }
+  std::size_t at = 0;
+  while (at < name.size() && at < 10 && name[at] >= '0' && name[at] <= '9') {
+    ++at;
+  }
+  if (at == 0 || name[0] == '0' || at >= name.size() || name[at] != '-') {
+    return std::nullopt;
+  }
+  const std::size_t tokenStart = at + 1;
+  for (at = tokenStart; at < name.size() && at < tokenStart + TokenDigits; ++at) {
+    const char c = name[at];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+      return std::nullopt;
+    }
+  }
+  if (at != tokenStart + TokenDigits) {
+    return std::nullopt;
+  }
+  rest = name.substr(at);
+  return name.substr(0, at);
+}
+
+// 0 for a number no process can have.
+pid_t PidOfOwner(const std::string& owner) {
+  const long long pid = std::strtoll(owner.c_str(), nullptr, 10);
+  return pid > 0 && pid <= 0x7FFFFFFF ? static_cast<pid_t>(pid) : 0;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return (std::filesystem::path(folder) / name).string();
+}
+
+std::string LockPath(const std::string& folder, const std::string& owner) {
+  return Join(folder, owner + ".lock");
+}
+
+std::string SidecarPath(const std::string& folder, const std::string& owner, TRecoverySlot slot) {
+  return Join(folder, owner + "-" + RecoverySlotName(slot) + ".info");
+}
+
+std::string LevelPath(const std::string& folder, const std::string& owner, TRecoverySlot slot,
+                      int which) {
+  return Join(folder, owner + "-" + RecoverySlotName(slot) + "-" + std::to_string(which) + ".vt");
+}
+
+// ---- The process identity. ----------------------------------------------------------------------
+
+std::string ReadSmallFile(const std::string& fileName) {
+  std::vector<unsigned char> bytes;
+  std::uintmax_t size = 0;
+  std::string error;
+  if (!ReadRegularFile(fileName, 4096, bytes, size, error)) {
+    return "";
+  }
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string BootId() {
+  std::string text = ReadSmallFile("/proc/sys/kernel/random/boot_id");
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n'; }),
+             text.end());
+  return text;
+}
+
+// Field 22 of /proc/<pid>/stat, the start time in clock ticks since boot; empty when unknown.
+// The command name (field 2) may hold spaces and parentheses, so fields count from the last ')'.
+std::string StartTime(pid_t pid) {
+  const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) {
+    return "";
+  }
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int number = 3; number <= 22 && fields >> field; ++number) {
+    if (number == 22) {
+      return field;
+    }
+  }
+  return "";
+}
+
+// False only when the process is certainly gone: another boot, no such pid, or a pid that now
+// belongs to a process started at another time. What cannot be told counts as running.
+bool StillRunning(pid_t pid, const std::string& boot, const std::string& start) {
+  if (pid <= 0) {
+    return false;
+  }
+  if (!boot.empty() && boot != BootId()) {
+    return false;
+  }
+  if (::kill(pid, 0) != 0 && errno == ESRCH) {
+    return false;
+  }
+  const std::string now = StartTime(pid);
+  return start.empty() || now.empty() || now == start;
+}
+
+// ---- The sidecar. -------------------------------------------------------------------------------
+
+// A file name may hold any byte but NUL, line breaks included.
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> Unescape(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out += text[i];
+      continue;
+    }
+    if (++i == text.size()) {
+      return std::nullopt;
+    }
+    const char c = text[i];
+    if (c != '\\' && c != 'n' && c != 'r') {
+      return std::nullopt;
+    }
+    out += c == 'n' ? '\n' : c == 'r' ? '\r' : '\\';
+  }
+  return out;
+}
+
+std::string TimeText(std::int64_t seconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm parts{};
+  char text[32] = "";
+  if (::gmtime_r(&time, &parts) != nullptr) {
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  }
+  return text;
+}
+
+struct TSidecar {
+  TRecoverySlot Slot = TRecoverySlot::Editor;
+  std::string FileName;
+  std::int64_t Time = 0;
+  int Which = 0;  // the .vt file that holds the copy
+  std::string Checksum;
+  pid_t Pid = 0;
+  std::string Boot;
+  std::string Start;
+};
+
+std::string SidecarText(const TSidecar& s) {
+  std::ostringstream text;
+  text << SidecarHeader << "\n"
+       << "file=" << Escape(s.FileName) << "\n"
+       << "time=" << s.Time << "\n"
+       << "time-text=" << TimeText(s.Time) << "\n"
+       << "slot=" << RecoverySlotName(s.Slot) << "\n"
+       << "copy=" << s.Which << "\n"
+       << "checksum=" << s.Checksum << "\n"
+       << "pid=" << s.Pid << "\n"
+       << "boot=" << s.Boot << "\n"
+       << "start=" << s.Start << "\n";
+  return text.str();
+}
+
+bool ParseInteger(const std::string& text, long long low, long long high, long long& value) {
+  if (text.empty() || text.size() > 19) {
+    return false;
+  }
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtoll(text.c_str(), &end, 10);
+  return errno == 0 && *end == '\0' && value >= low && value <= high &&
+         (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-');
+}
+
+// Every key exactly once, every value well-formed; anything else is a damaged sidecar.
+std::optional<TSidecar> ParseSidecar(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line;
+  if (!std::getline(lines, line) || line != SidecarHeader) {
+    return std::nullopt;
+  }
+  std::map<std::string, std::string> values;
+  while (std::getline(lines, line)) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos ||
+        !values.emplace(line.substr(0, equals), line.substr(equals + 1)).second) {
+      return std::nullopt;
+    }
+  }
+  for (const char* key :
+       {"file", "time", "time-text", "slot", "copy", "checksum", "pid", "boot", "start"}) {
+    if (values.count(key) == 0) {
+      return std::nullopt;
+    }
+  }
+  TSidecar s;
+  const std::optional<std::string> fileName = Unescape(values["file"]);
+  const std::optional<TRecoverySlot> slot = RecoverySlotFromName(values["slot"]);
+  long long time = 0, which = 0, pid = 0;
+  if (!fileName || !slot || !ParseInteger(values["time"], 0, 1ll << 40, time) ||
+      !ParseInteger(values["copy"], 0, 1, which) ||
+      !ParseInteger(values["pid"], 1, 0x7FFFFFFF, pid) || values["checksum"].size() != 64) {
+    return std::nullopt;
+  }
+  s.FileName = *fileName;
+  s.Slot = *slot;
+  s.Time = time;
+  s.Which = static_cast<int>(which);
+  s.Checksum = values["checksum"];
+  s.Pid = static_cast<pid_t>(pid);
+  s.Boot = values["boot"];
+  s.Start = values["start"];
+  return s;
+}
+
+// ---- The folder. --------------------------------------------------------------------------------
+
+// Creates the folder and its missing parents 0700. An existing folder is used only when it is
+// ours and nobody else may write into it: the copies must not be swapped under us.
+bool EnsurePrivateFolder(const std::string& folder, std::string& error) {
+  if (folder.empty()) {
+    error = "no folder for recovery copies: neither XDG_STATE_HOME nor HOME is set";
+    return false;
+  }
+  std::filesystem::path built;
+  for (const std::filesystem::path& part : std::filesystem::path(folder)) {
+    built /= part;
+    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = built.string() + ": " + ErrnoText(errno);
+      return false;
+    }
+  }
+  struct stat info {};
+  if (Syscalls().Stat(folder.c_str(), &info) != 0) {
+    error = folder + ": " + ErrnoText(errno);
+    return false;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    error = folder + ": " + ErrnoText(ENOTDIR);
+    return false;
+  }
+  if (info.st_uid != ::geteuid() || (info.st_mode & 022) != 0) {
+    error = folder + ": is not a private folder (another user may write into it)";
+    return false;
+  }
+  return true;
+}
+
+bool LockedByOtherwise(int fd) {
+  return Syscalls().Flock(fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EOPNOTSUPP;
+}
+
+// The owner's lock file opened and locked without waiting, as long as the name still leads to
+// the file locked; -1 when another process holds it, or it cannot be told.
+int LockOwner(const std::string& lockPath) {
+  const TSyscalls& sys = Syscalls();
+  const int fd = sys.Open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    return -1;
+  }
+  struct stat opened {
+  }, named{};
+  if (LockedByOtherwise(fd) || sys.Fstat(fd, &opened) != 0 ||
+      sys.Lstat(lockPath.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
+      opened.st_dev != named.st_dev) {
+    sys.Close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void RemoveFile(const std::string& path) {
+  Syscalls().Unlink(path.c_str());
+}
+
+struct TOwnerFiles {
+  std::vector<std::string> Sidecars;
+  std::vector<std::string> Others;  // level files, temporaries; the lock is known by name
+};
+
+// Everything of one owner, the lock last, so that its lock guards the rest until the end.
+void RemoveOwner(const std::string& folder, const std::string& owner, const TOwnerFiles& files) {
+  for (const std::vector<std::string>* paths : {&files.Sidecars, &files.Others}) {
+    for (const std::string& path : *paths) {
+      RemoveFile(path);
+    }
+  }
+  RemoveFile(LockPath(folder, owner));
+}
+
+// One copy's files, the sidecar first: without it the level files are no copy any more.
+void RemoveCopy(const std::string& folder, const std::string& owner, TRecoverySlot slot) {
+  RemoveFile(SidecarPath(folder, owner, slot));
+  RemoveFile(LevelPath(folder, owner, slot, 0));
+  RemoveFile(LevelPath(folder, owner, slot, 1));
+}
+
+std::map<std::string, TOwnerFiles> ListOwners(const std::string& folder) {
+  std::map<std::string, TOwnerFiles> owners;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    std::string rest;
+    const std::optional<std::string> owner = OwnerOf(name, rest);
+    if (!owner) {
+      continue;
+    }
+    TOwnerFiles& files = owners[*owner];
+    const bool sidecar = name[0] != '.' && rest.size() > 5 && rest[0] == '-' &&
+                         rest.compare(rest.size() - 5, 5, ".info") == 0;
+    if (sidecar) {
+      files.Sidecars.push_back(it->path().string());
+    } else if (rest != ".lock") {
+      files.Others.push_back(it->path().string());
+    }
+  }
+  return owners;
+}
+
+// What the listing knows of one sidecar of a dead or living owner.
+TRecoveryCopy ReadCopy(const std::string& folder, const std::string& owner,
+                       const std::string& sidecarPath, std::optional<TSidecar>& sidecar) {
+  TRecoveryCopy copy;
+  copy.Owner = owner;
+  copy.Pid = PidOfOwner(owner);
+  copy.SidecarPath = sidecarPath;
+  std::string rest;
+  OwnerOf(std::filesystem::path(sidecarPath).filename().string(), rest);
+  // "-<slot>.info"
+  const std::optional<TRecoverySlot> named = RecoverySlotFromName(rest.substr(1, rest.size() - 6));
+  copy.Slot = named.value_or(TRecoverySlot::Editor);
+  std::vector<unsigned char> bytes;
+  std::uintmax_t size = 0;
+  std::string error;
+  if (!ReadRegularFile(sidecarPath, MaxSidecarBytes, bytes, size, error)) {
+    copy.Damaged = true;
+    copy.Problem = "the description cannot be read: " + error;
+    return copy;
+  }
+  sidecar = ParseSidecar(std::string(bytes.begin(), bytes.end()));
+  if (!named || !sidecar || sidecar->Slot != *named || sidecar->Pid != copy.Pid) {
+    sidecar.reset();
+    copy.Damaged = true;
+    copy.Problem = "the description is damaged";
+    return copy;
+  }
+  copy.FileName = sidecar->FileName;
+  copy.Time = sidecar->Time;
+  copy.Checksum = sidecar->Checksum;
+  copy.LevelPath = LevelPath(folder, owner, copy.Slot, sidecar->Which);
+  return copy;
+}
+
+// The copy's level, checked against its sidecar; false with the reason otherwise.
+bool LoadCopy(const TRecoveryCopy& copy, TRawLevel& level, std::string& error) {
+  if (copy.Damaged) {
+    error = copy.Problem;
+    return false;
+  }
+  TRawLevel loaded;
+  if (!loaded.TRawLevel::Load(copy.LevelPath)) {
+    error = "the level cannot be read: " + loaded.LastError;
+    return false;
+  }
+  if (loaded.LoadedFileSize != static_cast<std::uintmax_t>(WorldFileSize) ||
+      RecoveryChecksum(loaded) != copy.Checksum) {
+    error = "the level does not match its description";
+    return false;
+  }
+  std::copy(std::begin(loaded.Cells), std::end(loaded.Cells), std::begin(level.Cells));
+  return true;
+}
+
+}  // namespace
+
+// ---- Free functions. ----------------------------------------------------------------------------
+
+const char* RecoverySlotName(TRecoverySlot slot) {
+  return slot == TRecoverySlot::Library ? "library" : "editor";
+}
+
+std::optional<TRecoverySlot> RecoverySlotFromName(const std::string& name) {
+  for (const TRecoverySlot slot : {TRecoverySlot::Editor, TRecoverySlot::Library}) {
+    if (name == RecoverySlotName(slot)) {
+      return slot;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string DefaultRecoveryFolder() {
+  const auto absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };
+  std::filesystem::path state;
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); absolute(xdg)) {
+    state = xdg;
+  } else if (const char* home = std::getenv("HOME"); absolute(home)) {
+    state = std::filesystem::path(home) / ".local" / "state";
+  } else if (const passwd* user = ::getpwuid(::getuid());
+             user != nullptr && absolute(user->pw_dir)) {
+    state = std::filesystem::path(user->pw_dir) / ".local" / "state";
+  } else {
+    return "";
+  }
+  return (state / "mapwright" / "recovery").string();
+}
+
+std::string RecoveryChecksum(const TWorldFileBytes& bytes) {
+  const QByteArray hash =
+      QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<qsizetype>(bytes.size())),
+                               QCryptographicHash::Sha256);
+  return hash.toHex().toStdString();
+}
+
+std::string RecoveryChecksum(const TRawLevel& level) {
+  return RecoveryChecksum(EncodeWorldFile(level));
+}
+
+// ---- TRecoveryStore. ----------------------------------------------------------------------------
+
+TRecoveryStore::TRecoveryStore(std::string folder, pid_t pid)
+    : FolderPath(std::move(folder)),
+      Pid(pid),
+      OwnerName(std::to_string(pid) + "-" + RandomToken()),
+      Boot(BootId()),
+      Start(StartTime(pid)) {}
+
+TRecoveryStore::~TRecoveryStore() {
+  if (LockFd < 0) {
+    return;
+  }
+  // Copies left behind (the window did not remove them) are offered at the next start.
+  if (Current[0] < 0 && Current[1] < 0) {
+    RemoveFile(LockPath(FolderPath, OwnerName));
+  }
+  Syscalls().Close(LockFd);
+}
+
+bool TRecoveryStore::HoldOwnLock(std::string& error) {
+  if (LockFd >= 0) {
+    return true;
+  }
+  const std::string path = LockPath(FolderPath, OwnerName);
+  const int fd = Syscalls().Open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    error = path + ": " + ErrnoText(errno);
+    return false;
+  }
+  // Another editor's listing holds it for a moment while it finds this process alive.
+  for (int attempt = 0; LockedByOtherwise(fd); ++attempt) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || attempt == 100) {
+      error = path + ": " + ErrnoText(errno);
+      Syscalls().Close(fd);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  LockFd = fd;
+  return true;
+}
+
+bool TRecoveryStore::Write(TRecoverySlot slot, const TRawLevel& level, const std::string& fileName,
+                           std::string& error) {
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  return WriteAt(slot, level, fileName, now, error);
+}
+
+bool TRecoveryStore::WriteAt(TRecoverySlot slot, const TRawLevel& level,
+                             const std::string& fileName, std::int64_t time, std::string& error) {
+  if (!EnsurePrivateFolder(FolderPath, error) || !HoldOwnLock(error)) {
+    return false;
+  }
+  int& current = Current[static_cast<int>(slot)];
+  const int next = current == 0 ? 1 : 0;
+  const TWorldFileBytes bytes = EncodeWorldFile(level);
+  const std::string levelPath = LevelPath(FolderPath, OwnerName, slot, next);
+  std::string reason;
+  if (!WriteFileSafely(levelPath, bytes.data(), bytes.size(), reason)) {
+    error = levelPath + ": " + reason;
+    return false;
+  }
+  TSidecar sidecar;
+  sidecar.Slot = slot;
+  sidecar.FileName = fileName;
+  sidecar.Time = time;
+  sidecar.Which = next;
+  sidecar.Checksum = RecoveryChecksum(bytes);
+  sidecar.Pid = Pid;
+  sidecar.Boot = Boot;
+  sidecar.Start = Start;
+  const std::string text = SidecarText(sidecar);
+  const std::string sidecarPath = SidecarPath(FolderPath, OwnerName, slot);
+  if (!WriteFileSafely(sidecarPath, text.data(), text.size(), reason)) {
+    // The old sidecar, if any, still names the old, whole level file.
+    error = sidecarPath + ": " + reason;
+    return false;
+  }
+  current = next;
+  return true;
+}
+
+void TRecoveryStore::Remove(TRecoverySlot slot) {
+  RemoveCopy(FolderPath, OwnerName, slot);
+  Current[static_cast<int>(slot)] = -1;
+}
+
+bool TRecoveryStore::Has(TRecoverySlot slot) const {
+  return Current[static_cast<int>(slot)] >= 0;
+}
+
+std::vector<TRecoveryCopy> TRecoveryStore::Stale() {
+  std::vector<TRecoveryCopy> copies;
+  for (const auto& [owner, files] : ListOwners(FolderPath)) {
+    if (owner == OwnerName) {
+      continue;
+    }
+    const int fd = LockOwner(LockPath(FolderPath, owner));
+    if (fd < 0) {
+      continue;
+    }
+    const auto claim = std::make_shared<TRecoveryClaim>(fd);
+    std::vector<TRecoveryCopy> found;
+    std::optional<TSidecar> identity;
+    for (const std::string& path : files.Sidecars) {
+      std::optional<TSidecar> sidecar;
+      found.push_back(ReadCopy(FolderPath, owner, path, sidecar));
+      found.back().Claim = claim;
+      if (sidecar && !identity) {
+        identity = sidecar;
+      }
+    }
+    const bool running = identity ? StillRunning(identity->Pid, identity->Boot, identity->Start)
+                                  : StillRunning(PidOfOwner(owner), "", "");
+    if (running) {
+      continue;
+    }
+    if (found.empty()) {
+      RemoveOwner(FolderPath, owner, files);  // a kill's leftovers, no copy among them
+      continue;
+    }
+    for (TRecoveryCopy& copy : found) {
+      std::string error;
+      TRawLevel level;
+      if (!copy.Damaged && !LoadCopy(copy, level, error)) {
+        copy.Damaged = true;
+        copy.Problem = error;
+      }
+      copies.push_back(std::move(copy));
+    }
+  }
+  std::stable_sort(copies.begin(), copies.end(),
+                   [](const TRecoveryCopy& a, const TRecoveryCopy& b) { return a.Time > b.Time; });
+  return copies;
+}
+
+bool TRecoveryStore::Take(const TRecoveryCopy& copy, TRawLevel& level, std::string& error) {
+  if (!LoadCopy(copy, level, error)) {
+    return false;
+  }
+  if (!WriteAt(copy.Slot, level, copy.FileName, copy.Time, error)) {
+    return true;  // loaded; the old copy stays until this one can be kept
+  }
+  error.clear();
+  Discard(copy);
+  return true;
+}
+
+void TRecoveryStore::Discard(const TRecoveryCopy& copy) {
+  if (copy.Owner.empty() || copy.Owner == OwnerName) {
+    return;
+  }
+  // A damaged sidecar may not be the one its slot's name gives.
+  RemoveFile(copy.SidecarPath);
+  RemoveCopy(FolderPath, copy.Owner, copy.Slot);
+  // The owner's last copy gone: its temporaries and its lock go too.
+  const auto owners = ListOwners(FolderPath);
+  const auto owner = owners.find(copy.Owner);
+  if (owner == owners.end() || owner->second.Sidecars.empty()) {
+    RemoveOwner(FolderPath, copy.Owner, owner == owners.end() ? TOwnerFiles{} : owner->second);
+  }
+}
+
+// ---- TRecoveryClock. ----------------------------------------------------------------------------
+
+TRecoveryClock::TRecoveryClock(TDuration interval, TDuration idle)
+    : Interval(interval), Idle(idle) {}
+
+void TRecoveryClock::Changed(TTime now) {
+  if (!Pending) {
+    Pending = true;
+    FirstUnwritten = now;
+  }
+  LastChange = now;
+}
+
+std::optional<TRecoveryClock::TTime> TRecoveryClock::DueAt() const {
+  if (!Pending) {
+    return std::nullopt;
+  }
+  const TTime due = std::min(FirstUnwritten + Interval, LastChange + Idle);
+  return RetryAt ? std::max(due, *RetryAt) : due;
+}
+
+bool TRecoveryClock::Due(TTime now) const {
+  const std::optional<TTime> due = DueAt();
+  return due && now >= *due;
+}
+
+void TRecoveryClock::Written(TTime now) {
+  RetryAt.reset();
+  // A change stamped later than the copy's moment is not in it.
+  if (LastChange <= now) {
+    Pending = false;
+  } else {
+    FirstUnwritten = LastChange;
+  }
+}
+
+void TRecoveryClock::Failed(TTime now) {
+  RetryAt = now + Interval;
+}
+
+void TRecoveryClock::Cleared() {
+  Pending = false;
+  RetryAt.reset();
+}
+
+// ---- TRecoveryKeeper. ---------------------------------------------------------------------------
+
+TRecoveryKeeper::TRecoveryKeeper(TRecoveryStore& store, TRecoverySlot slot,
+                                 const TLevelDocument& document, TRecoveryClock clock)
+    : Store(store), Slot(slot), Document(document), Clock(clock) {}
+
+void TRecoveryKeeper::DocumentChanged(TRecoveryClock::TTime now) {
+  if (Document.Modified()) {
+    Clock.Changed(now);
+  } else {
+    Drop();
+  }
+}
+
+bool TRecoveryKeeper::SameAsWritten() const {
+  return HaveWritten && Store.Has(Slot) && WrittenName == Document.FileName() &&
+         std::equal(std::begin(Written.Cells), std::end(Written.Cells),
+                    std::begin(Document.Level().Cells));
+}
+
+std::string TRecoveryKeeper::Tick(TRecoveryClock::TTime now) {
+  if (!Clock.Due(now)) {
+    return "";
+  }
+  if (!Document.Modified()) {
+    Drop();
+    return "";
+  }
+  std::string error;
+  if (SameAsWritten() || Store.Write(Slot, Document.Level(), Document.FileName(), error)) {
+    Clock.Written(now);
+    Failing = false;
+    HaveWritten = true;
+    std::copy(std::begin(Document.Level().Cells), std::end(Document.Level().Cells),
+              std::begin(Written.Cells));
+    WrittenName = Document.FileName();
+    if (Document.Editing()) {
+      Clock.Changed(now);
+    }
+    return "";
+  }
+  Clock.Failed(now);
+  if (Failing) {
+    return "";
+  }
+  Failing = true;
+  return error;
+}
+
+void TRecoveryKeeper::Drop() {
+  // Most commands leave an unmodified level: no files to touch then.
+  if (Store.Has(Slot)) {
+    Store.Remove(Slot);
+  }
+  Clock.Cleared();
+  Failing = false;
+  HaveWritten = false;
+}
+
+// ---- Restoring. ---------------------------------------------------------------------------------
+
+void RestoreRecoveredLevel(TLevelDocument& document, const TRawLevel& level,
+                           const std::string& fileName) {
+  const std::string untitled = TEditLevel().FileName;
+  const bool named = !fileName.empty() && fileName != untitled;
+  if (!named || !document.Load(fileName)) {
+    document.New();
+    document.Level().FileName = named ? fileName : untitled;
+  }
+  document.BeginEdit("Recover");
+  document.RecordBlock(0, 0, LevelWidth, LevelHeight);
+  std::copy(std::begin(level.Cells), std::end(level.Cells), std::begin(document.Level().Cells));
+  document.EndEdit(true);
+}

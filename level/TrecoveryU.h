@@ -1,0 +1,204 @@
+// Recovery copies: while a level has unsaved changes, a copy of it is kept in the user's state
+// folder, so that a crash, a kill or a power cut loses at most the last few seconds of editing.
+// The editor offers the copies of a process that no longer runs at its next start.
+//
+// Files, all in one private folder (0700), per process ("owner" = <pid>-<16 hex random>):
+//   <owner>.lock                  held with flock for as long as the owner lives
+//   <owner>-<slot>-0.vt, -1.vt    the level's 23040 bytes, written alternately
+//   <owner>-<slot>.info           the sidecar: which of the two holds the copy, its checksum,
+//                                 the file name, the time and the owner's process identity
+// Every file is written through WriteFileSafely. A copy goes into the .vt file that the sidecar
+// does not name, and only then is the sidecar replaced: the sidecar's rename is the one moment a
+// copy changes, so a kill at any point leaves the old copy or the new one, each whole and
+// matching its sidecar. (With one .vt file, a kill between the two renames would leave new bytes
+// under the old sidecar, and the last copy would be lost.)
+//
+// Why a random part in the name: process ids are reused, after a reboot even soon, and a new
+// editor that got the pid of a crashed one must neither overwrite nor remove its copies.
+//
+// Whose copies may be taken: a process holds its lock file from its first copy to its end; the
+// kernel lets go of it when the process dies in any way, SIGKILL included. Listing the copies of
+// another owner first takes that owner's lock without waiting, and the copies are offered only
+// when that succeeds AND the owner's process identity (pid, boot id and start time from
+// /proc/<pid>/stat, recorded in the sidecar) no longer runs; either sign of life is enough to
+// leave them alone, so a file system without flock still works, and a reused pid (other start
+// time or other boot) does not keep a dead editor's copies hidden. The lock taken while listing
+// stays held as long as any TRecoveryCopy of that owner exists: two editors starting together
+// never both offer, take or delete the same copies.
+#pragma once
+
+#include "level/Tlevelu.h"
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TLevelDocument;
+
+// The levels the editor keeps copies of.
+enum class TRecoverySlot { Editor, Library };
+// "editor", "library": the word in the file names and the sidecar.
+const char* RecoverySlotName(TRecoverySlot slot);
+std::optional<TRecoverySlot> RecoverySlotFromName(const std::string& name);
+
+// $XDG_STATE_HOME/mapwright/recovery, or ~/.local/state/mapwright/recovery when that is unset or
+// not an absolute path; empty when there is no home folder either.
+std::string DefaultRecoveryFolder();
+
+// The checksum that sidecars keep: SHA-256 of the world file's bytes, as 64 hex digits.
+std::string RecoveryChecksum(const TWorldFileBytes& bytes);
+std::string RecoveryChecksum(const TRawLevel& level);
+
+class TRecoveryClaim;
+
+// A copy left by a process that no longer runs, as Stale() lists it.
+struct TRecoveryCopy {
+  TRecoverySlot Slot = TRecoverySlot::Editor;
+  // The file the level belongs to, or "Untitled"; empty for a damaged copy whose sidecar is
+  // unreadable.
+  std::string FileName;
+  std::int64_t Time = 0;  // when it was written, seconds since the epoch
+  pid_t Pid = 0;          // of the process that wrote it
+  std::string Checksum;
+  // A copy that cannot be taken: the sidecar does not parse, or the bytes it names are missing
+  // or do not match its checksum. Listed so that the user can discard it; never loaded.
+  bool Damaged = false;
+  std::string Problem;  // why, for the user, when Damaged
+
+  // The files, for the store.
+  std::string Owner;
+  std::string SidecarPath;
+  std::string LevelPath;
+  // The owner's lock while this copy (or a copy of it) exists.
+  std::shared_ptr<TRecoveryClaim> Claim;
+};
+
+class TRecoveryStore {
+ public:
+  // `folder` is created (0700, missing parents too) on the first Write; `pid` is the process
+  // whose copies these are, the running process in the editor.
+  TRecoveryStore(std::string folder, pid_t pid);
+  ~TRecoveryStore();
+  TRecoveryStore(const TRecoveryStore&) = delete;
+  TRecoveryStore& operator=(const TRecoveryStore&) = delete;
+
+  const std::string& Folder() const { return FolderPath; }
+  const std::string& Owner() const { return OwnerName; }
+
+  // Replaces this process's copy of `slot` with `level`, belonging to `fileName`. Takes one
+  // write of the level and one of the sidecar; never throws. False, with the reason in `error`,
+  // when the copy could not be written: the previous copy, if any, is then still whole.
+  bool Write(TRecoverySlot slot, const TRawLevel& level, const std::string& fileName,
+             std::string& error);
+  // Removes this process's copy of `slot`, if any: saved, discarded or closed cleanly.
+  void Remove(TRecoverySlot slot);
+  // Whether this process has a copy of `slot` in the folder.
+  bool Has(TRecoverySlot slot) const;
+
+  // The copies of processes that no longer run, newest first; damaged ones included (marked).
+  // Copies of a running editor, and those another editor is offering, are never listed. Stray
+  // files of dead owners without any sidecar are cleaned up on the way.
+  std::vector<TRecoveryCopy> Stale();
+  // Loads the copy into `level` and makes it this process's copy of its slot (same file name
+  // and time), written before the old one is removed, so that a crash right after a restore
+  // loses nothing. False, with the reason, when the copy is damaged or gone; true with a
+  // non-empty `error` when the level was loaded but could not be kept as this process's copy
+  // (the old copy then stays where it was).
+  bool Take(const TRecoveryCopy& copy, TRawLevel& level, std::string& error);
+  // Deletes the copy; the last one of its owner takes the owner's other files along.
+  void Discard(const TRecoveryCopy& copy);
+
+ private:
+  bool WriteAt(TRecoverySlot slot, const TRawLevel& level, const std::string& fileName,
+               std::int64_t time, std::string& error);
+  bool HoldOwnLock(std::string& error);
+
+  std::string FolderPath;
+  pid_t Pid;
+  std::string OwnerName;
+  // The process identity that tells a reused pid apart; empty where /proc does not say.
+  std::string Boot;
+  std::string Start;
+  int LockFd = -1;
+  // Which of the two .vt files holds each slot's copy; -1 for none.
+  int Current[2] = {-1, -1};
+};
+
+// When to write a copy, on a clock the caller gives (steady time in the editor, a made-up one in
+// tests). After a change a copy is due once the changes have gone unwritten for `interval` (so
+// no copy is older than that much editing) or once `idle` has passed since the last change.
+class TRecoveryClock {
+ public:
+  using TTime = std::chrono::steady_clock::time_point;
+  using TDuration = std::chrono::milliseconds;
+
+  explicit TRecoveryClock(TDuration interval = std::chrono::seconds(10),
+                          TDuration idle = std::chrono::milliseconds(1500));
+
+  // The level changed and still differs from its file.
+  void Changed(TTime now);
+  bool Due(TTime now) const;
+  // When Due turns true, for a single-shot timer; none while nothing is waiting to be written.
+  std::optional<TTime> DueAt() const;
+  // A copy of the level as it is at `now` was written.
+  void Written(TTime now);
+  // Writing failed: the changes stay waiting, and the next attempt is due one interval later.
+  void Failed(TTime now);
+  // The level equals its file again (saved, discarded, loaded, new): nothing to write.
+  void Cleared();
+
+ private:
+  TDuration Interval;
+  TDuration Idle;
+  bool Pending = false;
+  TTime FirstUnwritten{};
+  TTime LastChange{};
+  std::optional<TTime> RetryAt;
+};
+
+// The recovery copy of one document, the way the window keeps it: tell it after every change of
+// the document, and call Tick when DueAt comes. A drag tells of its start and its end only, so
+// while an edit is open the keeper looks again one idle time after each copy; a level that did
+// not change since its last copy is not written again.
+class TRecoveryKeeper {
+ public:
+  TRecoveryKeeper(TRecoveryStore& store, TRecoverySlot slot, const TLevelDocument& document,
+                  TRecoveryClock clock = TRecoveryClock());
+
+  // After anything that may have changed the document or its Modified flag: an edit, undo,
+  // redo, save, load, new. An unmodified document has its copy removed.
+  void DocumentChanged(TRecoveryClock::TTime now);
+  // Writes a copy when one is due. Returns the reason of a failed write the first time writing
+  // fails (for the status bar), and empty otherwise, also while it keeps failing.
+  std::string Tick(TRecoveryClock::TTime now);
+  std::optional<TRecoveryClock::TTime> DueAt() const { return Clock.DueAt(); }
+  // The copy is no longer wanted although the document may still be modified: the user chose
+  // to discard the changes, or closes the editor cleanly.
+  void Drop();
+  // Starts over with another clock (other times); nothing is waiting afterwards.
+  void SetClock(TRecoveryClock clock) { Clock = clock; }
+
+ private:
+  bool SameAsWritten() const;
+
+  TRecoveryStore& Store;
+  TRecoverySlot Slot;
+  const TLevelDocument& Document;
+  TRecoveryClock Clock;
+  bool Failing = false;
+  // What the copy in the store holds, while there is one.
+  bool HaveWritten = false;
+  TRawLevel Written;
+  std::string WrittenName;
+};
+
+// Puts a recovered level into the document as a modified level of `fileName`: the file, when it
+// still loads, becomes the state that Undo returns to; otherwise the level starts from an empty
+// one. The recovered cells are one step named "Recover".
+void RestoreRecoveredLevel(TLevelDocument& document, const TRawLevel& level,
+                           const std::string& fileName);

@@ -1,0 +1,51 @@
+// What the recovery tests share: levels made from a seed, comparing cells, the names in a
+// folder, and the id of a process that has ended (a child that exits at once, reaped), which
+// stands for a killed editor whose copies may be taken.
+#pragma once
+
+#include "level/Tlevelu.h"
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Every cell differs from its neighbours, all 16 bits of the codes in use.
+inline TEditLevel PatternLevel(int seed) {
+  TEditLevel level;
+  for (int i = 0; i < LevelCells; ++i) {
+    level.Cells[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(i * 37 + seed * 4099));
+  }
+  return level;
+}
+
+inline bool SameCells(const TRawLevel& a, const TRawLevel& b) {
+  return std::equal(std::begin(a.Cells), std::end(a.Cells), std::begin(b.Cells));
+}
+
+// Sorted; empty for a folder that does not exist.
+inline std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+inline pid_t EndedPid() {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
