@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -30,8 +31,8 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
-
 #include <QToolBar>
+
 #include <tuple>
 
 TEditBuffer* EditBuffer = nullptr;
@@ -86,6 +87,9 @@ TMainForm::TMainForm() : Form(std::make_unique<Ui::TMainForm>()) {
 
 TMainForm::~TMainForm() {
   RemoveHooks();
+  // Before the view it watches, which goes with the window's other children.
+  delete dckOverview;
+  dckOverview = nullptr;
   hide();
   FormDestroy(this);
   if (MainForm == this) {
@@ -211,6 +215,7 @@ void TMainForm::BindEvents() {
   bind(mnuViewCodeBits, &TMainForm::mnuViewCodeBitsClick);
   bind(mnuViewCellInspector, &TMainForm::mnuViewCellInspectorClick);
   bind(mnuViewShowGrid, &TMainForm::mnuViewShowGridClick);
+  bind(mnuViewOverview, &TMainForm::mnuViewOverviewClick);
   connect(mnuViewZoomIn, &QAction::triggered, this, [this] { ZoomTarget().ZoomIn(); });
   connect(mnuViewZoomOut, &QAction::triggered, this, [this] { ZoomTarget().ZoomOut(); });
   connect(mnuViewActualSize, &QAction::triggered, this,
@@ -329,10 +334,19 @@ void TMainForm::BuildZoomItems() {
   mnuView->addSeparator();
   // Ctrl and "=" as well, the key "+" shares on many keyboards.
   mnuViewZoomIn = item(
-      "Zoom &In", {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+      "&Zoom In", {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
   mnuViewZoomOut = item("Zoom &Out", {QKeySequence(QKeySequence::ZoomOut)});
   mnuViewActualSize = item("&Actual Size", {QKeySequence(Qt::CTRL | Qt::Key_0)});
   mnuViewFit = item("&Fit", {});
+  mnuViewOverview = item("O&verview", {});
+  mnuViewOverview->setCheckable(true);
+  dckOverview = new QDockWidget(QStringLiteral("Overview"), this);
+  dckOverview->setObjectName(QStringLiteral("dckOverview"));
+  dckOverview->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  Overview = new TLevelOverview(*sbxEditor, *imgEditor, dckOverview);
+  dckOverview->setWidget(Overview);
+  addDockWidget(Qt::RightDockWidgetArea, dckOverview);
+  dckOverview->hide();
   mnuView->addSeparator();
   mnuViewShowGrid = item("Show &Grid", {QKeySequence(Qt::CTRL | Qt::Key_G)});
   mnuViewShowGrid->setCheckable(true);
@@ -523,6 +537,8 @@ void TMainForm::ApplyPrefs() {
   tbTools->setVisible(Prefs->Get(TPref::ToolBar));
   mnuViewCellInspector->setChecked(Prefs->Get(TPref::CellInspector));
   dckCell->setVisible(Prefs->Get(TPref::CellInspector));
+  mnuViewOverview->setChecked(Prefs->Get(TPref::Overview));
+  dckOverview->setVisible(Prefs->Get(TPref::Overview));
   CreateZooms();
 }
 
@@ -626,15 +642,27 @@ void TMainForm::CycleLibraryHeight() {
   }
 }
 
+// Space held turns a left drag into a pan. A release that went to another window while this
+// one was inactive must not leave it held.
+void TMainForm::TrackSpace(const QObject* watched, const QEvent& event) {
+  if (watched == this && event.type() == QEvent::WindowDeactivate) {
+    SpaceHeld = false;
+    return;
+  }
+  if (event.type() != QEvent::KeyPress && event.type() != QEvent::KeyRelease) {
+    return;
+  }
+  const auto& key = static_cast<const QKeyEvent&>(event);
+  if (key.key() == Qt::Key_Space && !key.isAutoRepeat()) {
+    SpaceHeld = event.type() == QEvent::KeyPress;
+  }
+}
+
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyRelease) {
     PreviewedKey = nullptr;
   }
-  if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
-      !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-    SpaceHeld = event->type() == QEvent::KeyPress;
-  }
+  TrackSpace(watched, *event);
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
       static_cast<QWidget*>(watched)->window() != this) {
     return false;
@@ -1096,6 +1124,10 @@ void TMainForm::mnuViewCodeBitsClick(QObject*) {
 void TMainForm::mnuViewCellInspectorClick(QObject*) {
   TogglePref(*mnuViewCellInspector, TPref::CellInspector,
              [this](bool on) { dckCell->setVisible(on); });
+}
+
+void TMainForm::mnuViewOverviewClick(QObject*) {
+  TogglePref(*mnuViewOverview, TPref::Overview, [this](bool on) { dckOverview->setVisible(on); });
 }
 
 // The grid as the settings dialog's OK sets it, both level views drawn again.

@@ -10,6 +10,7 @@
 #include "mainwindow/TfileWatchU.h"
 #include "mainwindow/Tgestureu.h"
 #include "mainwindow/TinspectorLinkU.h"
+#include "mainwindow/TlevelOverviewU.h"
 #include "mainwindow/Tlevelviewu.h"
 #include "mainwindow/TtoolBoxU.h"
 #include "mainwindow/TviewZoomU.h"
@@ -34,6 +35,7 @@ namespace Ui {
 class TMainForm;
 }
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -106,9 +108,13 @@ class TMainForm : public QMainWindow,
   QAction* mnuViewZoomOut;
   QAction* mnuViewActualSize;
   QAction* mnuViewFit;
+  QAction* mnuViewOverview;
   QAction* mnuViewShowGrid;
   QAction* mnuViewLibraryHeight;
   TCellInspector* dckCell;
+  // The whole editor level scaled down, with the part its view shows; hidden unless asked for.
+  QDockWidget* dckOverview;
+  TLevelOverview* Overview;
   QMenu* mnuHelp;
   QAction* About1;
   QSplitter* spltLeftRight;
@@ -218,6 +224,7 @@ class TMainForm : public QMainWindow,
   void mnuViewCodeBitsClick(QObject* Sender);
   void mnuViewCellInspectorClick(QObject* Sender);
   void mnuViewShowGridClick(QObject* Sender);
+  void mnuViewOverviewClick(QObject* Sender);
   // The next of the library's four heights, as F9 gives it.
   void CycleLibraryHeight();
   // The zoom and scrolling of each of the four views; they exist from the create event on.
@@ -271,6 +278,7 @@ class TMainForm : public QMainWindow,
   void ViewUsed(TLevelView& view) override { ActiveView = &view; }
   void CellHovered(TLevelView& view, int col, int row) override;
   void BindEvents();
+  void TrackSpace(const QObject* watched, const QEvent& event);
   void InstallHooks();
   void RemoveHooks();
   void SetUpDialogs();

@@ -98,7 +98,8 @@ bool TViewZoom::eventFilter(QObject* watched, QEvent* event) {
 bool TViewZoom::Wheel(QWheelEvent& event) {
   Used();
   const Qt::KeyboardModifiers keys = event.modifiers();
-  const int delta = event.angleDelta().y();
+  // Some window systems turn a wheel with Shift held into a sideways turn themselves.
+  const int delta = event.angleDelta().y() != 0 ? event.angleDelta().y() : event.angleDelta().x();
   if ((keys & Qt::ControlModifier) != 0) {
     WheelTurn += delta;
     int percent = Zoom();

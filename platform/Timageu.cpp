@@ -130,8 +130,17 @@ TImage::~TImage() = default;
 void TImage::AttachCanvas() {
   PictureCanvas = std::make_unique<TCanvas>(PictureImage);
   PictureCanvas->OnChange = [this](const TRect& r) {
-    UpdatePicture(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
+    const QRect changed(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    UpdatePicture(changed);
+    PictureChanged(changed);
   };
+  PictureChanged(PictureImage.rect());
+}
+
+void TImage::PictureChanged(const QRect& picture) {
+  if (OnPictureChanged) {
+    OnPictureChanged(picture);
+  }
 }
 
 void TImage::SetBounds(int left, int top, int width, int height) {

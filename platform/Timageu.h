@@ -65,6 +65,8 @@ class TImage : public QWidget {
   // Paints over the picture inside the exposed rectangle, when set: what is shown on the screen
   // only, never part of the picture.
   std::function<void(QPainter& painter, const QRect& exposed)> OnPaintOverlay;
+  // The pixels `picture` of the picture changed, drawn on or replaced; in picture pixels.
+  std::function<void(const QRect& picture)> OnPictureChanged;
 
   QImage& Picture() { return PictureImage; }
   TCanvas& Canvas() { return *PictureCanvas; }
@@ -105,6 +107,7 @@ class TImage : public QWidget {
 
  private:
   void AttachCanvas();
+  void PictureChanged(const QRect& picture);
   void DispatchMouse(unsigned msg, const QMouseEvent& event);
   // Every picture pixel as a block of screen pixels, nearest neighbour; the overlay scaled too.
   void PaintZoomed(QPainter& painter, const QRegion& region);

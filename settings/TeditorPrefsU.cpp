@@ -13,12 +13,13 @@ struct TPrefKey {
 };
 
 // In the order of TPref.
-constexpr std::array<TPrefKey, 5> Keys{{
+constexpr std::array<TPrefKey, PrefCount> Keys{{
     {"Tools", "SkipZero", false},
     {"View", "ToolBar", true},
     {"View", "StampPreview", true},
     {"View", "CodeBits", false},
     {"View", "CellInspector", false},
+    {"View", "Overview", false},
 }};
 
 constexpr const char* ZoomSection = "Zoom";

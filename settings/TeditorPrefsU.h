@@ -10,7 +10,9 @@ enum class TPref {
   StampPreview,   // [View] StampPreview: the buffer is shown where a stamp would put it
   CodeBits,       // [View] CodeBits: the data bits of background codes are shown
   CellInspector,  // [View] CellInspector: the dock that shows and sets a cell's code
+  Overview,       // [View] Overview: the dock that shows the whole editor level scaled down
 };
+inline constexpr int PrefCount = 6;
 
 // The views that zoom, each remembered under [Zoom] by its name, in percent.
 enum class TZoomView { Palette, Buffer, Library, Editor };
@@ -34,7 +36,7 @@ class TEditorPrefs {
   void SaveZooms();
 
  private:
-  std::array<bool, 5> Values{};
+  std::array<bool, PrefCount> Values{};
   std::array<int, ZoomViewCount> Zooms{};
   std::array<int, ZoomViewCount> StoredZooms{};
 };

@@ -934,6 +934,15 @@ std::vector<TItem> ItemsOf(const QMenu& menu) {
   return items;
 }
 
+void ExpectItems(const QMenu& menu, const std::vector<TItem>& expected) {
+  const std::vector<TItem> items = ItemsOf(menu);
+  ASSERT_EQ(items.size(), expected.size()) << menu.title().toStdString();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].Text, expected[i].Text) << i;
+    EXPECT_EQ(items[i].Shortcut, expected[i].Shortcut) << expected[i].Text.toStdString();
+  }
+}
+
 TEST_F(Commands, TheMenuBarHoldsFileEditAndHelp) {
   StartEditor();
   QStringList titles;
@@ -942,29 +951,38 @@ TEST_F(Commands, TheMenuBarHoldsFileEditAndHelp) {
   }
   EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Tools", "&Help"}));
 
-  const std::vector<TItem> file = ItemsOf(*Form().mnuFile);
-  const std::vector<TItem> expected = {
-      {"&New", QKeySequence(Qt::CTRL | Qt::Key_N)},
-      {"&Open...", QKeySequence(Qt::CTRL | Qt::Key_O)},
-      {"Open &Recent", {}},
-      {"&Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
-      {"Save &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-      {"Re&vert", {}},
-      {"-", {}},
-      {"&Export", {}},
-      {"&Import", {}},
-      {"-", {}},
-      {"Settings...", {}},
-      {"-", {}},
-      {"E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q)}};
-  ASSERT_EQ(file.size(), expected.size());
-  for (std::size_t i = 0; i < file.size(); ++i) {
-    EXPECT_EQ(file[i].Text, expected[i].Text) << i;
-    EXPECT_EQ(file[i].Shortcut, expected[i].Shortcut) << expected[i].Text.toStdString();
-  }
+  ExpectItems(*Form().mnuFile, {{"&New", QKeySequence(Qt::CTRL | Qt::Key_N)},
+                                {"&Open...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+                                {"Open &Recent", {}},
+                                {"&Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
+                                {"Save &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+                                {"Re&vert", {}},
+                                {"-", {}},
+                                {"&Export", {}},
+                                {"&Import", {}},
+                                {"-", {}},
+                                {"Settings...", {}},
+                                {"-", {}},
+                                {"E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q)}});
   EXPECT_EQ(Form().mnuFile->actions()[0], Form().mnuFileNew);
   EXPECT_EQ(Form().mnuFile->actions().back(), Form().mnuFileExit);
   EXPECT_EQ(Form().mnuFile->actions()[5], Form().mnuFileRevert);
+
+  // The View menu, between Edit and Tools: what is shown, then zooming, then the grid and the
+  // library's height.
+  ExpectItems(*Form().mnuView, {{"&Tool Bar", {}},
+                                {"Show Stamp &Preview", {}},
+                                {"Show Code &Bits", {}},
+                                {"Cell &Inspector", {}},
+                                {"-", {}},
+                                {"&Zoom In", QKeySequence(QKeySequence::ZoomIn)},
+                                {"Zoom &Out", QKeySequence(QKeySequence::ZoomOut)},
+                                {"&Actual Size", QKeySequence(Qt::CTRL | Qt::Key_0)},
+                                {"&Fit", {}},
+                                {"O&verview", {}},
+                                {"-", {}},
+                                {"Show &Grid", QKeySequence(Qt::CTRL | Qt::Key_G)},
+                                {"Cycle Library &Height", QKeySequence(Qt::Key_F9)}});
 
   const std::vector<TItem> help = ItemsOf(*Form().mnuHelp);
   ASSERT_EQ(help.size(), 1u);

@@ -5,8 +5,10 @@
 #include "platform/TzoomU.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -151,6 +153,15 @@ class Zoom : public EditorTest {
   void Start() {
     StartEditor();
     Form().resize(900, 700);
+    QApplication::processEvents();
+    // The pointer over the menu bar's empty end, over no view, so that the zoom items act on the
+    // view used last; a real window system has the pointer anywhere.
+    QMenuBar& bar = *Form().MainMenu1;
+    QCursor::setPos(bar.mapToGlobal(QPoint(bar.width() - 2, bar.height() / 2)));
+    // The keys' shortcuts need the window active, which a window system without a manager
+    // does not make it by itself.
+    Form().activateWindow();
+    static_cast<void>(QTest::qWaitForWindowActive(&Form(), 2000));
     QApplication::processEvents();
   }
 
@@ -353,6 +364,12 @@ TEST_F(Zoom, MenuItemsActOnTheViewUsedLastAndTheTitleShowsTheZoom) {
   // Ctrl+- through the window's shortcut map reaches the library, used last.
   QTest::keyClick(Form().windowHandle(), Qt::Key_Minus, Qt::ControlModifier);
   EXPECT_EQ(Form().ZoomOf(TZoomView::Library).Zoom(), 67);
+  // The view under the pointer comes before the one used last.
+  QCursor::setPos(Form().sbxPalette->viewport()->mapToGlobal(QPoint(20, 20)));
+  QApplication::processEvents();
+  Form().mnuViewZoomIn->trigger();
+  EXPECT_EQ(Form().ZoomOf(TZoomView::Palette).Zoom(), 150);
+  EXPECT_EQ(Form().ZoomOf(TZoomView::Library).Zoom(), 67);
 }
 
 TEST_F(Zoom, FitShowsTheWholeLevel) {
@@ -413,6 +430,18 @@ TEST_F(Zoom, MiddleAndSpaceDragsScrollAndTheWheelScrollsBothWays) {
   EXPECT_GT(HBar().value(), still.x());
   EXPECT_EQ(VBar().value(), down);
   EXPECT_EQ(Editor().Zoom(), 200);
+
+  // Space let go while another window had the keys: the next left press edits again.
+  QApplication::sendEvent(Form().sbxEditor, &space);
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QApplication::sendEvent(&Form(), &deactivate);
+  const QPoint at = image->mapFrom(viewport, QPoint(200, 150));
+  Enter(image, at.x(), at.y());
+  Move(image, at.x(), at.y());
+  Press(image, Qt::LeftButton, at.x(), at.y());
+  Release(image, Qt::LeftButton, at.x(), at.y());
+  const QPoint pixel = Form().imgEditor->PictureAt(QPointF(at));
+  EXPECT_EQ(EditorLevel->GetCell(pixel.x() / 16, pixel.y() / 16), TRawLevel::IndexToCode(9));
 }
 
 TEST_F(Zoom, ShowGridSetsTheSettingAndRedrawsBothViews) {
@@ -544,6 +573,171 @@ TEST_F(Zoom, AStampRepaintsOnlyItsCellsOnTheScreen) {
         << log.Painted.boundingRect().x() << "," << log.Painted.boundingRect().y() << " "
         << log.Painted.boundingRect().width();
   }
+}
+
+// ---- The overview ------------------------------------------------------------------------------
+
+// Each pixel the rounded average of the block of picture pixels it stands for.
+QImage Averaged(const QImage& picture, QSize size) {
+  QImage out(size, QImage::Format_RGB32);
+  const int across = picture.width() / size.width();
+  const int down = picture.height() / size.height();
+  const int count = across * down;
+  for (int y = 0; y < size.height(); ++y) {
+    for (int x = 0; x < size.width(); ++x) {
+      int red = 0;
+      int green = 0;
+      int blue = 0;
+      for (int v = 0; v < down; ++v) {
+        for (int u = 0; u < across; ++u) {
+          const QRgb p = picture.pixel(x * across + u, y * down + v);
+          red += qRed(p);
+          green += qGreen(p);
+          blue += qBlue(p);
+        }
+      }
+      const auto mean = [count](int sum) { return (sum + count / 2) / count; };
+      out.setPixel(x, y, qRgb(mean(red), mean(green), mean(blue)));
+    }
+  }
+  return out;
+}
+
+class Overview : public Zoom {
+ protected:
+  TLevelOverview& Pane() { return *Form().Overview; }
+
+  // Shown at a size whose every pixel stands for a whole block of picture pixels: 8 x 8, or
+  // 4 x 4 at two device pixels a pixel.
+  void ShowOverview() {
+    Form().mnuViewOverview->trigger();
+    ASSERT_TRUE(Form().dckOverview->isVisible());
+    // Docked at the left, where even the small screen of two device pixels a pixel holds it.
+    Form().move(0, 0);
+    Form().addDockWidget(Qt::LeftDockWidgetArea, Form().dckOverview);
+    Pane().setFixedSize(256, 180);
+    QApplication::processEvents();
+  }
+
+  qreal Ratio() { return Form().devicePixelRatioF(); }
+
+  // The overview's scaled picture as the screen has it, device pixels.
+  QImage Shown() {
+    QApplication::processEvents();
+    const QRect shown = Pane().ShownPicture().toAlignedRect();
+    const QPoint at = Pane().mapTo(&Form(), shown.topLeft());
+    return Form()
+        .screen()
+        ->grabWindow(Form().winId(), at.x(), at.y(), shown.width(), shown.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+
+  // Device pixels of `shown` that differ from the level's fresh picture scaled down, leaving
+  // out those within two pixels of the visible part's frame.
+  int Mismatches(const QImage& shown) {
+    const QImage expected = Averaged(FreshDraw(*EditorLevel, Palette), shown.size());
+    const QPointF origin = Pane().ShownPicture().topLeft();
+    const QRectF frame = Pane().OverviewOf(QRectF(Pane().VisiblePart())).translated(-origin);
+    const QRectF outer = frame.adjusted(-2, -2, 2, 2);
+    const QRectF inner = frame.adjusted(2, 2, -2, -2);
+    int wrong = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        const QPointF at((x + 0.5) / Ratio(), (y + 0.5) / Ratio());
+        const bool onFrame = outer.contains(at) && !inner.contains(at);
+        wrong += !onFrame && shown.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+      }
+    }
+    return wrong;
+  }
+
+  // The device pixels of the overview's picture that show `picture`.
+  QRect DeviceRectOf(const QRect& picture) {
+    const QRectF r =
+        Pane().OverviewOf(QRectF(picture)).translated(-Pane().ShownPicture().topLeft());
+    return QRectF(r.topLeft() * Ratio(), r.size() * Ratio()).toAlignedRect();
+  }
+};
+
+TEST_F(Overview, ItShowsTheWholeLevelScaledDownAndFollowsEveryEdit) {
+  Start();
+  ShowOverview();
+  EXPECT_NE(ReadSettings().find("[View]\nOverview=1\n"), std::string::npos) << ReadSettings();
+  Editor().ZoomAbout(200, QPointF());
+  ScrollTo({40 * 16, 30 * 16});
+  const QImage before = Shown();
+  ASSERT_EQ(before.size(), (QSize(256, 180) * Ratio()));
+  EXPECT_EQ(Mismatches(before), 0);
+
+  // A stamp through the window at 200 %, the pointer gone again so that no outline is left.
+  EditBuffer->SetCell(0, 0, TRawLevel::IndexToCode(300));
+  EditBuffer->SetSize(1, 1);
+  const QPoint at = Form().imgEditor->ScreenOf({45 * 16 + 8, 33 * 16 + 8}) -
+                    QPoint(HBar().value(), VBar().value());
+  ClickViewport(at);
+  Leave(Form().imgEditor);
+  ASSERT_EQ(EditorLevel->GetCell(45, 33), TRawLevel::IndexToCode(300));
+  const QRect cell = DeviceRectOf(QRect(45 * 16, 33 * 16, 16, 16));
+  const QImage stamped = Shown();
+  EXPECT_EQ(Mismatches(stamped), 0);
+  EXPECT_NE(stamped.copy(cell), before.copy(cell));
+
+  // Undone, and a whole level opened anew.
+  Form().mnuEditUndo->trigger();
+  const QImage undone = Shown();
+  EXPECT_EQ(Mismatches(undone), 0);
+  EXPECT_EQ(undone.copy(cell), before.copy(cell));
+  for (int i = 0; i < 128 * 90; ++i) {
+    EditorLevel->Cells[i] = TRawLevel::IndexToCode(i % 400);
+  }
+  Form().RedrawEditorView();
+  EXPECT_EQ(Mismatches(Shown()), 0);
+}
+
+TEST_F(Overview, TheFrameIsTheVisiblePartAndDraggingItScrollsTheView) {
+  Start();
+  ShowOverview();
+  Editor().ZoomAbout(200, QPointF());
+  ScrollTo({40 * 16, 30 * 16});
+  const QSize viewport = Form().sbxEditor->viewport()->size();
+  const QRect visible = Pane().VisiblePart();
+  EXPECT_EQ(visible, PictureRectOf(QRect(QPoint(HBar().value(), VBar().value()), viewport), 200));
+  EXPECT_EQ(visible.topLeft(), QPoint(HBar().value() / 2, VBar().value() / 2));
+
+  // Held inside the frame and moved by 10 x 6 overview pixels, 80 x 48 picture pixels.
+  const QPoint grip = Pane().OverviewOf(QRectF(visible)).center().toPoint();
+  Press(&Pane(), Qt::LeftButton, grip.x(), grip.y());
+  Move(&Pane(), grip.x() + 10, grip.y() + 6, Qt::LeftButton);
+  Release(&Pane(), Qt::LeftButton, grip.x() + 10, grip.y() + 6);
+  const QPoint moved = Pane().VisiblePart().topLeft() - visible.topLeft();
+  EXPECT_LE(std::abs(moved.x() - 80), 1) << moved.x();
+  EXPECT_LE(std::abs(moved.y() - 48), 1) << moved.y();
+  EXPECT_EQ(Editor().Zoom(), 200);
+
+  // The screen shows the frame where it went: white just inside, black just outside.
+  const QImage shown = Shown();
+  const QRect frame = DeviceRectOf(Pane().VisiblePart());
+  const auto hasAround = [&](QPoint p, QRgb colour) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (shown.valid(p + QPoint(dx, dy)) && shown.pixel(p + QPoint(dx, dy)) == colour) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(hasAround(frame.topLeft(), qRgb(255, 255, 255)));
+  EXPECT_TRUE(hasAround(frame.topLeft() - QPoint(2, 2) * Ratio() / 2, qRgb(0, 0, 0)));
+
+  // A press beside the frame centres the view there.
+  const QPointF middle = Pane().OverviewOf(QRectF(1024, 720, 0, 0)).topLeft();
+  Press(&Pane(), Qt::LeftButton, static_cast<int>(middle.x()), static_cast<int>(middle.y()));
+  Release(&Pane(), Qt::LeftButton, static_cast<int>(middle.x()), static_cast<int>(middle.y()));
+  const QPoint centre = Pane().VisiblePart().center();
+  EXPECT_LE(std::abs(centre.x() - 1024), 9) << centre.x();
+  EXPECT_LE(std::abs(centre.y() - 720), 9) << centre.y();
 }
 
 }  // namespace
