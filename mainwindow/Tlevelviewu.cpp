@@ -5,6 +5,7 @@
 #include "platform/Tcanvasu.h"
 
 #include <QPainter>
+#include <QPen>
 #include <QRect>
 
 #include <algorithm>
@@ -89,6 +90,23 @@ void TLevelView::PaintOverlay(QPainter& painter, const QRect& exposed) {
     Preview.Paint(painter, exposed, EditBuffer, PaletteCanvas(), PreviewCells,
                   ToolOptions.SkipZero);
   }
+  if (ViewRect.RectShown && Image.Zoom() < ActualSize) {
+    PaintScreenOutline(painter);
+  }
+}
+
+// Dashed white on black, so that it shows on any tiles; one screen pixel wide, on the screen
+// pixels that show the outline's picture pixels, so that its repaints cover it.
+void TLevelView::PaintScreenOutline(QPainter& painter) const {
+  const QRect screen = ScreenRectOf(OutlinePixels(), Image.Zoom(), 1.0);
+  painter.save();
+  painter.resetTransform();
+  painter.setPen(QPen(Qt::white, 0, Qt::DashLine));
+  painter.setBackgroundMode(Qt::OpaqueMode);
+  painter.setBackground(Qt::black);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(screen.adjusted(0, 0, -1, -1));
+  painter.restore();
 }
 
 // The preview follows the pointer while the tool waits for a press; during a drag it would only
@@ -144,17 +162,23 @@ void TLevelView::SetOutlineCells(const TCellRect& cells) {
   ViewRect.EndY = cells.Bottom * TileSize;
 }
 
-void TLevelView::ToggleRect() {
+QRect TLevelView::OutlinePixels() const {
   const TViewRect& r = ViewRect;
   const int x1 = std::min(r.AnchorX, r.EndX);
   const int y1 = std::min(r.AnchorY, r.EndY);
   const int x2 = std::max(r.AnchorX, r.EndX);
   const int y2 = std::max(r.AnchorY, r.EndY);
   // The first and the last pixel column and row of the cells the outline goes round.
-  const int left = CellOf(x1) * TileSize;
-  const int top = CellOf(y1) * TileSize;
-  const int lastX = CellOf(x2) * TileSize + TileSize - 1;
-  const int lastY = CellOf(y2) * TileSize + TileSize - 1;
+  return {QPoint(CellOf(x1) * TileSize, CellOf(y1) * TileSize),
+          QPoint(CellOf(x2) * TileSize + TileSize - 1, CellOf(y2) * TileSize + TileSize - 1)};
+}
+
+void TLevelView::ToggleRect() {
+  const QRect outline = OutlinePixels();
+  const int left = outline.left();
+  const int top = outline.top();
+  const int lastX = outline.right();
+  const int lastY = outline.bottom();
   // The border alone, each pixel once (a line leaves out its end point): the same pixels a
   // not-xor rectangle with the white brush changes, without reading and writing the whole inside,
   // and only the four lines are reported for repainting.

@@ -114,6 +114,11 @@ class TLevelView {
   TStampPreview Preview;
 
   void PaintOverlay(QPainter& painter, const QRect& exposed);
+  // The picture pixels the outline goes over: its first to its last column and row.
+  QRect OutlinePixels() const;
+  // Below 100 % the picture's one-pixel outline may fall between the screen's pixels; the
+  // screen then gets a line of its own there.
+  void PaintScreenOutline(QPainter& painter) const;
   void PlacePreview(int x, int y);
 };
 

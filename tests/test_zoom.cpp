@@ -306,6 +306,61 @@ TEST_F(Zoom, TheGridAndTheOutlineScaleWithTheTiles) {
   EXPECT_EQ(wrong, 0);
 }
 
+// Zoomed out, most picture pixels fall between the screen's; the outline must not.
+TEST_F(Zoom, ZoomedOutTheOutlineGoesAllRoundItsCellsOnTheScreen) {
+  Start();
+  if (Form().mnuViewStampPreview->isChecked()) {
+    Form().mnuViewStampPreview->trigger();
+  }
+  TImage* image = Form().imgEditor;
+  const qreal dpr = Form().devicePixelRatioF();
+  const auto grab = [image] {
+    return image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  for (const int percent : {25, 33, 50, 67}) {
+    SCOPED_TRACE(percent);
+    Editor().ZoomAbout(percent, QPointF());
+    ScrollTo({30 * 16, 20 * 16});
+    const QPoint at = image->ScreenOf({31 * 16 + 8, 21 * 16 + 8});
+    Enter(image, at.x(), at.y());
+    Move(image, at.x(), at.y());
+    ASSERT_TRUE(Form().EditorRect.RectShown);
+    const QImage shown = grab();
+    Leave(image);
+    const QImage bare = grab();
+    const QRect screen = ScreenRectOf(QRect(31 * 16, 21 * 16, 16, 16), percent, dpr);
+    // Every screen pixel of the rectangle's border shows something of the outline.
+    const auto differs = [&](int x, int y) {
+      for (int v = 0; v < static_cast<int>(dpr); ++v) {
+        for (int u = 0; u < static_cast<int>(dpr); ++u) {
+          const QPoint p(static_cast<int>(x * dpr) + u, static_cast<int>(y * dpr) + v);
+          if (shown.pixel(p) != bare.pixel(p)) {
+            return true;
+          }
+        }
+      }
+      return false;
+    };
+    int missing = 0;
+    for (int x = screen.left(); x <= screen.right(); ++x) {
+      missing += (differs(x, screen.top()) ? 0 : 1) + (differs(x, screen.bottom()) ? 0 : 1);
+    }
+    for (int y = screen.top(); y <= screen.bottom(); ++y) {
+      missing += (differs(screen.left(), y) ? 0 : 1) + (differs(screen.right(), y) ? 0 : 1);
+    }
+    EXPECT_EQ(missing, 0);
+    // And nothing beyond it.
+    int outside = 0;
+    const QRect device(screen.topLeft() * dpr, screen.size() * dpr);
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        outside += !device.contains(x, y) && shown.pixel(x, y) != bare.pixel(x, y) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(outside, 0);
+  }
+}
+
 TEST_F(Zoom, ZoomingAboutThePointerKeepsTheCellUnderIt) {
   Start();
   // The pointer over the middle of cell (25, 17).
