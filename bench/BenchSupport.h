@@ -64,9 +64,8 @@ inline bool InitializeRepeated(int argc, char** argv) {
   return !benchmark::ReportUnrecognizedArguments(count, args.data());
 }
 
-// The reference every ratio is taken against: one copy of a level view's whole surface.
-inline void MemcpySurface(benchmark::State& state) {
-  const std::size_t bytes = std::size_t(LevelWidth * TileSize) * (LevelHeight * TileSize) * 4;
+// One memcpy of `bytes` bytes, the cheapest thing that touches as many pixels.
+inline void MemcpyBytes(benchmark::State& state, std::size_t bytes) {
   std::vector<unsigned char> from(bytes, 1);
   std::vector<unsigned char> to(bytes, 2);
   for (auto _ : state) {
@@ -74,4 +73,9 @@ inline void MemcpySurface(benchmark::State& state) {
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
   }
+}
+
+// The reference every ratio is taken against: one copy of a level view's whole surface.
+inline void MemcpySurface(benchmark::State& state) {
+  MemcpyBytes(state, std::size_t(LevelWidth * TileSize) * (LevelHeight * TileSize) * 4);
 }

@@ -98,9 +98,42 @@ QRgb PixelAt(const QRgb* row, int column) {
   return column < 0 ? qRgb(0, 0, 0) : row[column];
 }
 
+// `count` picture pixels from `in`, each as `Factor` device pixels; a fixed factor lets the
+// compiler write whole vectors.
+template <int Factor>
+void Repeat(QRgb* out, const QRgb* in, int count) {
+  for (int i = 0; i < count; ++i) {
+    const QRgb pixel = in[i];
+    for (int k = 0; k < Factor; ++k) {
+      out[i * Factor + k] = pixel;
+    }
+  }
+}
+
+void Repeat(QRgb* out, const QRgb* in, int count, int factor) {
+  switch (factor) {
+    case 1:
+      std::memcpy(out, in, static_cast<std::size_t>(count) * sizeof(QRgb));
+      return;
+    case 2:
+      Repeat<2>(out, in, count);
+      return;
+    case 3:
+      Repeat<3>(out, in, count);
+      return;
+    case 4:
+      Repeat<4>(out, in, count);
+      return;
+    default:
+      for (int i = 0; i < count; ++i) {
+        std::fill(out + i * factor, out + (i + 1) * factor, in[i]);
+      }
+  }
+}
+
 // One device row from one picture row: `map` holds the picture column of each device pixel,
 // or -1 beyond the picture. From `begin` to `whole` the pixels come in whole runs of `factor`
-// device pixels per picture pixel, written without a lookup each.
+// device pixels per picture pixel, one picture pixel after the other.
 void ZoomRow(QRgb* out, const QRgb* in, const std::vector<int>& map, int begin, int whole,
              int factor) {
   const int width = static_cast<int>(map.size());
@@ -108,8 +141,9 @@ void ZoomRow(QRgb* out, const QRgb* in, const std::vector<int>& map, int begin, 
   for (; x < begin; ++x) {
     out[x] = PixelAt(in, map[x]);
   }
-  for (; factor > 0 && x + factor <= whole; x += factor) {
-    std::fill(out + x, out + x + factor, in[map[x]]);
+  if (factor > 0 && whole > begin) {
+    Repeat(out + begin, in + map[begin], (whole - begin) / factor, factor);
+    x = whole;
   }
   for (; x < width; ++x) {
     out[x] = PixelAt(in, map[x]);
