@@ -11,7 +11,7 @@
 #include "settings/SettingsFormU.h"
 #include "settings/Tsettingsu.h"
 
-#include "BenchScene.h"
+#include "BenchEditorFolders.h"
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -257,21 +257,16 @@ int main(int argc, char** argv) {
   // The window needs no display, and the editor and its children keep their files in folders
   // of their own.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const std::filesystem::path config = MakeTempFolder();
-  const std::filesystem::path program = MakeTempFolder();
-  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  TBenchFolders folders;
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
-  FillProgramFolder(program);
-  SetProgramDirectory(program.string());
-  ChildSetup() = {ChildProgram(argv[0]), program.string()};
+  folders.FillProgram();
+  ChildSetup() = {ChildProgram(argv[0]), folders.Program.string()};
 
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   CloseEditor();
-  std::filesystem::remove_all(config);
-  std::filesystem::remove_all(program);
 
   const auto& peaks = Peaks();
   if (peaks.count("editor") && peaks.count("bare")) {

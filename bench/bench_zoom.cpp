@@ -13,9 +13,8 @@
 //     zoom_step/memcpy_window=<ratio> zoom_step_cpu_ms=<ms> zoom_step_cpu_ms_worst=<ms>
 // (one line: the mean step of the fastest repetition, and the slowest step of all).
 #include "mainwindow/Main.h"
-#include "platform/Applicationu.h"
 
-#include "BenchScene.h"
+#include "BenchEditorFolders.h"
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -157,13 +156,10 @@ int main(int argc, char** argv) {
   }
   // The platform the caller chose; without one the window needs no display.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const std::filesystem::path config = MakeTempFolder();
-  const std::filesystem::path program = MakeTempFolder();
-  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  TBenchFolders folders;
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
-  FillProgramFolder(program);
-  SetProgramDirectory(program.string());
+  folders.FillProgram();
 
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -174,8 +170,6 @@ int main(int argc, char** argv) {
               viewport.height(), Editor().devicePixelRatioF());
   delete MainForm;
   MainForm = nullptr;
-  std::filesystem::remove_all(config);
-  std::filesystem::remove_all(program);
 
   const auto step = reporter.Times.find("zoom_step");
   std::printf(
