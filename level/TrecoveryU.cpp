@@ -136,26 +136,37 @@ std::string BootId() {
   return text;
 }
 
-// Field 22 of /proc/<pid>/stat, the start time in clock ticks since boot; empty when unknown.
-// The command name (field 2) may hold spaces and parentheses, so fields count from the last ')'.
-std::string StartTime(pid_t pid) {
+// The state (field 3) and the start time in clock ticks since boot (field 22) of
+// /proc/<pid>/stat; empty when unknown. The command name (field 2) may hold spaces and
+// parentheses, so fields count from the last ')'.
+struct TProcessStat {
+  std::string State;
+  std::string Start;
+};
+
+TProcessStat ProcessStat(pid_t pid) {
   const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t close = stat.rfind(')');
+  TProcessStat result;
   if (close == std::string::npos) {
-    return "";
+    return result;
   }
   std::istringstream fields(stat.substr(close + 1));
   std::string field;
   for (int number = 3; number <= 22 && fields >> field; ++number) {
-    if (number == 22) {
-      return field;
+    if (number == 3) {
+      result.State = field;
+    } else if (number == 22) {
+      result.Start = field;
     }
   }
-  return "";
+  return result;
 }
 
-// False only when the process is certainly gone: another boot, no such pid, or a pid that now
-// belongs to a process started at another time. What cannot be told counts as running.
+// False only when the process is certainly gone: another boot, no such pid, a pid that now
+// belongs to a process started at another time, or one that has died and waits only for its
+// parent to collect its exit status (a killed editor whose launcher has not looked yet). What
+// cannot be told counts as running.
 bool StillRunning(pid_t pid, const std::string& boot, const std::string& start) {
   if (pid <= 0) {
     return false;
@@ -166,8 +177,11 @@ bool StillRunning(pid_t pid, const std::string& boot, const std::string& start) 
   if (::kill(pid, 0) != 0 && errno == ESRCH) {
     return false;
   }
-  const std::string now = StartTime(pid);
-  return start.empty() || now.empty() || now == start;
+  const TProcessStat now = ProcessStat(pid);
+  if (now.State == "Z" || now.State == "X") {
+    return false;
+  }
+  return start.empty() || now.Start.empty() || now.Start == start;
 }
 
 // ---- The sidecar. -------------------------------------------------------------------------------
@@ -507,7 +521,7 @@ TRecoveryStore::TRecoveryStore(std::string folder, pid_t pid)
       Pid(pid),
       OwnerName(std::to_string(pid) + "-" + RandomToken()),
       Boot(BootId()),
-      Start(StartTime(pid)) {}
+      Start(ProcessStat(pid).Start) {}
 
 TRecoveryStore::~TRecoveryStore() {
   if (LockFd < 0) {

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,5 +49,25 @@ inline pid_t EndedPid() {
   }
   int status = 0;
   ::waitpid(child, &status, 0);
+  return child;
+}
+
+// A child that has ended but is not yet collected, as a killed editor is until its launcher
+// looks; the caller collects it with waitpid.
+inline pid_t UncollectedPid() {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::_exit(0);
+  }
+  // Ended once its state reads Z; a few milliseconds at most.
+  for (int i = 0; i < 1000; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close != std::string::npos && text.compare(close, 3, ") Z") == 0) {
+      break;
+    }
+    ::usleep(1000);
+  }
   return child;
 }

@@ -117,8 +117,8 @@ class RecoveryStoreTest : public ::testing::Test {
 
   // What an editor that was killed leaves: its copies, its lock no longer held.
   std::string LeaveCopies(const TRawLevel& editor, const std::string& fileName,
-                          const TRawLevel* library = nullptr) {
-    TRecoveryStore dead(Folder, EndedPid());
+                          const TRawLevel* library = nullptr, pid_t pid = EndedPid()) {
+    TRecoveryStore dead(Folder, pid);
     std::string error;
     EXPECT_TRUE(dead.Write(TRecoverySlot::Editor, editor, fileName, error)) << error;
     if (library != nullptr) {
@@ -190,6 +190,19 @@ TEST_F(RecoveryStoreTest, ARunningEditorsCopiesAreNeverOffered) {
   // The running editor's copy is still its own and whole.
   ASSERT_TRUE(running.Write(TRecoverySlot::Editor, PatternLevel(5), "x.vt1", error)) << error;
   EXPECT_TRUE(running.Has(TRecoverySlot::Editor));
+}
+
+// Killed, an editor lingers as a zombie until whatever started it collects its status; its
+// copies are offered meanwhile.
+TEST_F(RecoveryStoreTest, AKilledEditorNotYetCollectedCountsAsEnded) {
+  const pid_t zombie = UncollectedPid();
+  LeaveCopies(PatternLevel(7), "z.vt1", nullptr, zombie);
+  TRecoveryStore starting(Folder, ::getpid());
+  const std::vector<TRecoveryCopy> offered = starting.Stale();
+  int status = 0;
+  ::waitpid(zombie, &status, 0);
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered[0].FileName, "z.vt1");
 }
 
 TEST_F(RecoveryStoreTest, TwoStartingEditorsNeverBothTakeACopy) {
