@@ -3,6 +3,8 @@
 #include "mainwindow/StatusTextU.h"
 #include "mainwindow/TeditToolsU.h"
 #include "platform/Tcanvasu.h"
+#include "platform/TzoomU.h"
+#include "settings/Tsettingsu.h"
 
 #include <QPainter>
 #include <QPen>
@@ -90,9 +92,42 @@ void TLevelView::PaintOverlay(QPainter& painter, const QRect& exposed) {
     Preview.Paint(painter, exposed, EditBuffer, PaletteCanvas(), PreviewCells,
                   ToolOptions.SkipZero);
   }
+  if (Image.Zoom() < ActualSize && Settings != nullptr && Settings->DrawGrid) {
+    PaintScreenGrid(painter, exposed);
+  }
   if (ViewRect.RectShown && Image.Zoom() < ActualSize) {
     PaintScreenOutline(painter);
   }
+}
+
+// The picture draws each cell's grid along its last pixel column and row, which zoomed out
+// falls between the screen pixels that are shown; the screen then gets a line of its own, one
+// device pixel wide, on the last device column and row of each cell, in the grid's colour.
+void TLevelView::PaintScreenGrid(QPainter& painter, const QRect& exposed) const {
+  const QRect cells =
+      exposed.intersected(QRect(0, 0, LevelWidth * TileSize, LevelHeight * TileSize));
+  if (cells.isEmpty()) {
+    return;
+  }
+  const int zoom = Image.Zoom();
+  const qreal dpr = Image.devicePixelRatioF();
+  const QRect device = DeviceRectOf(cells, zoom, dpr);
+  const QColor color = QColor::fromRgb(ColorToRgb(Settings->GridColor));
+  const auto fill = [&](int x, int y, int width, int height) {
+    painter.fillRect(QRectF(x / dpr, y / dpr, width / dpr, height / dpr), color);
+  };
+  painter.save();
+  painter.resetTransform();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  for (int col = CellOf(cells.left()); col <= CellOf(cells.right()); ++col) {
+    const int x = DeviceRectOf(QRect(col * TileSize, 0, TileSize, 1), zoom, dpr).right();
+    fill(x, device.top(), 1, device.height());
+  }
+  for (int row = CellOf(cells.top()); row <= CellOf(cells.bottom()); ++row) {
+    const int y = DeviceRectOf(QRect(0, row * TileSize, 1, TileSize), zoom, dpr).bottom();
+    fill(device.left(), y, device.width(), 1);
+  }
+  painter.restore();
 }
 
 // Dashed white on black, so that it shows on any tiles; one screen pixel wide, on the screen

@@ -119,6 +119,7 @@ class TLevelView {
   // Below 100 % the picture's one-pixel outline may fall between the screen's pixels; the
   // screen then gets a line of its own there.
   void PaintScreenOutline(QPainter& painter) const;
+  void PaintScreenGrid(QPainter& painter, const QRect& exposed) const;
   void PlacePreview(int x, int y);
 };
 

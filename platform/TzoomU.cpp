@@ -73,18 +73,28 @@ int SourcePixel(int device, double scale100) {
 
 }  // namespace
 
-QRect ScreenRectOf(const QRect& picture, int percent, qreal dpr) {
+QRect DeviceRectOf(const QRect& picture, int percent, qreal dpr) {
   if (picture.isEmpty()) {
     return {};
   }
   const double scale100 = percent * dpr;
-  const int first = FirstDevicePixel(picture.left(), scale100);
-  const int firstY = FirstDevicePixel(picture.top(), scale100);
-  const int end = FirstDevicePixel(picture.right() + 1, scale100);
-  const int endY = FirstDevicePixel(picture.bottom() + 1, scale100);
-  const auto down = [dpr](int device) { return static_cast<int>(std::floor(device / dpr)); };
-  const auto up = [dpr](int device) { return static_cast<int>(std::ceil(device / dpr)); };
-  return QRect(QPoint(down(first), down(firstY)), QPoint(up(end) - 1, up(endY) - 1));
+  return QRect(
+      QPoint(FirstDevicePixel(picture.left(), scale100), FirstDevicePixel(picture.top(), scale100)),
+      QPoint(FirstDevicePixel(picture.right() + 1, scale100) - 1,
+             FirstDevicePixel(picture.bottom() + 1, scale100) - 1));
+}
+
+// A picture pixel that no device pixel's centre falls in keeps its place: an empty rectangle
+// where it would be.
+QRect ScreenRectOf(const QRect& picture, int percent, qreal dpr) {
+  if (picture.isEmpty()) {
+    return {};
+  }
+  const QRect device = DeviceRectOf(picture, percent, dpr);
+  const auto down = [dpr](int pixel) { return static_cast<int>(std::floor(pixel / dpr)); };
+  const auto up = [dpr](int pixel) { return static_cast<int>(std::ceil(pixel / dpr)); };
+  return QRect(QPoint(down(device.left()), down(device.top())),
+               QPoint(up(device.right() + 1) - 1, up(device.bottom() + 1) - 1));
 }
 
 int ScrollKeepingPoint(int scroll, qreal pointer, int from, int to) {

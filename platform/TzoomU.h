@@ -34,6 +34,8 @@ QSize ScaledSize(QSize size, int percent);
 int PictureCoordinate(qreal position, int percent);
 // The picture pixels that a logical rectangle shows, partly shown ones included.
 QRect PictureRectOf(const QRect& screen, int percent);
+// The device pixels, counted from the view's origin, that show part of `picture`.
+QRect DeviceRectOf(const QRect& picture, int percent, qreal dpr);
 // The logical rectangle that covers every device pixel showing part of `picture`.
 QRect ScreenRectOf(const QRect& picture, int percent, qreal dpr);
 // The scroll offset that keeps the picture point under `pointer` (a position in the viewport)

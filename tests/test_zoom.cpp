@@ -361,6 +361,40 @@ TEST_F(Zoom, ZoomedOutTheOutlineGoesAllRoundItsCellsOnTheScreen) {
   }
 }
 
+// Zoomed out, the picture's grid falls between the screen's pixels; the screen draws its own on
+// the last device column and row of every cell, and nothing else is added.
+TEST_F(Zoom, ZoomedOutTheGridStillEndsEveryCell) {
+  WriteSettings("[Grid]\r\nDrawGrid=1\r\nGridColor=255\r\n");
+  Start();
+  TImage* image = Form().imgEditor;
+  const qreal dpr = Form().devicePixelRatioF();
+  const QRgb grid = qRgb(255, 0, 0);
+  for (const int percent : {25, 33, 50, 67}) {
+    SCOPED_TRACE(percent);
+    Editor().ZoomAbout(percent, QPointF());
+    ScrollTo({30 * 16, 20 * 16});
+    const QImage shown = image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int wrong = 0;
+    for (int row = 21; row < 25; ++row) {
+      for (int col = 31; col < 35; ++col) {
+        const QRect cell = DeviceRectOf(QRect(col * 16, row * 16, 16, 16), percent, dpr);
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+          for (int x = cell.left(); x <= cell.right(); ++x) {
+            // The picture's own grid shows where a device pixel shows a pixel of it: the last
+            // column but its first pixel, the last row but its first pixel.
+            const int px = PictureCoordinate((x + 0.5) / dpr, percent) % 16;
+            const int py = PictureCoordinate((y + 0.5) / dpr, percent) % 16;
+            const bool pictureGrid = (px == 15 && py != 0) || (py == 15 && px != 0);
+            const bool line = x == cell.right() || y == cell.bottom() || pictureGrid;
+            wrong += (shown.pixel(x, y) == grid) != line ? 1 : 0;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(Zoom, ZoomingAboutThePointerKeepsTheCellUnderIt) {
   Start();
   // The pointer over the middle of cell (25, 17).
