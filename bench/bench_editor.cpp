@@ -11,6 +11,7 @@
 #include "settings/SettingsFormU.h"
 #include "settings/Tsettingsu.h"
 
+#include "BenchProgram.h"
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -30,47 +31,10 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr int SurfaceWidth = LevelWidth * TileSize;
-constexpr int SurfaceHeight = LevelHeight * TileSize;
-
-std::filesystem::path MakeTempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "mw-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::exit(1);
-  }
-  return pattern;
-}
-
-// The program folder every editor here starts from: a palette of noise, so that no two tiles
-// are alike, and a library with codes of every kind.
-void FillProgramFolder(const std::filesystem::path& folder) {
-  std::mt19937 random(7);
-  QImage palette(PaletteColumns * TileSize, 30 * TileSize, QImage::Format_RGB32);
-  for (int y = 0; y < palette.height(); ++y) {
-    for (int x = 0; x < palette.width(); ++x) {
-      palette.setPixel(x, y, 0xFF000000u | (random() & 0xFFFFFFu));
-    }
-  }
-  if (!palette.save(QString::fromStdString((folder / "tilepalette.bmp").string()), "BMP")) {
-    std::fprintf(stderr, "cannot write the palette\n");
-    std::exit(1);
-  }
-  TEditLevel library;
-  for (std::int16_t& cell : library.Cells) {
-    cell = static_cast<std::int16_t>(random() & 0xFFFF);
-  }
-  if (!library.Save((folder / "library.vt0").string())) {
-    std::fprintf(stderr, "cannot write the library: %s\n", library.LastError.c_str());
-    std::exit(1);
-  }
-}
 
 void SendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
                int x, int y) {
@@ -90,10 +54,7 @@ TMainForm& Editor() {
     MainForm->show();
     MainForm->SetOuterGeometry(0, 0, 1280, 800);
     QApplication::processEvents();
-    std::mt19937 random(11);
-    for (std::int16_t& cell : EditorLevel->Cells) {
-      cell = static_cast<std::int16_t>(random() & 0xFFFF);
-    }
+    FillWithNoise(*EditorLevel);
     MainForm->RedrawEditorView();
     QApplication::processEvents();
     return MainForm;
