@@ -8,9 +8,10 @@ bool TLevelDocument::Untitled() const {
   return EditLevel.FileName == TEditLevel().FileName;
 }
 
-void TLevelDocument::BeginEdit() {
+void TLevelDocument::BeginEdit(std::string action) {
   EndEdit();
-  LevelHistory.BeginStep();
+  EditAction = action;
+  LevelHistory.BeginStep(std::move(action));
   UpdateModified();
 }
 
@@ -21,12 +22,20 @@ void TLevelDocument::RecordBlock(int col, int row, int width, int height) {
   LevelHistory.RecordBlock(EditLevel, col, row, width, height);
 }
 
-void TLevelDocument::EndEdit() {
+void TLevelDocument::EndEdit(bool keepEmpty) {
   if (!Editing()) {
     return;
   }
-  LevelHistory.EndStep(EditLevel);
+  LevelHistory.EndStep(EditLevel, keepEmpty);
   UpdateModified();
+}
+
+std::string TLevelDocument::UndoName() const {
+  return Editing() ? EditAction : LevelHistory.UndoName();
+}
+
+std::string TLevelDocument::RedoName() const {
+  return Editing() ? std::string() : LevelHistory.RedoName();
 }
 
 TCellRect TLevelDocument::Undo() {

@@ -24,16 +24,30 @@ class TLevelDocument {
   // Why the last Load or Save failed, for the user.
   const std::string& LastError() const { return EditLevel.LastError; }
 
-  // An edit: open a step, record each block before it is overwritten, then end the step. A
-  // block recorded while no step is open opens one, so that no change can escape the history.
-  void BeginEdit();
+  // An edit: open a step named after what it does, record each block before it is overwritten,
+  // then end the step. A block recorded while no step is open opens one, so that no change can
+  // escape the history. A step that changed no cell is dropped unless `keepEmpty` (a stamp
+  // marks its level even when it wrote the codes that were there).
+  void BeginEdit(std::string action = "Stamp");
   void RecordBlock(int col, int row, int width, int height);
-  void EndEdit();
+  void EndEdit(bool keepEmpty = true);
   bool Editing() const { return LevelHistory.Recording(); }
+  // Runs a tool's operation, `operation(level, history)` returning the cells it changed, inside
+  // the open edit, or in one of its own named `action` when none is open.
+  template <class TOperation>
+  TCellRect Change(const std::string& action, TOperation&& operation) {
+    if (!Editing()) {
+      BeginEdit(action);
+    }
+    return operation(EditLevel, LevelHistory);
+  }
 
   // An open edit can be undone: Undo closes it first.
   bool CanUndo() const { return Editing() || LevelHistory.CanUndo(); }
   bool CanRedo() const { return !Editing() && LevelHistory.CanRedo(); }
+  // What Undo and Redo would act on: "Fill", "Stamp"; empty when nothing.
+  std::string UndoName() const;
+  std::string RedoName() const;
   // Each closes an open edit first and returns the cells it changed.
   TCellRect Undo();
   TCellRect Redo();
@@ -52,4 +66,6 @@ class TLevelDocument {
   std::string DocumentName;
   TEditLevel EditLevel;
   TLevelHistory LevelHistory;
+  // The name of the open edit's step.
+  std::string EditAction;
 };

@@ -1,6 +1,7 @@
 #include "level/Thistoryu.h"
 
 #include <algorithm>
+#include <utility>
 
 void TCellRect::Include(int col, int row) {
   if (Empty()) {
@@ -14,8 +15,9 @@ void TCellRect::Include(int col, int row) {
   Bottom = std::max(Bottom, row);
 }
 
-void TLevelHistory::BeginStep() {
+void TLevelHistory::BeginStep(std::string name) {
   Current = THistoryStep();
+  Current.Name = std::move(name);
   Seen.reset();
   InStep = true;
 }
@@ -49,11 +51,15 @@ void TLevelHistory::RecordOnGrid(const TRawLevel& level, int col, int row) {
   Current.Bounds.Include(col, row);
 }
 
-void TLevelHistory::EndStep(const TRawLevel& level) {
+void TLevelHistory::EndStep(const TRawLevel& level, bool keepEmpty) {
   if (!InStep) {
     return;
   }
   InStep = false;
+  if (!keepEmpty && Current.Changes.empty()) {
+    Current = THistoryStep();
+    return;
+  }
   for (TCellChange& change : Current.Changes) {
     change.New = level.Cells[change.Index];
   }
@@ -66,6 +72,14 @@ void TLevelHistory::EndStep(const TRawLevel& level) {
   Steps.push_back(std::move(Current));
   Current = THistoryStep();
   ++Position;
+}
+
+std::string TLevelHistory::UndoName() const {
+  return CanUndo() ? Steps[Position - 1].Name : std::string();
+}
+
+std::string TLevelHistory::RedoName() const {
+  return CanRedo() ? Steps[Position].Name : std::string();
 }
 
 TCellRect TLevelHistory::Undo(TRawLevel& level) {

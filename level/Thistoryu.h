@@ -7,6 +7,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct TCellChange {
@@ -28,12 +29,14 @@ struct TCellRect {
 struct THistoryStep {
   std::vector<TCellChange> Changes;
   TCellRect Bounds;
+  // What the user calls the step: "Stamp", "Fill", "Move".
+  std::string Name;
 };
 
 class TLevelHistory {
  public:
   // Opens a step; cells recorded until EndStep belong to it.
-  void BeginStep();
+  void BeginStep(std::string name = "Stamp");
   // Remembers the present codes of the cells a stamp is about to overwrite (clipped to the
   // grid); a cell keeps the code it had when the step first touched it.
   void RecordBlock(const TRawLevel& level, int col, int row, int width, int height);
@@ -41,12 +44,15 @@ class TLevelHistory {
   // the grid is ignored.
   void RecordCell(const TRawLevel& level, int col, int row);
   // Closes the open step, taking the cells' present codes as its result. Does nothing when no
-  // step is open.
-  void EndStep(const TRawLevel& level);
+  // step is open. A step that recorded no cell is dropped unless `keepEmpty`.
+  void EndStep(const TRawLevel& level, bool keepEmpty = true);
   bool Recording() const { return InStep; }
 
   bool CanUndo() const { return Position > 0; }
   bool CanRedo() const { return Position < Steps.size(); }
+  // The names of the steps Undo and Redo would take back or do again; empty when none.
+  std::string UndoName() const;
+  std::string RedoName() const;
   // Each returns the cells it changed.
   TCellRect Undo(TRawLevel& level);
   TCellRect Redo(TRawLevel& level);

@@ -1,21 +1,30 @@
 #include "mainwindow/Main.h"
 
+#include "level/TclipBlockU.h"
 #include "mainwindow/StatusTextU.h"
+#include "mainwindow/TclipboardU.h"
+#include "mainwindow/TwindowGeometryU.h"
 #include "platform/Applicationu.h"
+#include "platform/TuserFilesU.h"
 #include "settings/Tsettingsu.h"
 #include "ui_Main.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 
 TEditBuffer* EditBuffer = nullptr;
 TEditLevel* EditorLevel = nullptr;
@@ -31,13 +40,26 @@ constexpr const char* StartFileName = "worldal?.vt?";
 constexpr int PreviewSize = 256;
 
 // Gives a splitter's first pane an exact size. The second pane stretches, so it takes whatever
-// is left, now and whenever the window is resized or first laid out.
+// is left, now and whenever the window is resized or first laid out. Any stored value is taken:
+// the splitter fits what it is given to the window.
 void SetFirstPaneSize(QSplitter& splitter, int size) {
-  int total = 0;
+  std::int64_t total = 0;
   for (int s : splitter.sizes()) {
     total += s;
   }
-  splitter.setSizes({size, std::max(total - size, 1)});
+  const int first = AcceptedPaneSize(size);
+  splitter.setSizes({first, std::max(AcceptedPaneSize(total - first), 1)});
+}
+
+TScreenLayout CurrentScreens() {
+  TScreenLayout layout;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    layout.Screens.push_back(screen->geometry());
+  }
+  if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+    layout.Available = primary->availableGeometry();
+  }
+  return layout;
 }
 
 }  // namespace
@@ -104,6 +126,8 @@ void TMainForm::BindComponents() {
   StatusBar1->addPermanentWidget(lblStatusPalette);
   lblStatusPalette->hide();
   StatusBar1->setSizeGripEnabled(false);
+  BuildEditItems();
+  BuildToolsMenu();
 
   // The top panes keep their size when the window grows, as docked panels do; the lower pane
   // takes the rest.
@@ -156,12 +180,87 @@ void TMainForm::BindEvents() {
   bind(mnuEditUndo, &TMainForm::mnuEditUndoClick);
   bind(mnuEditRedo, &TMainForm::mnuEditRedoClick);
   bind(About1, &TMainForm::About1Click);
+  bind(mnuEditCut, &TMainForm::mnuEditCutClick);
+  bind(mnuEditCopy, &TMainForm::mnuEditCopyClick);
+  bind(mnuEditPaste, &TMainForm::mnuEditPasteClick);
+  bind(mnuEditDelete, &TMainForm::mnuEditDeleteClick);
+  bind(mnuEditSelectAll, &TMainForm::mnuEditSelectAllClick);
+  bind(mnuEditDeselect, &TMainForm::mnuEditDeselectClick);
+  bind(mnuToolsSkipZero, &TMainForm::mnuToolsSkipZeroClick);
+  bind(mnuViewToolBar, &TMainForm::mnuViewToolBarClick);
+  bind(mnuViewStampPreview, &TMainForm::mnuViewStampPreviewClick);
+  bind(mnuViewCodeBits, &TMainForm::mnuViewCodeBitsClick);
+  bind(mnuViewCellInspector, &TMainForm::mnuViewCellInspectorClick);
+  for (std::size_t i = 0; i < TToolBox::Entries.size(); ++i) {
+    const TToolKind kind = TToolBox::Entries[i].Kind;
+    connect(mnuToolsItems[i], &QAction::triggered, this, [this, kind] { SelectTool(kind); });
+  }
   mnuEditRedo->setShortcuts(
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   UpdateEditMenu();
 
   // Seen before whichever control has the focus, the way a form previews its keys.
   qApp->installEventFilter(this);
+}
+
+void TMainForm::BuildEditItems() {
+  const auto item = [this](const char* text, QKeySequence shortcut) {
+    QAction* action = mnuEdit->addAction(QString::fromUtf8(text));
+    action->setShortcut(shortcut);
+    return action;
+  };
+  mnuEdit->addSeparator();
+  mnuEditCut = item("Cu&t", QKeySequence::Cut);
+  mnuEditCopy = item("&Copy", QKeySequence::Copy);
+  mnuEditPaste = item("&Paste", QKeySequence::Paste);
+  mnuEditDelete = item("&Delete", QKeySequence::Delete);
+  mnuEditSelectAll = item("Select &All", QKeySequence::SelectAll);
+  mnuEditDeselect = item("Select &None", QKeySequence(Qt::Key_Escape));
+}
+
+// The tools, as a menu before Help and as a tool bar above the views; one is checked.
+void TMainForm::BuildToolsMenu() {
+  mnuTools = new QMenu(QStringLiteral("&Tools"), this);
+  MainMenu1->insertMenu(mnuHelp->menuAction(), mnuTools);
+  tbTools = new QToolBar(QStringLiteral("Tools"), this);
+  tbTools->setObjectName(QStringLiteral("tbTools"));
+  tbTools->setMovable(false);
+  tbTools->setIconSize(QSize(16, 16));
+  addToolBar(Qt::TopToolBarArea, tbTools);
+  auto* group = new QActionGroup(this);
+  for (std::size_t i = 0; i < TToolBox::Entries.size(); ++i) {
+    const TToolEntry& entry = TToolBox::Entries[i];
+    QAction* action = mnuTools->addAction(QString::fromUtf8(entry.Text));
+    action->setCheckable(true);
+    action->setShortcut(QKeySequence(QString::fromUtf8(entry.Shortcut)));
+    action->setIcon(ToolIcon(entry.Icon));
+    action->setToolTip(QString("%1 (%2)").arg(QString::fromUtf8(entry.Text).remove('&'),
+                                              QString::fromUtf8(entry.Shortcut)));
+    action->setChecked(entry.Kind == Tools.ActiveKind());
+    group->addAction(action);
+    tbTools->addAction(action);
+    mnuToolsItems[i] = action;
+  }
+  mnuTools->addSeparator();
+  mnuToolsSkipZero = mnuTools->addAction(QStringLiteral("S&kip Code 0 When Stamping"));
+  mnuToolsSkipZero->setCheckable(true);
+  mnuView = new QMenu(QStringLiteral("&View"), this);
+  MainMenu1->insertMenu(mnuTools->menuAction(), mnuView);
+  const auto check = [this](const char* text) {
+    QAction* action = mnuView->addAction(QString::fromUtf8(text));
+    action->setCheckable(true);
+    return action;
+  };
+  mnuViewToolBar = check("&Tool Bar");
+  mnuViewStampPreview = check("Show Stamp &Preview");
+  mnuViewCodeBits = check("Show Code &Bits");
+  mnuViewCellInspector = check("Cell &Inspector");
+  // Shown and hidden from the View menu alone, so that the menu and the preference agree.
+  dckCell = new TCellInspector(this);
+  dckCell->setObjectName(QStringLiteral("dckCell"));
+  dckCell->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  addDockWidget(Qt::RightDockWidgetArea, dckCell);
+  dckCell->hide();
 }
 
 void TMainForm::SetUpDialogs() {
@@ -178,22 +277,63 @@ void TMainForm::SetUpDialogs() {
 }
 
 void TMainForm::SetOuterGeometry(int left, int top, int width, int height) {
+  const TWindowLimits limits = Limits();
+  const QSize outer = AcceptedOuterSize(width, height, limits);
   move(left, top);
-  const QSize frame = frameGeometry().size() - size();
-  resize(width - frame.width(), height - frame.height());
-  if (!isVisible()) {
-    PendingOuterSize = QSize(width, height);
+  resize(outer.shrunkBy(limits.Frame));
+  if (isVisible()) {
+    PendingOuterGeometry.reset();
+  } else {
+    PendingOuterGeometry = QRect(QPoint(left, top), outer);
   }
+}
+
+TWindowLimits TMainForm::Limits() const {
+  const QRect inner = geometry();
+  const QRect outer = frameGeometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  return {minimumSize().expandedTo(minimumSizeHint()), maximumSize(), frame};
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  // Only a shown window knows its frame; the outer size asked for earlier is made good now.
-  if (PendingOuterSize && !isMaximized() && frameGeometry().size() != *PendingOuterSize) {
-    const QSize frame = frameGeometry().size() - size();
-    resize(*PendingOuterSize - frame);
+  ApplyPendingOuterGeometry();
+}
+
+void TMainForm::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  ApplyPendingOuterGeometry();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  ApplyPendingOuterGeometry();
+}
+
+// Under a window manager the frame is not there at the first show: it comes when the manager
+// takes the window into a frame of its own. The outer geometry asked for is made good once the
+// frame is known, the place included, since the manager may have put the client area where the
+// frame was meant to go. Without a window manager there is never a frame, and the client area
+// already has the outer geometry.
+void TMainForm::ApplyPendingOuterGeometry() {
+  if (!PendingOuterGeometry || !isVisible()) {
+    return;
   }
-  PendingOuterSize.reset();
+  if (isMaximized()) {
+    PendingOuterGeometry.reset();
+    return;
+  }
+  const QMargins frame = Limits().Frame;
+  if (frame.isNull()) {
+    return;
+  }
+  const QRect outer = *PendingOuterGeometry;
+  PendingOuterGeometry.reset();
+  if (frameGeometry() != outer) {
+    move(outer.topLeft());
+    resize(outer.size().shrunkBy(frame));
+  }
 }
 
 void TMainForm::ApplyDesignedGeometry() {
@@ -230,8 +370,9 @@ void TMainForm::RemoveHooks() {
 // ---- Start-up, layout and shutdown ------------------------------------------------------------
 
 void TMainForm::FormCreate(QObject*) {
-  OpenDialog1.InitialDir = ProgramDirectory();
-  SaveDialog1.InitialDir = ProgramDirectory();
+  // The program directory, unless the user cannot write there (an installed editor).
+  OpenDialog1.InitialDir = DialogStartFolder(ProgramDirectory());
+  SaveDialog1.InitialDir = OpenDialog1.InitialDir;
   Settings = new TSettings();
   EditBuffer = new TEditBuffer();
   if (Settings->RememberWindowPositions) {
@@ -243,10 +384,25 @@ void TMainForm::FormCreate(QObject*) {
   imgEditor->SetBounds(0, 0, LevelWidth * TileSize, LevelHeight * TileSize);
   LoadPalette();
   ShowBufferPreview(imgPalette->Canvas(), 0, 0, 0, 0);
+  ApplyPrefs();
   CreateLevels();
   LibraryLevel->Draw(imgLibrary->Canvas(), imgPalette->Canvas());
   EditorLevel->Draw(imgEditor->Canvas(), imgPalette->Canvas());
   BufferChanged();
+}
+
+void TMainForm::ApplyPrefs() {
+  Prefs = std::make_unique<TEditorPrefs>();
+  Tools.Options.SkipZero = Prefs->Get(TPref::SkipZero);
+  Tools.Options.ShowStampPreview = Prefs->Get(TPref::StampPreview);
+  Tools.Options.ShowCodeBits = Prefs->Get(TPref::CodeBits);
+  mnuToolsSkipZero->setChecked(Tools.Options.SkipZero);
+  mnuViewToolBar->setChecked(Prefs->Get(TPref::ToolBar));
+  mnuViewStampPreview->setChecked(Tools.Options.ShowStampPreview);
+  mnuViewCodeBits->setChecked(Tools.Options.ShowCodeBits);
+  tbTools->setVisible(Prefs->Get(TPref::ToolBar));
+  mnuViewCellInspector->setChecked(Prefs->Get(TPref::CellInspector));
+  dckCell->setVisible(Prefs->Get(TPref::CellInspector));
 }
 
 // The editor level starts empty and untitled, the library comes from the program directory;
@@ -261,17 +417,20 @@ void TMainForm::CreateLevels() {
   TCommandHost& commandHost = *this;
   Commands =
       std::make_unique<TCommands>(commandHost, *EditorDoc, *LibraryDoc, OpenDialog1, SaveDialog1);
-  Commands->OpenLibrary(ProgramDirectory() + "library.vt0");
+  Commands->OpenLibrary(LibraryFileName(ProgramDirectory()));
   // Told once the window is up, so that the box has the window it speaks of behind it.
   QTimer::singleShot(0, this, [this] {
     if (Commands) {
       Commands->ReportStartUpProblems();
     }
   });
-  EditorView = std::make_unique<TLevelView>(*EditorDoc, *imgEditor, *imgPalette, EditorRect,
-                                            *EditBuffer, viewHost, StampTool);
-  LibraryView = std::make_unique<TLevelView>(*LibraryDoc, *imgLibrary, *imgPalette, LibraryRect,
-                                             *EditBuffer, viewHost, StampTool);
+  EditorView =
+      std::make_unique<TLevelView>(*EditorDoc, *imgEditor, *imgPalette, EditorRect, *EditBuffer,
+                                   viewHost, Tools.ActiveTool(), Tools.Options);
+  LibraryView =
+      std::make_unique<TLevelView>(*LibraryDoc, *imgLibrary, *imgPalette, LibraryRect, *EditBuffer,
+                                   viewHost, Tools.ActiveTool(), Tools.Options);
+  Inspector = std::make_unique<TInspectorLink>(*dckCell);
 }
 
 // A palette that cannot be loaded is reported, and the editor carries on with a black palette
@@ -292,7 +451,9 @@ void TMainForm::LoadPalette() {
 }
 
 void TMainForm::ApplyRememberedGeometry() {
-  SetOuterGeometry(Settings->Left, Settings->Top, Settings->Width, Settings->Height);
+  const TWindowGeometry stored{Settings->Left, Settings->Top, Settings->Width, Settings->Height};
+  const QRect outer = RememberedOuterRect(stored, CurrentScreens(), Limits());
+  SetOuterGeometry(outer.left(), outer.top(), outer.width(), outer.height());
   if (Settings->Maximized) {
     setWindowState(windowState() | Qt::WindowMaximized);
   }
@@ -383,6 +544,7 @@ void TMainForm::FormDestroy(QObject*) {
   if (EditorView) {
     EndGestures();
   }
+  Inspector.reset();
   Commands.reset();
   EditorView.reset();
   LibraryView.reset();
@@ -407,24 +569,25 @@ void TMainForm::FormDestroy(QObject*) {
 // ---- Pointer editing --------------------------------------------------------------------------
 // The level views do the work; the handlers and hooks the form binds hand the events on.
 
-void TMainForm::imgEditorMouseDown(QObject*, TMouseButton Button, TShiftState, int X, int Y) {
-  EditorView->MouseDown(Button, X, Y);
+void TMainForm::imgEditorMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  EditorView->MouseDown(Button, Shift, X, Y);
 }
 
-void TMainForm::imgEditorMouseMove(QObject*, TShiftState, int X, int Y) {
-  EditorView->MouseMove(X, Y);
+void TMainForm::imgEditorMouseMove(QObject*, TShiftState Shift, int X, int Y) {
+  EditorView->MouseMove(Shift, X, Y);
 }
 
 void TMainForm::imgEditorMouseUp(QObject*, TMouseButton, TShiftState, int X, int Y) {
   EditorView->MouseUp(X, Y);
 }
 
-void TMainForm::imgLibraryMouseDown(QObject*, TMouseButton Button, TShiftState, int X, int Y) {
-  LibraryView->MouseDown(Button, X, Y);
+void TMainForm::imgLibraryMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int X,
+                                    int Y) {
+  LibraryView->MouseDown(Button, Shift, X, Y);
 }
 
-void TMainForm::imgLibraryMouseMove(QObject*, TShiftState, int X, int Y) {
-  LibraryView->MouseMove(X, Y);
+void TMainForm::imgLibraryMouseMove(QObject*, TShiftState Shift, int X, int Y) {
+  LibraryView->MouseMove(Shift, X, Y);
 }
 
 void TMainForm::imgLibraryMouseUp(QObject*, TMouseButton, TShiftState, int X, int Y) {
@@ -573,6 +736,9 @@ void TMainForm::UpdateTitle() {
 void TMainForm::DocumentsChanged() {
   UpdateTitle();
   UpdateEditMenu();
+  if (Inspector) {
+    Inspector->Refresh();
+  }
 }
 
 void TMainForm::LevelEdited(TLevelDocument& document) {
@@ -629,13 +795,142 @@ void TMainForm::mnuEditRedoClick(QObject*) {
   Commands->Redo();
 }
 
+// ---- Tools and the selection -------------------------------------------------------------------
+
+void TMainForm::SelectTool(TToolKind kind) {
+  EndGestures();
+  Tools.SetActive(kind);
+  EditorView->SetTool(Tools.ActiveTool());
+  LibraryView->SetTool(Tools.ActiveTool());
+  for (std::size_t i = 0; i < TToolBox::Entries.size(); ++i) {
+    mnuToolsItems[i]->setChecked(TToolBox::Entries[i].Kind == kind);
+  }
+}
+
+// A checked menu item that sets a preference, remembered at once; `apply` makes it take effect.
+void TMainForm::TogglePref(QAction& item, TPref pref, const std::function<void(bool)>& apply) {
+  const bool on = item.isChecked();
+  apply(on);
+  try {
+    Prefs->Set(pref, on);
+  } catch (const std::exception& error) {
+    ShowStatus(error.what());
+  }
+}
+
+void TMainForm::mnuToolsSkipZeroClick(QObject*) {
+  TogglePref(*mnuToolsSkipZero, TPref::SkipZero, [this](bool on) { Tools.Options.SkipZero = on; });
+}
+
+void TMainForm::mnuViewToolBarClick(QObject*) {
+  TogglePref(*mnuViewToolBar, TPref::ToolBar, [this](bool on) { tbTools->setVisible(on); });
+}
+
+void TMainForm::mnuViewStampPreviewClick(QObject*) {
+  TogglePref(*mnuViewStampPreview, TPref::StampPreview, [this](bool on) {
+    Tools.Options.ShowStampPreview = on;
+    OverlaysChanged();
+  });
+}
+
+void TMainForm::mnuViewCodeBitsClick(QObject*) {
+  TogglePref(*mnuViewCodeBits, TPref::CodeBits, [this](bool on) {
+    Tools.Options.ShowCodeBits = on;
+    OverlaysChanged();
+  });
+}
+
+void TMainForm::mnuViewCellInspectorClick(QObject*) {
+  TogglePref(*mnuViewCellInspector, TPref::CellInspector,
+             [this](bool on) { dckCell->setVisible(on); });
+}
+
+void TMainForm::CellHovered(TLevelView& view, int col, int row) {
+  if (Inspector && dckCell->isVisible()) {
+    Inspector->Track(view, col, row);
+  }
+}
+
+void TMainForm::OverlaysChanged() {
+  EditorView->OverlaysChanged();
+  LibraryView->OverlaysChanged();
+}
+
+TLevelView* TMainForm::SelectionView() {
+  if (ActiveView != nullptr && !ActiveView->Selection().Empty()) {
+    return ActiveView;
+  }
+  for (TLevelView* view : {EditorView.get(), LibraryView.get()}) {
+    if (!view->Selection().Empty()) {
+      return view;
+    }
+  }
+  return nullptr;
+}
+
+void TMainForm::mnuEditCopyClick(QObject*) {
+  EndGestures();
+  if (TLevelView* view = SelectionView(); view != nullptr && CopySelection(*view)) {
+    PutBlockOnClipboard(TClipBlock::FromBuffer(*EditBuffer));
+  }
+}
+
+void TMainForm::mnuEditCutClick(QObject*) {
+  EndGestures();
+  if (TLevelView* view = SelectionView(); view != nullptr && CopySelection(*view)) {
+    PutBlockOnClipboard(TClipBlock::FromBuffer(*EditBuffer));
+    ClearSelection(*view, "Cut");
+  }
+}
+
+void TMainForm::mnuEditDeleteClick(QObject*) {
+  EndGestures();
+  if (TLevelView* view = SelectionView(); view != nullptr) {
+    ClearSelection(*view, "Delete");
+  }
+}
+
+// The whole level of the view used last, in the select tool.
+void TMainForm::mnuEditSelectAllClick(QObject*) {
+  SelectTool(TToolKind::Select);
+  TLevelView& view = ActiveView != nullptr ? *ActiveView : *EditorView;
+  Select(view, {0, 0, LevelWidth - 1, LevelHeight - 1});
+}
+
+void TMainForm::mnuEditDeselectClick(QObject*) {
+  EndGestures();
+  for (TLevelView* view : {EditorView.get(), LibraryView.get()}) {
+    DropSelection(*view);
+  }
+}
+
+// The clipboard's block becomes the buffer, ready to stamp.
+void TMainForm::mnuEditPasteClick(QObject*) {
+  EndGestures();
+  TClipBlock block;
+  std::string reason;
+  if (!TakeBlockFromClipboard(block, reason) || !block.ToBuffer(*EditBuffer)) {
+    ShowStatus(reason.empty() ? "The clipboard holds no block of tile codes" : reason);
+    return;
+  }
+  // The preview shows the block as a level view would draw it.
+  TEditLevel shown;
+  EditBuffer->PasteInto(&shown, 0, 0);
+  QImage surface(LevelWidth * TileSize, LevelHeight * TileSize, QImage::Format_RGB32);
+  TCanvas canvas(surface);
+  shown.DrawRegion(canvas, imgPalette->Canvas(), 0, 0, block.Width - 1, block.Height - 1);
+  ShowBufferPreview(canvas, 0, 0, block.Width - 1, block.Height - 1);
+  BufferChanged();
+  SelectTool(TToolKind::Stamp);
+}
+
 void TMainForm::UpdateEditMenu() {
   const TLevelDocument* target = Commands ? Commands->UndoTarget() : nullptr;
   const std::string name = target != nullptr ? target->Name() : "Editor";
-  const bool canUndo = target != nullptr && target->CanUndo();
-  const bool canRedo = target != nullptr && target->CanRedo();
-  mnuEditUndo->setEnabled(canUndo);
-  mnuEditRedo->setEnabled(canRedo);
-  mnuEditUndo->setText(QString::fromStdString(UndoMenuText(name, canUndo)));
-  mnuEditRedo->setText(QString::fromStdString(RedoMenuText(name, canRedo)));
+  const std::string undo = target != nullptr ? target->UndoName() : std::string();
+  const std::string redo = target != nullptr ? target->RedoName() : std::string();
+  mnuEditUndo->setEnabled(!undo.empty());
+  mnuEditRedo->setEnabled(!redo.empty());
+  mnuEditUndo->setText(QString::fromStdString(UndoMenuText(undo, name)));
+  mnuEditRedo->setText(QString::fromStdString(RedoMenuText(redo, name)));
 }

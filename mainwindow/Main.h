@@ -4,15 +4,22 @@
 
 #include "level/Tdocumentu.h"
 #include "level/Tlevelu.h"
+#include "mainwindow/TcellInspectorU.h"
 #include "mainwindow/Tcommandsu.h"
 #include "mainwindow/Tgestureu.h"
+#include "mainwindow/TinspectorLinkU.h"
 #include "mainwindow/Tlevelviewu.h"
-#include "mainwindow/Tstamptoolu.h"
+#include "mainwindow/TtoolBoxU.h"
+#include "mainwindow/TwindowGeometryU.h"
 #include "platform/Dialogsu.h"
 #include "platform/Timageu.h"
+#include "settings/TeditorPrefsU.h"
 
 #include <QMainWindow>
 #include <QSize>
+
+#include <array>
+#include <functional>
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +35,7 @@ class QMenu;
 class QMenuBar;
 class QSplitter;
 class QStatusBar;
+class QToolBar;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
@@ -60,6 +68,23 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QMenu* mnuEdit;
   QAction* mnuEditUndo;
   QAction* mnuEditRedo;
+  QAction* mnuEditCut;
+  QAction* mnuEditCopy;
+  QAction* mnuEditPaste;
+  QAction* mnuEditDelete;
+  QAction* mnuEditSelectAll;
+  QAction* mnuEditDeselect;
+  QMenu* mnuTools;
+  QToolBar* tbTools;
+  // One item per tool, in the order of TToolBox::Entries; checked: the active tool.
+  std::array<QAction*, TToolBox::Entries.size()> mnuToolsItems;
+  QAction* mnuToolsSkipZero;
+  QMenu* mnuView;
+  QAction* mnuViewToolBar;
+  QAction* mnuViewStampPreview;
+  QAction* mnuViewCodeBits;
+  QAction* mnuViewCellInspector;
+  TCellInspector* dckCell;
   QMenu* mnuHelp;
   QAction* About1;
   QSplitter* spltLeftRight;
@@ -150,12 +175,27 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void mnuFileExitClick(QObject* Sender);
   void mnuEditUndoClick(QObject* Sender);
   void mnuEditRedoClick(QObject* Sender);
+  void mnuEditCutClick(QObject* Sender);
+  void mnuEditCopyClick(QObject* Sender);
+  void mnuEditPasteClick(QObject* Sender);
+  void mnuEditDeleteClick(QObject* Sender);
+  void mnuEditSelectAllClick(QObject* Sender);
+  void mnuEditDeselectClick(QObject* Sender);
+  void mnuToolsSkipZeroClick(QObject* Sender);
+  void mnuViewToolBarClick(QObject* Sender);
+  void mnuViewStampPreviewClick(QObject* Sender);
+  void mnuViewCodeBitsClick(QObject* Sender);
+  void mnuViewCellInspectorClick(QObject* Sender);
+  // Makes `kind` the tool of both level views; a gesture in progress ends first.
+  void SelectTool(TToolKind kind);
   void About1Click(QObject* Sender);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // What the level views and the commands ask of the window.
@@ -172,12 +212,25 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void ViewScrolled(TScrollBox& box, TImage& image, TLevelView& view);
 
   void BindComponents();
+  void BuildEditItems();
+  void BuildToolsMenu();
+  void ApplyPrefs();
+  void TogglePref(QAction& item, TPref pref, const std::function<void(bool)>& apply);
+  void OverlaysChanged();
+  // The view whose selection the Edit menu's commands take: the one used last, else the one
+  // that has a selection.
+  TLevelView* SelectionView();
+  void ViewUsed(TLevelView& view) override { ActiveView = &view; }
+  void CellHovered(TLevelView& view, int col, int row) override;
   void BindEvents();
   void InstallHooks();
   void RemoveHooks();
   void SetUpDialogs();
   void ApplyDesignedGeometry();
   void ApplyRememberedGeometry();
+  // The window's size limits and the frame around it, as far as the window system has told.
+  TWindowLimits Limits() const;
+  void ApplyPendingOuterGeometry();
   void LoadPalette();
   void CreateLevels();
   void StoreGeometry();
@@ -187,13 +240,17 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   std::unique_ptr<Ui::TMainForm> Form;
   std::unique_ptr<TLevelDocument> EditorDoc;
   std::unique_ptr<TLevelDocument> LibraryDoc;
-  TStampTool StampTool;
+  TToolBox Tools;
+  std::unique_ptr<TEditorPrefs> Prefs;
+  // The view the selection commands act on: the one pressed in last.
+  TLevelView* ActiveView = nullptr;
   std::unique_ptr<TLevelView> EditorView;
   std::unique_ptr<TLevelView> LibraryView;
   std::unique_ptr<TCommands> Commands;
+  std::unique_ptr<TInspectorLink> Inspector;
   bool HooksInstalled = false;
-  // The outer size asked for before the window system could tell how thick its frame is.
-  std::optional<QSize> PendingOuterSize;
+  // The outer geometry asked for before the window system could tell how thick its frame is.
+  std::optional<QRect> PendingOuterGeometry;
   // The key press already seen on its way up from the focused control.
   const QEvent* PreviewedKey = nullptr;
 };

@@ -53,10 +53,10 @@ std::string BufferStatusText(int width, int height) {
   return "Buffer " + std::to_string(width) + " x " + std::to_string(height);
 }
 
-std::string UndoMenuText(const std::string& view, bool canUndo) {
-  return canUndo ? "&Undo Stamp in " + view : "&Undo";
+std::string UndoMenuText(const std::string& action, const std::string& view) {
+  return action.empty() ? "&Undo" : "&Undo " + action + " in " + view;
 }
 
-std::string RedoMenuText(const std::string& view, bool canRedo) {
-  return canRedo ? "&Redo Stamp in " + view : "&Redo";
+std::string RedoMenuText(const std::string& action, const std::string& view) {
+  return action.empty() ? "&Redo" : "&Redo " + action + " in " + view;
 }

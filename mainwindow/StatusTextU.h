@@ -17,6 +17,7 @@ std::string SelectionStatusText(const std::string& view, int anchorX, int anchor
 std::string PaletteStatusText(int index);
 // "Buffer 5 x 3".
 std::string BufferStatusText(int width, int height);
-// "&Undo Stamp in Editor" when there is a step to undo in `view`, else "&Undo"; likewise Redo.
-std::string UndoMenuText(const std::string& view, bool canUndo);
-std::string RedoMenuText(const std::string& view, bool canRedo);
+// "&Undo Fill in Editor" for a step named `action` to undo in `view`, "&Undo" when `action` is
+// empty (nothing to undo); likewise Redo.
+std::string UndoMenuText(const std::string& action, const std::string& view);
+std::string RedoMenuText(const std::string& action, const std::string& view);

@@ -74,6 +74,7 @@ bool TCommands::CanClose() {
 }
 
 void TCommands::OpenLibrary(const std::string& fileName) {
+  LibraryFile = fileName;
   if (Library.Load(fileName) || !NameTaken(fileName)) {
     return;
   }
@@ -104,10 +105,9 @@ bool TCommands::KeepUnreadableLibrary(const std::string& fileName) {
   return true;
 }
 
-// A library that was never loaded belongs in the program directory, not in the current folder.
+// A library that was never loaded belongs where it is looked for, not in the current folder.
 bool TCommands::SaveLibrary() {
-  const std::string fileName =
-      Library.Untitled() ? ProgramDirectory() + "library.vt0" : Library.FileName();
+  const std::string fileName = Library.Untitled() ? LibraryFile : Library.FileName();
   if (!KeepUnreadableLibrary(fileName)) {
     return false;
   }

@@ -75,6 +75,8 @@ class TCommands {
   TOpenDialog& OpenDialog;
   TSaveDialog& SaveDialog;
   TLevelDocument* LastEdited = nullptr;
+  // Where the library is loaded from and saved to when it has no name of its own.
+  std::string LibraryFile;
   std::string LibraryLoadError;
   std::string UnreadableLibrary;
   std::string OversizedFile;

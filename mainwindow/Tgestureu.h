@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class TLevelView;
 
@@ -45,9 +46,27 @@ class TTool {
  public:
   virtual ~TTool() = default;
   // Whether a press of `button` starts a gesture of this tool; other presses leave a running
-  // gesture alone.
-  virtual bool Starts(TMouseButton button) const = 0;
-  virtual std::unique_ptr<TGesture> Press(TLevelView& view, TMouseButton button, int x, int y) = 0;
-  // Places the outline for a pointer at (x, y) while no gesture runs.
-  virtual void Hover(TLevelView& view, int x, int y) = 0;
+  // gesture alone. Every tool copies a block into the buffer with a right drag.
+  virtual bool Starts(TMouseButton button) const { return button == mbLeft || button == mbRight; }
+  virtual std::unique_ptr<TGesture> Press(TLevelView& view, TMouseButton button, TShiftState shift,
+                                          int x, int y) = 0;
+  // Places the outline for a pointer at (x, y) while no gesture runs: the buffer's footprint,
+  // unless the tool shows something else.
+  virtual void Hover(TLevelView& view, TShiftState shift, int x, int y);
+  // What a click at (x, y) would do, for the status bar; empty: the cell's own description.
+  virtual std::string Describe(TLevelView& view, TShiftState shift, int x, int y);
+  // The tool's part in a view's state going away: a selection, for instance.
+  virtual void Forget(TLevelView& view);
+  // Whether the buffer is shown, half transparent, where a click would put it.
+  virtual bool PreviewsBuffer() const { return false; }
+};
+
+// The options the tools and the level views share.
+struct TToolOptions {
+  // Cells of the buffer holding code 0 leave the level's cells alone.
+  bool SkipZero = false;
+  // The buffer drawn over the view where the stamp would put it.
+  bool ShowStampPreview = true;
+  // The data bits of background codes shown as numbers over their cells.
+  bool ShowCodeBits = false;
 };

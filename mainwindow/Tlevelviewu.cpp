@@ -1,7 +1,11 @@
 #include "mainwindow/Tlevelviewu.h"
 
 #include "mainwindow/StatusTextU.h"
+#include "mainwindow/TeditToolsU.h"
 #include "platform/Tcanvasu.h"
+
+#include <QPainter>
+#include <QRect>
 
 #include <algorithm>
 
@@ -37,16 +41,82 @@ class TOutlineOff {
 }  // namespace
 
 TLevelView::TLevelView(TLevelDocument& document, TImage& image, TImage& palette, TViewRect& rect,
-                       TEditBuffer& buffer, TViewHost& host, TTool& tool)
+                       TEditBuffer& buffer, TViewHost& host, TTool& tool,
+                       const TToolOptions& options)
     : Doc(document),
       Image(image),
       Palette(palette),
       ViewRect(rect),
       EditBuffer(buffer),
       ViewHost(host),
-      Tool(&tool) {}
+      Tool(&tool),
+      ToolOptions(options) {
+  Image.OnPaintOverlay = [this](QPainter& painter, const QRect& exposed) {
+    PaintOverlay(painter, exposed);
+  };
+}
 
-TLevelView::~TLevelView() = default;
+void TTool::Hover(TLevelView& view, TShiftState, int x, int y) {
+  view.SetFootprint(x, y);
+}
+
+std::string TTool::Describe(TLevelView&, TShiftState, int, int) {
+  return {};
+}
+
+void TTool::Forget(TLevelView&) {}
+
+TLevelView::~TLevelView() {
+  Image.OnPaintOverlay = nullptr;
+}
+
+namespace {
+
+QRect PixelsOf(const TCellRect& cells) {
+  return cells.Empty() ? QRect()
+                       : QRect(cells.Left * TileSize, cells.Top * TileSize,
+                               (cells.Right - cells.Left + 1) * TileSize,
+                               (cells.Bottom - cells.Top + 1) * TileSize);
+}
+
+}  // namespace
+
+void TLevelView::PaintOverlay(QPainter& painter, const QRect& exposed) {
+  if (ToolOptions.ShowCodeBits) {
+    PaintCodeBits(painter, exposed, Doc.Level());
+  }
+  if (!PreviewCells.Empty()) {
+    Preview.Paint(painter, exposed, EditBuffer, PaletteCanvas(), PreviewCells,
+                  ToolOptions.SkipZero);
+  }
+}
+
+// The preview follows the pointer while the tool waits for a press; during a drag it would only
+// cover what was just stamped, and off the grid there is nothing to cover.
+void TLevelView::PlacePreview(int x, int y) {
+  TCellRect cells;
+  const bool onGrid = x >= 0 && y >= 0 && CellOf(x) < LevelWidth && CellOf(y) < LevelHeight;
+  if (onGrid && !Gesture && ToolOptions.ShowStampPreview && Tool->PreviewsBuffer()) {
+    const int c = CellOf(x);
+    const int r = CellOf(y);
+    cells = {c, r, std::min(c + EditBuffer.Width - 1, LevelWidth - 1),
+             std::min(r + EditBuffer.Height - 1, LevelHeight - 1)};
+  }
+  if (cells.Left == PreviewCells.Left && cells.Top == PreviewCells.Top &&
+      cells.Right == PreviewCells.Right && cells.Bottom == PreviewCells.Bottom) {
+    return;
+  }
+  Image.update(PixelsOf(PreviewCells));
+  PreviewCells = cells;
+  Image.update(PixelsOf(PreviewCells));
+}
+
+void TLevelView::OverlaysChanged() {
+  if (!ToolOptions.ShowStampPreview) {
+    PlacePreview(-1, -1);
+  }
+  Image.update();
+}
 
 TCanvas& TLevelView::Canvas() {
   return Image.Canvas();
@@ -58,7 +128,20 @@ const TCanvas& TLevelView::PaletteCanvas() const {
 
 void TLevelView::SetTool(TTool& tool) {
   EndGesture();
+  Tool->Forget(*this);
   Tool = &tool;
+  PlacePreview(-1, -1);
+}
+
+void TLevelView::SetSelection(const TCellRect& cells) {
+  Selected = cells;
+}
+
+void TLevelView::SetOutlineCells(const TCellRect& cells) {
+  ViewRect.AnchorX = cells.Left * TileSize;
+  ViewRect.AnchorY = cells.Top * TileSize;
+  ViewRect.EndX = cells.Right * TileSize;
+  ViewRect.EndY = cells.Bottom * TileSize;
 }
 
 void TLevelView::ToggleRect() {
@@ -116,20 +199,24 @@ void TLevelView::EndGesture() {
   ended->End();
 }
 
-void TLevelView::MouseDown(TMouseButton button, int x, int y) {
+void TLevelView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   HideOutline();
-  if (Tool->Starts(button)) {
+  ViewHost.ViewUsed(*this);
+  // Alt and the left button pick a cell's code in every tool.
+  const bool pick = button == mbLeft && (shift & Qt::AltModifier) != 0;
+  if (pick || Tool->Starts(button)) {
     // A second button, or a press while the other view drags, ends that gesture first.
     ViewHost.EndGestures();
     HideOutline();
-    Gesture = Tool->Press(*this, button, x, y);
+    Gesture = pick ? StartPick(*this, x, y) : Tool->Press(*this, button, shift, x, y);
     MouseMode = Gesture ? Gesture->Mode() : mmIdle;
   }
   ShowOutline();
-  ShowStatusAt(x, y);
+  PlacePreview(x, y);
+  ShowStatusAt(x, y, shift);
 }
 
-void TLevelView::MouseMove(int x, int y) {
+void TLevelView::MouseMove(TShiftState shift, int x, int y) {
   if (!Gesture && MouseMode != mmIdle) {
     ViewHost.EndGestures();  // the drag belongs to the other view
   }
@@ -137,10 +224,11 @@ void TLevelView::MouseMove(int x, int y) {
   if (Gesture) {
     Gesture->Move(x, y);
   } else {
-    Tool->Hover(*this, x, y);
+    Tool->Hover(*this, shift, x, y);
   }
   ShowOutline();
-  ShowStatusAt(x, y);
+  PlacePreview(x, y);
+  ShowStatusAt(x, y, shift);
 }
 
 void TLevelView::MouseUp(int x, int y) {
@@ -152,6 +240,7 @@ void TLevelView::MouseUp(int x, int y) {
     ViewHost.EndGestures();
   }
   MouseMode = mmIdle;
+  PlacePreview(x, y);
   ViewHost.BufferChanged();
 }
 
@@ -160,6 +249,7 @@ void TLevelView::WndProc(TMessage& message, const TWndMethod& saved) {
     HideOutline();
     ViewHost.EndGestures();
     MouseMode = mmIdle;
+    PlacePreview(-1, -1);
     ViewHost.ShowStatus("");
   } else if (message.Msg == CM_MOUSEENTER) {
     ViewHost.EndGestures();
@@ -187,7 +277,7 @@ void TLevelView::DrawCells(const TCellRect& cells) {
                          cells.Bottom);
 }
 
-void TLevelView::ShowStatusAt(int x, int y) {
+void TLevelView::ShowStatusAt(int x, int y, TShiftState shift) {
   if (MouseMode == mmSelect && Gesture) {
     ViewHost.ShowStatus(SelectionStatusText(Doc.Name(), ViewRect.AnchorX, ViewRect.AnchorY, x, y));
     return;
@@ -198,5 +288,9 @@ void TLevelView::ShowStatusAt(int x, int y) {
     ViewHost.ShowStatus("");
     return;
   }
-  ViewHost.ShowStatus(CellStatusText(Doc.Name(), col, row, Doc.Level().GetCell(col, row)));
+  ViewHost.CellHovered(*this, col, row);
+  const std::string action = Gesture ? std::string() : Tool->Describe(*this, shift, x, y);
+  ViewHost.ShowStatus(action.empty()
+                          ? CellStatusText(Doc.Name(), col, row, Doc.Level().GetCell(col, row))
+                          : Doc.Name() + ": " + action);
 }

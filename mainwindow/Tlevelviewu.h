@@ -4,14 +4,17 @@
 #pragma once
 
 #include "level/Tdocumentu.h"
+#include "level/Thistoryu.h"
 #include "mainwindow/Tgestureu.h"
+#include "mainwindow/TviewOverlayU.h"
 #include "platform/Timageu.h"
 
 #include <memory>
 #include <string>
 
+class QPainter;
+class QRect;
 class TCanvas;
-struct TCellRect;
 
 // What a level view asks of the window around it.
 class TViewHost {
@@ -26,28 +29,35 @@ class TViewHost {
   virtual void LevelEdited(TLevelDocument& document) = 0;
   // Ends the gesture of every level view; a view asks for this before it starts one of its own.
   virtual void EndGestures() = 0;
+  // A press in the view: the Edit menu's selection commands act on the view used last.
+  virtual void ViewUsed(TLevelView& view) = 0;
+  // The pointer is over cell (col, row) of the view.
+  virtual void CellHovered(TLevelView& view, int col, int row) = 0;
 };
 
 class TLevelView {
  public:
   TLevelView(TLevelDocument& document, TImage& image, TImage& palette, TViewRect& rect,
-             TEditBuffer& buffer, TViewHost& host, TTool& tool);
+             TEditBuffer& buffer, TViewHost& host, TTool& tool, const TToolOptions& options);
   ~TLevelView();
   TLevelView(const TLevelView&) = delete;
+  // The overlays changed: repaint what they cover.
+  void OverlaysChanged();
   TLevelView& operator=(const TLevelView&) = delete;
 
   TLevelDocument& Document() { return Doc; }
   TEditBuffer& Buffer() { return EditBuffer; }
   TViewRect& Rect() { return ViewRect; }
   TViewHost& Host() { return ViewHost; }
+  const TToolOptions& Options() const { return ToolOptions; }
   TCanvas& Canvas();
   const TCanvas& PaletteCanvas() const;
 
   // The active tool of this view; a gesture of the previous one is ended first.
   void SetTool(TTool& tool);
 
-  void MouseDown(TMouseButton button, int x, int y);
-  void MouseMove(int x, int y);
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void MouseMove(TShiftState shift, int x, int y);
   void MouseUp(int x, int y);
   // Watches the pointer come and go, then hands the message to `saved`.
   void WndProc(TMessage& message, const TWndMethod& saved);
@@ -68,8 +78,25 @@ class TLevelView {
   void DrawCells(const TCellRect& cells);
   // The outline as the buffer's footprint with its top-left cell under (x, y).
   void SetFootprint(int x, int y);
-  // The status bar names what lies under the pointer at (x, y): the cell, or the selection.
-  void ShowStatusAt(int x, int y);
+  // The status bar names what lies under the pointer at (x, y): the cell, the selection being
+  // spanned, or what the tool would do there.
+  void ShowStatusAt(int x, int y, TShiftState shift = 0);
+
+  // The selected cells, kept between gestures (the select tool's); empty when none.
+  const TCellRect& Selection() const { return Selected; }
+  void SetSelection(const TCellRect& cells);
+  // The outline around cells (c1, r1)-(c2, r2).
+  void SetOutlineCells(const TCellRect& cells);
+  // Runs a tool's operation on the document as one step named `action` and paints what it
+  // changed; steps that change nothing are dropped.
+  template <class TOperation>
+  void ChangeAsOneStep(const std::string& action, TOperation&& operation) {
+    Doc.BeginEdit(action);
+    const TCellRect changed = Doc.Change(action, operation);
+    Doc.EndEdit(false);
+    RedrawCells(changed);
+    ViewHost.LevelEdited(Doc);
+  }
 
  private:
   TLevelDocument& Doc;
@@ -79,7 +106,15 @@ class TLevelView {
   TEditBuffer& EditBuffer;
   TViewHost& ViewHost;
   TTool* Tool;
+  const TToolOptions& ToolOptions;
+  TCellRect Selected;
   std::unique_ptr<TGesture> Gesture;
+  // Where the stamp preview lies; empty when none is shown.
+  TCellRect PreviewCells;
+  TStampPreview Preview;
+
+  void PaintOverlay(QPainter& painter, const QRect& exposed);
+  void PlacePreview(int x, int y);
 };
 
 // Pixel to cell, truncating toward zero as the whole editor does.

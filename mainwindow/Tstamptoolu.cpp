@@ -44,8 +44,24 @@ class TStampGesture : public TGesture {
     const int c = Clamped(col, 0, LevelWidth - 1);
     const int r = Clamped(row, 0, LevelHeight - 1);
     View.Document().RecordBlock(c, r, buffer.Width, buffer.Height);
-    buffer.PasteInto(&View.Document().Level(), col, row);
+    if (View.Options().SkipZero) {
+      PasteSkippingZero(buffer, c, r);
+    } else {
+      buffer.PasteInto(&View.Document().Level(), col, row);
+    }
     View.DrawCells({c, r, c + buffer.Width - 1, r + buffer.Height - 1});
+  }
+
+  // The buffer's cells of code 0 leave the level's cells as they are.
+  void PasteSkippingZero(const TEditBuffer& buffer, int c, int r) {
+    TEditLevel& level = View.Document().Level();
+    for (int i = 0; i < buffer.Height && r + i < LevelHeight; ++i) {
+      for (int j = 0; j < buffer.Width && c + j < LevelWidth; ++j) {
+        if (buffer.GetCell(j, i) != 0) {
+          level.SetCell(c + j, r + i, buffer.GetCell(j, i));
+        }
+      }
+    }
   }
 
   TLevelView& View;
@@ -93,17 +109,10 @@ std::unique_ptr<TGesture> StartBlockCopy(TLevelView& view, int x, int y) {
   return std::make_unique<TBlockCopyGesture>(view, x, y);
 }
 
-bool TStampTool::Starts(TMouseButton button) const {
-  return button == mbLeft || button == mbRight;
-}
-
-std::unique_ptr<TGesture> TStampTool::Press(TLevelView& view, TMouseButton button, int x, int y) {
+std::unique_ptr<TGesture> TStampTool::Press(TLevelView& view, TMouseButton button, TShiftState,
+                                            int x, int y) {
   if (button == mbRight) {
     return StartBlockCopy(view, x, y);
   }
   return std::make_unique<TStampGesture>(view, x, y);
-}
-
-void TStampTool::Hover(TLevelView& view, int x, int y) {
-  view.SetFootprint(x, y);
 }

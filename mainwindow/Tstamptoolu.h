@@ -7,9 +7,9 @@
 
 class TStampTool : public TTool {
  public:
-  bool Starts(TMouseButton button) const override;
-  std::unique_ptr<TGesture> Press(TLevelView& view, TMouseButton button, int x, int y) override;
-  void Hover(TLevelView& view, int x, int y) override;
+  std::unique_ptr<TGesture> Press(TLevelView& view, TMouseButton button, TShiftState shift, int x,
+                                  int y) override;
+  bool PreviewsBuffer() const override { return true; }
 };
 
 // A right drag in any tool: the outline spans the selection; the release copies it into the

@@ -218,6 +218,9 @@ void TImage::paintEvent(QPaintEvent* event) {
     painter.fillRect(area, Qt::black);
   }
   painter.drawImage(area.topLeft(), PictureImage, area);
+  if (OnPaintOverlay) {
+    OnPaintOverlay(painter, area);
+  }
 }
 
 TScrollBox::TScrollBox(QWidget* parent) : QScrollArea(parent) {

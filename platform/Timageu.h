@@ -16,6 +16,7 @@
 
 class QEvent;
 class QMouseEvent;
+class QPainter;
 
 // Message numbers of the notifications the hooks react to; the rest are passed on untouched.
 constexpr unsigned WM_NULL = 0x0000;
@@ -60,6 +61,9 @@ class TImage : public QWidget {
   TMouseEvent OnMouseDown;
   TMouseMoveEvent OnMouseMove;
   TMouseEvent OnMouseUp;
+  // Paints over the picture inside the exposed rectangle, when set: what is shown on the screen
+  // only, never part of the picture.
+  std::function<void(QPainter& painter, const QRect& exposed)> OnPaintOverlay;
 
   QImage& Picture() { return PictureImage; }
   TCanvas& Canvas() { return *PictureCanvas; }

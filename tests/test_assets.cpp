@@ -307,4 +307,77 @@ TEST(AssetGenerator, RejectsAWrongCommandLine) {
   EXPECT_EQ(RunGenerator({"a", "b"}), 2);
 }
 
+// ---- The program's icon ------------------------------------------------------------------------
+
+class IconsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(RunGenerator({"--icons", Dir.Path().string()}), 0); }
+
+  static std::string Name(int size) { return "mapwright-" + std::to_string(size) + ".png"; }
+  QImage Load(int size) const { return QImage(QString::fromStdString(Dir.File(Name(size)))); }
+
+  static constexpr int Sizes[] = {16, 24, 32, 48, 64, 128, 256};
+  TTempDir Dir;
+};
+
+TEST_F(IconsTest, EverySizeIsASquarePngWithTransparentCornersAndAnOpaqueMiddle) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Dir.Path())) {
+    names.insert(entry.path().filename().string());
+  }
+  std::set<std::string> expected;
+  for (int size : Sizes) {
+    SCOPED_TRACE(size);
+    expected.insert(Name(size));
+    const std::vector<unsigned char> bytes = ReadBytes(Dir.File(Name(size)));
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
+    const QImage icon = Load(size);
+    ASSERT_EQ(icon.size(), QSize(size, size));
+    EXPECT_TRUE(icon.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(icon.pixel(size - 1, size - 1)), 0);
+    EXPECT_EQ(qAlpha(icon.pixel(size / 2, size / 2)), 255);
+    // The frame's line runs along the middle of each side.
+    EXPECT_EQ(icon.pixel(size / 16, size / 2), icon.pixel(size / 2, size / 16));
+  }
+  EXPECT_EQ(names, expected);
+}
+
+// Each size is drawn for itself: no two are the same picture scaled.
+TEST_F(IconsTest, EachSizeIsDrawnForItself) {
+  const QImage small = Load(16);
+  for (int size : {32, 64, 256}) {
+    SCOPED_TRACE(size);
+    EXPECT_NE(Load(size).scaled(16, 16), small);
+  }
+}
+
+// The icons as shipped; a change to the drawing or the encoder shows here.
+TEST_F(IconsTest, EveryRunWritesTheSameIcons) {
+  TTempDir other;
+  ASSERT_EQ(RunGenerator({"--icons", other.Path().string()}), 0);
+  for (int size : Sizes) {
+    SCOPED_TRACE(size);
+    const std::vector<unsigned char> bytes = ReadBytes(Dir.File(Name(size)));
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(ReadBytes(other.File(Name(size))), bytes);
+  }
+  EXPECT_EQ(Sha256(ReadBytes(Dir.File(Name(256)))),
+            "7438dc1026085d584c6001b650eb096707697579d2553f67f5396f929030b8d0");
+  EXPECT_EQ(Sha256(ReadBytes(Dir.File(Name(16)))),
+            "748366f9de33de69015f2cf3295690fac8748b82747161045aad98d28d0bc46f");
+}
+
+TEST(AssetGenerator, IconsFailWhenTheirFolderCannotBeUsed) {
+  TTempDir dir;
+  WriteBytes(dir.File("plain"), {1});
+  EXPECT_EQ(RunGenerator({"--icons", dir.File("plain")}), 1);
+  std::filesystem::create_directory(dir.File("out"));
+  std::filesystem::create_directory(dir.File("out/mapwright-16.png"));
+  EXPECT_EQ(RunGenerator({"--icons", dir.File("out")}), 1);
+  EXPECT_EQ(RunGenerator({"--icons"}), 2);
+  EXPECT_EQ(RunGenerator({"--icons", ""}), 2);
+}
+
 }  // namespace

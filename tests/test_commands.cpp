@@ -940,7 +940,7 @@ TEST_F(Commands, TheMenuBarHoldsFileEditAndHelp) {
   for (const QAction* action : Form().MainMenu1->actions()) {
     titles << action->text();
   }
-  EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Help"}));
+  EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Tools", "&Help"}));
 
   const std::vector<TItem> file = ItemsOf(*Form().mnuFile);
   const std::vector<TItem> expected = {{"&New", QKeySequence(Qt::CTRL | Qt::Key_N)},

@@ -1,10 +1,15 @@
 #include "EditorFixture.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
 
+#include <cstdint>
+#include <ostream>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -77,6 +82,110 @@ TEST_F(StartUp, AStoredMaximisedWindowStartsMaximisedAndStaysSo) {
   StopEditor();
   TSettings stored;
   EXPECT_TRUE(stored.Maximized);
+}
+
+// ---- Remembered geometry from any stored value
+// ---------------------------------------------------
+
+struct TStoredGeometryCase {
+  const char* Name;
+  const char* Settings;
+  // Brought back whole into the primary screen's available area, rather than left where it is.
+  bool BroughtBack;
+};
+
+void PrintTo(const TStoredGeometryCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class StoredGeometry : public EditorTest,
+                       public testing::WithParamInterface<TStoredGeometryCase> {};
+
+std::string Describe(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+         "x" + std::to_string(r.height());
+}
+
+// The window system's screens as the window goes by them.
+bool MostlyOnAScreen(const QRect& frame) {
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect on = frame.intersected(screen->geometry());
+    if (2 * std::int64_t{on.width()} * on.height() >=
+        std::int64_t{frame.width()} * frame.height()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_P(StoredGeometry, ComesUpOnTheScreenAndIsStoredAsShown) {
+  WriteSettings(GetParam().Settings);
+  StartEditor();
+  const QRect frame = Form().frameGeometry();
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(MostlyOnAScreen(frame)) << Describe(frame);
+  if (GetParam().BroughtBack) {
+    EXPECT_TRUE(available.contains(frame)) << Describe(frame) << " in " << Describe(available);
+  }
+  EXPECT_GE(Form().width(), Form().minimumSizeHint().width());
+  EXPECT_GE(Form().height(), Form().minimumSizeHint().height());
+  // The splitters fit whatever they were given to the window.
+  EXPECT_LE(Form().pnlLeft->width(), Form().spltLeftRight->width());
+  EXPECT_LE(Form().sbxPalette->height(), Form().spltLeft->height());
+  EXPECT_LE(Form().sbxLibrary->height(), Form().spltRight->height());
+  StopEditor();
+  TSettings stored;
+  EXPECT_EQ(QRect(stored.Left, stored.Top, stored.Width, stored.Height), frame);
+  // Started again from what it stored, the window comes up just as it was.
+  StartEditor();
+  EXPECT_EQ(Form().frameGeometry(), frame) << Describe(Form().frameGeometry());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, StoredGeometry,
+    testing::Values(TStoredGeometryCase{"FarLeftNarrowAndTall",
+                                        "[MainWindow]\nLeft=-2147483648\nWidth=-5\nHeight=100000\n"
+                                        "[Splits]\nLeft=99999\n",
+                                        true},
+                    TStoredGeometryCase{"IntMinEverywhere",
+                                        "[MainWindow]\nLeft=-2147483648\nTop=-2147483648\n"
+                                        "Width=-2147483648\nHeight=-2147483648\n"
+                                        "[Splits]\nLeftRight=-2147483648\nLeft=-2147483648\n"
+                                        "Right=-2147483648\n",
+                                        true},
+                    TStoredGeometryCase{"IntMaxEverywhere",
+                                        "[MainWindow]\nLeft=2147483647\nTop=2147483647\n"
+                                        "Width=2147483647\nHeight=2147483647\n"
+                                        "[Splits]\nLeftRight=2147483647\nLeft=2147483647\n"
+                                        "Right=2147483647\n",
+                                        true},
+                    TStoredGeometryCase{"ZeroEverywhere",
+                                        "[MainWindow]\nLeft=0\nTop=0\nWidth=0\nHeight=0\n"
+                                        "[Splits]\nLeftRight=0\nLeft=0\nRight=0\n",
+                                        true},
+                    TStoredGeometryCase{"MinusOneEverywhere",
+                                        "[MainWindow]\nLeft=-1\nTop=-1\nWidth=-1\nHeight=-1\n"
+                                        "[Splits]\nLeftRight=-1\nLeft=-1\nRight=-1\n",
+                                        false}),
+    [](const testing::TestParamInfo<TStoredGeometryCase>& info) {
+      return std::string(info.param.Name);
+    });
+
+// Off the right edge, where the window system places a window exactly as asked.
+TEST_F(StartUp, AWindowHalfOffTheScreenStaysWhereItWas) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QRect asked(screen.right() + 1 - 300, screen.top() + 50, 600, 400);
+  WriteSettings("[MainWindow]\nLeft=" + std::to_string(asked.left()) +
+                "\nTop=" + std::to_string(asked.top()) + "\nWidth=600\nHeight=400\n");
+  StartEditor();
+  EXPECT_EQ(Form().frameGeometry(), asked) << Describe(Form().frameGeometry());
+}
+
+TEST_F(StartUp, AWindowMostlyOffTheScreenComesBackWhole) {
+  WriteSettings("[MainWindow]\nLeft=-301\nTop=-5000\nWidth=600\nHeight=400\n");
+  StartEditor();
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(Form().frameGeometry(), QRect(available.topLeft(), QSize(600, 400)));
 }
 
 TEST_F(StartUp, F9CyclesTheLibraryHeight) {

@@ -527,6 +527,7 @@ TEST_F(Pointer, ThePaletteAndPreviewHooksLeaveModeAndOutlinesAlone) {
 // Painting reaches each image's own handling through its hook: what the image shows on screen is
 // its picture.
 TEST_F(Pointer, EveryHookPassesPaintingOn) {
+  WriteSettings("[View]\nStampPreview=0\n");  // the preview paints over the picture on purpose
   StartEditor();
   Move(Form().imgEditor, 100, 50);
   for (TImage* image : {Form().imgPalette, Form().imgBuffer, Form().imgLibrary, Form().imgEditor}) {

@@ -38,10 +38,10 @@ TEST(StatusText, SaysWhatEachPlaceShows) {
       {PaletteStatusText(384), "Palette index 384: a click puts code 0x3000 into the buffer"},
       {PaletteStatusText(479), "Palette index 479: a click puts code 0x0000 into the buffer"},
       {BufferStatusText(5, 3), "Buffer 5 x 3"},
-      {UndoMenuText("Editor", true), "&Undo Stamp in Editor"},
-      {UndoMenuText("Library", false), "&Undo"},
-      {RedoMenuText("Library", true), "&Redo Stamp in Library"},
-      {RedoMenuText("Editor", false), "&Redo"},
+      {UndoMenuText("Stamp", "Editor"), "&Undo Stamp in Editor"},
+      {UndoMenuText("", "Library"), "&Undo"},
+      {RedoMenuText("Fill", "Library"), "&Redo Fill in Library"},
+      {RedoMenuText("", "Editor"), "&Redo"},
       {Hex4(static_cast<std::int16_t>(-1)), "0xFFFF"},
   };
   for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "level/Tlevelu.h"
+#include "tools/IconArtU.h"
 #include "tools/TileArtU.h"
 
 #include <filesystem>
@@ -25,6 +26,9 @@ class TWorld {
 
 // A 24-bit bottom-up Windows bitmap of the sheet.
 TBytes EncodeBitmap(const TSheet& sheet);
+// An 8-bit indexed PNG of the icon: index 0 is transparent, index 1 + ink the ink's colour. The
+// picture is stored without compression, so that the bytes depend on nothing but the pixels.
+TBytes EncodePng(const TIconImage& icon);
 // The world file of the level, as the editor saves it.
 TBytes EncodeWorld(const TWorld& world);
 

@@ -4,7 +4,13 @@
 //
 // tilepalette.bmp is always brought up to date (and left untouched when it already is);
 // library.vt0 is the user's own scrapbook once it exists, so it is written only when missing.
+//
+//   mapwright_assetgen --icons <folder>
+//
+// writes the program's icon in every size it ships in, mapwright-<size>.png, each brought up
+// to date like the palette.
 #include "tools/AssetFilesU.h"
+#include "tools/IconArtU.h"
 #include "tools/LibraryLayoutU.h"
 #include "tools/TileFamiliesU.h"
 
@@ -21,21 +27,23 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2 || std::string(argv[1]).empty()) {
-    std::cerr << "usage: mapwright_assetgen <output folder>\n";
-    return 2;
-  }
-  const std::filesystem::path folder = argv[1];
+// Creates the folder unless it is there; false, with the reason told, when it cannot be used.
+bool UsableFolder(const std::filesystem::path& folder, int& status) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec || !std::filesystem::is_directory(folder)) {
-    return Fail("cannot use " + folder.string() + " as the output folder" +
-                (ec ? ": " + ec.message() : ""));
+    status = Fail("cannot use " + folder.string() + " as the output folder" +
+                  (ec ? ": " + ec.message() : ""));
+    return false;
   }
+  return true;
+}
 
+int WritePaletteAndLibrary(const std::filesystem::path& folder) {
+  int status = 0;
+  if (!UsableFolder(folder, status)) {
+    return status;
+  }
   // The sheet is large; keep it off the stack.
   const auto sheet = std::make_unique<TSheet>();
   PaintPalette(*sheet);
@@ -48,4 +56,32 @@ int main(int argc, char** argv) {
     return Fail(error);
   }
   return 0;
+}
+
+int WriteIcons(const std::filesystem::path& folder) {
+  int status = 0;
+  if (!UsableFolder(folder, status)) {
+    return status;
+  }
+  for (const int size : IconSizes) {
+    const std::string name = "mapwright-" + std::to_string(size) + ".png";
+    std::string error;
+    if (!WriteReplacing(folder / name, EncodePng(PaintIcon(size)), error)) {
+      return Fail(error);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool icons = argc == 3 && std::string(argv[1]) == "--icons";
+  const bool assets = argc == 2 && std::string(argv[1]) != "--icons";
+  if (!(icons || assets) || std::string(argv[argc - 1]).empty()) {
+    std::cerr << "usage: mapwright_assetgen <output folder>\n"
+                 "       mapwright_assetgen --icons <output folder>\n";
+    return 2;
+  }
+  return icons ? WriteIcons(argv[2]) : WritePaletteAndLibrary(argv[1]);
 }

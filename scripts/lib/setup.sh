@@ -6,9 +6,12 @@ mapwright_packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils openbox wmctrl
   clang libclang-rt-14-dev
   fonts-dejavu-core
+  xclip
+  zlib1g-dev tiled
+  dpkg-dev lintian desktop-file-utils appstream libxml2-utils shared-mime-info
 )
 
 ensure_packages() {

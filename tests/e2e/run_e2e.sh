@@ -25,61 +25,17 @@ for tool in xdotool od; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
-here=$(cd "$(dirname "$0")" && pwd)
-# A sanitised build checks for leaks at exit; the system libraries' own are not the editor's.
-export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/mapwright-e2e.XXXXXX")
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  if [ -s "$work/stderr" ]; then
-    echo "--- the editor's error output:"
-    cat "$work/stderr"
-  fi
-  exit 1
-}
+source "$(dirname "$0")/common.sh"
 
 step() { echo "== $*"; }
 
 # ---- The program's own folders ----------------------------------------------------------------
 
-program="$work/program"
-config="$work/config"
-current="$work/current"
+e2e_folders "$built" e2e
 out="$work/out"
-mkdir -p "$program" "$config" "$current" "$out"
-cp "$built" "$program/mapwright"
-
-# A 256 x 480 bitmap of one grey, for a build that has not placed the palette yet.
-write_grey_palette() {
-  le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
-  le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)); }
-  local pixels=$((256 * 480 * 3))
-  {
-    printf 'BM'
-    printf '%b' "$(le32 $((54 + pixels)))$(le32 0)$(le32 54)"
-    printf '%b' "$(le32 40)$(le32 256)$(le32 480)$(le16 1)$(le16 24)$(le32 0)$(le32 "$pixels")"
-    printf '%b' "$(le32 2835)$(le32 2835)$(le32 0)$(le32 0)"
-    head -c "$pixels" /dev/zero | tr '\0' '\200'
-  } >"$1"
-}
-
-if [ -f "$(dirname "$built")/tilepalette.bmp" ]; then
-  cp "$(dirname "$built")/tilepalette.bmp" "$program/"
-else
-  echo "(no palette beside $built; using a plain grey one)"
-  write_grey_palette "$program/tilepalette.bmp"
-fi
+mkdir -p "$out"
+# The tool bar hidden, so that the views begin right below the menu bar and the title strip.
+printf '[View]\nToolBar=0\n' >"$config/MAPWRIGHT.INI"
 # An empty library, so that the one stamp is all it holds afterwards.
 head -c 23040 /dev/zero >"$program/library.vt0"
 

@@ -1,0 +1,372 @@
+#include "app/TcommandLineU.h"
+
+#include "level/TlevelExportU.h"
+#include "level/TlevelImageU.h"
+#include "level/TlevelInfoU.h"
+#include "level/Tlevelu.h"
+#include "level/TmxBridgeU.h"
+#include "platform/Tcanvasu.h"
+#include "platform/Tsafefileu.h"
+#include "settings/Tsettingsu.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#ifndef MAPWRIGHT_VERSION
+#define MAPWRIGHT_VERSION "0"
+#endif
+
+namespace {
+
+// A map with its codes is about 110 KB; anything far bigger is not one of ours to read whole.
+
+// A usage mistake: the message goes out with the usage line, and the exit code is BadUsage.
+class EUsage : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A command that could not be carried out: its message names the file and the reason.
+class EFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string InFile(const std::string& fileName, const std::string& reason) {
+  return fileName + ": " + reason;
+}
+
+struct TOptions {
+  std::string Command;
+  std::vector<std::string> Files;
+  bool Grid = false;
+  TColor GridColor = 0x808080;
+  int Scale = 1;
+  std::string Palette;
+  bool Json = false;
+};
+
+struct TCommandForm {
+  const char* Name;
+  std::size_t FileCount;
+  std::vector<std::string> Options;
+};
+
+const std::vector<TCommandForm>& CommandForms() {
+  static const std::vector<TCommandForm> forms = {
+      {"--export-png", 2, {"--grid", "--grid-color", "--scale", "--palette"}},
+      {"--export-tmx", 2, {"--palette"}},
+      {"--import-tmx", 2, {}},
+      {"--info", 1, {"--json"}},
+      {"--help", 0, {}},
+      {"--version", 0, {}},
+  };
+  return forms;
+}
+
+// "0xRRGGBB" (or "#RRGGBB") as the settings' 0x00BBGGRR colour.
+TColor ParseColor(const std::string& text) {
+  std::string digits;
+  if (text.size() == 8 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    digits = text.substr(2);
+  } else if (text.size() == 7 && text[0] == '#') {
+    digits = text.substr(1);
+  }
+  if (digits.size() != 6 ||
+      digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    throw EUsage("--grid-color takes a colour as 0xRRGGBB, not \"" + text + "\"");
+  }
+  const auto rgb = static_cast<std::uint32_t>(std::stoul(digits, nullptr, 16));
+  return static_cast<TColor>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+}
+
+int ParseScale(const std::string& text) {
+  if (text.size() == 1 && text[0] >= '1' && text[0] <= '0' + TLevelImage::MaxScale) {
+    return text[0] - '0';
+  }
+  throw EUsage("--scale takes a whole number from 1 to " + std::to_string(TLevelImage::MaxScale) +
+               ", not \"" + text + "\"");
+}
+
+void TakeOption(TOptions& options, const std::string& name, const std::string& value) {
+  if (name == "--grid") {
+    options.Grid = true;
+  } else if (name == "--grid-color") {
+    options.Grid = true;
+    options.GridColor = ParseColor(value);
+  } else if (name == "--scale") {
+    options.Scale = ParseScale(value);
+  } else if (name == "--palette") {
+    options.Palette = value;
+  } else if (name == "--json") {
+    options.Json = true;
+  }
+}
+
+bool TakesValue(const std::string& option) {
+  return option == "--grid-color" || option == "--scale" || option == "--palette";
+}
+
+const TCommandForm& FormOf(const std::string& command) {
+  for (const TCommandForm& form : CommandForms()) {
+    if (command == form.Name) {
+      return form;
+    }
+  }
+  throw EUsage("unknown command " + command);
+}
+
+// Takes the option arguments[i], and its value, which is either written "--name=value" or is the
+// next argument; returns the index of the last argument it used.
+std::size_t TakeOptionAt(const std::vector<std::string>& arguments, std::size_t i,
+                         const TCommandForm& form, TOptions& options) {
+  const std::string& argument = arguments[i];
+  const std::size_t equals = argument.find('=');
+  const std::string name = argument.substr(0, equals);
+  if (std::find(form.Options.begin(), form.Options.end(), name) == form.Options.end()) {
+    throw EUsage(options.Command + " has no option " + name);
+  }
+  if (!TakesValue(name)) {
+    if (equals != std::string::npos) {
+      throw EUsage(name + " takes no value");
+    }
+    TakeOption(options, name, "");
+    return i;
+  }
+  if (equals != std::string::npos) {
+    TakeOption(options, name, argument.substr(equals + 1));
+    return i;
+  }
+  if (i + 1 == arguments.size()) {
+    throw EUsage(name + " needs a value");
+  }
+  TakeOption(options, name, arguments[i + 1]);
+  return i + 1;
+}
+
+// The command, then its files and options in any order; "--" ends the options, so that a file
+// name may start with a dash.
+TOptions ParseArguments(const std::vector<std::string>& arguments) {
+  TOptions options;
+  options.Command = arguments.at(0);
+  const TCommandForm& form = FormOf(options.Command);
+  bool filesOnly = false;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (filesOnly || argument.size() < 2 || argument[0] != '-') {
+      options.Files.push_back(argument);
+    } else if (argument == "--") {
+      filesOnly = true;
+    } else {
+      i = TakeOptionAt(arguments, i, form, options);
+    }
+  }
+  if (options.Files.size() != form.FileCount) {
+    throw EUsage(options.Command + " takes " + std::to_string(form.FileCount) + " file name" +
+                 (form.FileCount == 1 ? "" : "s") + ", not " +
+                 std::to_string(options.Files.size()));
+  }
+  return options;
+}
+
+// ---- Files -------------------------------------------------------------------------------------
+
+TEditLevel LoadLevel(const std::string& fileName) {
+  TEditLevel level;
+  if (!level.Load(fileName)) {
+    throw EFailed(InFile(fileName, level.LastError));
+  }
+  return level;
+}
+
+QImage LoadPalette(const std::string& fileName) {
+  try {
+    return LoadBitmapFile(fileName);
+  } catch (const EInvalidGraphic& error) {
+    throw EFailed(error.what());
+  }
+}
+
+// ---- Commands ----------------------------------------------------------------------------------
+
+// The editor takes its grid lines from the global settings record, which a command-line run has
+// none of. It gets one for the drawing whose configuration folder is a fresh temporary one, so
+// the record neither reads nor writes the user's settings file; the environment is put back.
+class TDrawingSettings {
+ public:
+  TDrawingSettings(bool grid, TColor gridColor) {
+    if (!Folder.isValid()) {
+      throw EFailed("cannot make a temporary folder: " + Folder.errorString().toStdString());
+    }
+    if (const char* config = std::getenv("XDG_CONFIG_HOME")) {
+      OldConfig = config;
+    }
+    ::setenv("XDG_CONFIG_HOME", Folder.path().toLocal8Bit().constData(), 1);
+    Record = std::make_unique<TSettings>();
+    Record->DrawGrid = grid;
+    Record->GridColor = gridColor;
+    Previous = Settings;
+    Settings = Record.get();
+  }
+  ~TDrawingSettings() {
+    Settings = Previous;
+    Record.reset();
+    if (OldConfig) {
+      ::setenv("XDG_CONFIG_HOME", OldConfig->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_CONFIG_HOME");
+    }
+  }
+  TDrawingSettings(const TDrawingSettings&) = delete;
+  TDrawingSettings& operator=(const TDrawingSettings&) = delete;
+
+ private:
+  QTemporaryDir Folder;
+  std::optional<std::string> OldConfig;
+  std::unique_ptr<TSettings> Record;
+  TSettings* Previous = nullptr;
+};
+
+std::string PaletteFile(const TOptions& options, const std::string& programDirectory) {
+  return options.Palette.empty() ? programDirectory + "tilepalette.bmp" : options.Palette;
+}
+
+void ExportPng(const TOptions& options, const std::string& programDirectory) {
+  const TEditLevel level = LoadLevel(options.Files[0]);
+  const QImage palette = LoadPalette(PaletteFile(options, programDirectory));
+  const TDrawingSettings drawing(options.Grid, options.GridColor);
+  std::string error;
+  if (!TLevelExport::WritePng(level, palette, options.Scale, options.Files[1], error)) {
+    throw EFailed(InFile(options.Files[1], error));
+  }
+}
+
+void ExportTmx(const TOptions& options, const std::string& programDirectory) {
+  const TEditLevel level = LoadLevel(options.Files[0]);
+  const std::string paletteFile = PaletteFile(options, programDirectory);
+  const QImage palette = LoadPalette(paletteFile);
+  if (const std::string problem = TLevelExport::PaletteLayoutProblem(palette); !problem.empty()) {
+    throw EFailed(InFile(paletteFile, problem));
+  }
+  std::string error;
+  if (!TLevelExport::WriteTmx(level, palette, paletteFile, options.Files[1], error)) {
+    throw EFailed(InFile(options.Files[1], error));
+  }
+}
+
+void ImportTmx(const TOptions& options) {
+  const std::string& mapFile = options.Files[0];
+  TRawLevel level;
+  std::string error;
+  if (!TLevelExport::ReadTmx(mapFile, level, error)) {
+    throw EFailed(InFile(mapFile, error));
+  }
+  if (!level.Save(options.Files[1])) {
+    throw EFailed(InFile(options.Files[1], level.LastError));
+  }
+}
+
+void Info(const TOptions& options, std::ostream& out) {
+  const std::string& fileName = options.Files[0];
+  const TLevelInfo info(LoadLevel(fileName));
+  if (options.Json) {
+    out << info.Json(fileName).toStdString();
+  } else {
+    out << info.Text(fileName);
+  }
+}
+
+void RunCommand(const TOptions& options, const std::string& programDirectory, std::ostream& out) {
+  if (options.Command == "--help") {
+    out << TCommandLine::Help();
+  } else if (options.Command == "--version") {
+    out << "mapwright " MAPWRIGHT_VERSION "\n";
+  } else if (options.Command == "--export-png") {
+    ExportPng(options, programDirectory);
+  } else if (options.Command == "--export-tmx") {
+    ExportTmx(options, programDirectory);
+  } else if (options.Command == "--import-tmx") {
+    ImportTmx(options);
+  } else {
+    Info(options, out);
+  }
+}
+
+}  // namespace
+
+bool TCommandLine::IsCommand(const std::vector<std::string>& arguments) {
+  return !arguments.empty() && arguments[0].rfind("--", 0) == 0;
+}
+
+int TCommandLine::Run(const std::vector<std::string>& arguments,
+                      const std::string& programDirectory, std::ostream& out, std::ostream& err) {
+  try {
+    if (arguments.empty()) {
+      throw EUsage("no command");
+    }
+    RunCommand(ParseArguments(arguments), programDirectory, out);
+    out.flush();
+    return out ? Success : Failed;
+  } catch (const EUsage& error) {
+    err << "mapwright: " << error.what() << "\n" << Usage();
+    return BadUsage;
+  } catch (const std::exception& error) {
+    err << "mapwright: " << error.what() << "\n";
+    return Failed;
+  }
+}
+
+std::string TCommandLine::ProgramFolder() {
+  char path[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) {
+    return "./";
+  }
+  const std::string program(path, static_cast<std::size_t>(length));
+  return program.substr(0, program.rfind('/') + 1);
+}
+
+std::string TCommandLine::Usage() {
+  return "usage: mapwright [--help | --version | --export-png LEVEL OUT.png [options] |\n"
+         "                 --export-tmx LEVEL OUT.tmx [--palette BMP] |\n"
+         "                 --import-tmx MAP.tmx OUT.vt1 | --info LEVEL [--json]]\n";
+}
+
+std::string TCommandLine::Help() {
+  return "mapwright " MAPWRIGHT_VERSION
+         " - level editor; without arguments it opens the editor.\n"
+         "\n"
+         "Commands (no window, no display needed):\n"
+         "  --export-png LEVEL OUT.png   the level as the editor draws it, 2048 x 1440 pixels\n"
+         "      --grid                   with grid lines\n"
+         "      --grid-color 0xRRGGBB    grid lines in this colour (implies --grid; default "
+         "0x808080)\n"
+         "      --scale N                every pixel N x N times, N from 1 to 8\n"
+         "      --palette BMP            the tile palette (default: tilepalette.bmp beside the "
+         "program)\n"
+         "  --export-tmx LEVEL OUT.tmx   the level as a Tiled map; its tileset image is the "
+         "palette\n"
+         "      --palette BMP            the palette the map names (default as above)\n"
+         "  --import-tmx MAP.tmx OUT.vt1 a Tiled map as a level; cells kept as exported keep "
+         "their\n"
+         "                               exact codes\n"
+         "  --info LEVEL                 cells of each kind, the codes and the objects' cells\n"
+         "      --json                   the same as JSON\n"
+         "  --help                       this text\n"
+         "  --version                    the program's version\n"
+         "\n"
+         "Options may also be written --name=value; \"--\" ends the options.\n"
+         "Exit codes: 0 success, 1 the command failed, 2 bad usage. An output file is written\n"
+         "whole or not at all.\n";
+}

@@ -1,0 +1,31 @@
+// The program's commands that run without a window: pictures and Tiled maps of a level, a map
+// back into a level, and a summary. They run before any application object exists, so they
+// work on a machine without a display.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+class TCommandLine {
+ public:
+  // Exit codes.
+  static constexpr int Success = 0;
+  static constexpr int Failed = 1;
+  static constexpr int BadUsage = 2;
+
+  // True when the arguments (without the program name) are for the command line and not for the
+  // editor: the first of them starts with "--". Qt's own options have a single dash.
+  static bool IsCommand(const std::vector<std::string>& arguments);
+
+  // Runs the command; results go to `out`, errors to `err`, each naming the file and the reason.
+  // `programDirectory` is where the default palette lies.
+  static int Run(const std::vector<std::string>& arguments, const std::string& programDirectory,
+                 std::ostream& out, std::ostream& err);
+
+  // The folder of the running program file, with a trailing slash; needs no application object.
+  static std::string ProgramFolder();
+
+  static std::string Usage();
+  static std::string Help();
+};

@@ -1,0 +1,34 @@
+// A level written to, or read from, the files other programs use: a PNG picture and a Tiled
+// map. The command line and the editor's menus both come here, so they give the same files.
+// Every output goes through the safe writer: a failure leaves no partial file.
+#pragma once
+
+#include "level/Tlevelu.h"
+
+#include <QImage>
+
+#include <string>
+
+class TLevelExport {
+ public:
+  // The largest map or tileset file read, so that no input can take all memory.
+  static constexpr std::size_t MaxInputSize = 16 * 1024 * 1024;
+
+  // The level drawn as the editor draws it (grid lines as the settings say), enlarged `scale`
+  // times, as a PNG file.
+  static bool WritePng(const TEditLevel& level, const QImage& palette, int scale,
+                       const std::string& fileName, std::string& error);
+  // Why a palette picture cannot be a map's tileset ("is 16 x 16 pixels; ..."); empty when it
+  // can.
+  static std::string PaletteLayoutProblem(const QImage& palette);
+  // A Tiled map whose tileset is the palette file, named relative to the map's folder; the
+  // palette must have the 256 x 480 layout of a map's tileset.
+  static bool WriteTmx(const TRawLevel& level, const QImage& palette,
+                       const std::string& paletteFile, const std::string& fileName,
+                       std::string& error);
+  // The level of a Tiled map; external tilesets are read relative to the map's folder. On
+  // failure the level is untouched.
+  static bool ReadTmx(const std::string& fileName, TRawLevel& level, std::string& error);
+  // A whole regular file of at most MaxInputSize bytes; never blocks on a FIFO.
+  static bool ReadInput(const std::string& fileName, QByteArray& content, std::string& error);
+};

@@ -1,0 +1,67 @@
+// A dock that shows one cell's code in every form the editor knows and lets the user change it:
+// the whole code in hexadecimal, or, for a background code, its low 5 bits (the extra data the
+// palette index leaves free). The dock edits nothing itself: it reports each edit through its
+// callbacks, and the owner applies it to the level and shows the cell again.
+#pragma once
+
+#include <QDockWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+
+class TCellInspector : public QDockWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int BitCount = 5;
+
+  explicit TCellInspector(QWidget* parent = nullptr);
+  ~TCellInspector() override;
+
+  // Shows the cell and its code; the edits from here on are of this code. Fires no callback.
+  // Showing again the cell and code that are shown keeps what the user is typing.
+  void ShowCell(int col, int row, std::int16_t code);
+  // Shows no cell: the fields empty, nothing to edit.
+  void ShowNoCell();
+  // How many cells are selected. Above 1 the bit edits are meant for all of them and the dock
+  // says so; the hexadecimal field is always the shown cell's.
+  void SetSelectionSize(int cells);
+
+  // The user confirmed a code (4 hexadecimal digits at most, 0000 to FFFF) with Return.
+  std::function<void(std::int16_t code)> OnCodeEdited;
+  // The user changed the low bits (0 to 31) with a check box or the spin box.
+  std::function<void(int bits)> OnBitsEdited;
+
+  QLabel* lblCell;
+  QLineEdit* edtCode;
+  QLabel* lblDecimal;
+  QLabel* lblShows;
+  std::array<QCheckBox*, BitCount> chkBits;  // chkBits[i] is bit i, worth 1 << i
+  QSpinBox* spnBits;
+  QLabel* lblSelection;
+
+ private:
+  void edtCodeReturnPressed();
+  void edtCodeEditingFinished();
+  void chkBitsClick();
+  void spnBitsValueChanged(int bits);
+
+  // Shows Code in every field and sets what may be edited.
+  void ShowCode();
+  // Shows bits in the check boxes and the spin box without reporting an edit.
+  void ShowBits(int bits);
+  // Shows and reports the bits the user chose; a single shown cell takes them at once.
+  void BitsEdited(int bits);
+
+  bool HasCell = false;
+  int Col = 0;
+  int Row = 0;
+  std::int16_t Code = 0;
+  int SelectionCells = 0;
+};

@@ -1,0 +1,63 @@
+#include "mainwindow/TinspectorLinkU.h"
+
+#include "level/TcellToolsU.h"
+#include "mainwindow/TcellInspectorU.h"
+#include "mainwindow/Tlevelviewu.h"
+
+TInspectorLink::TInspectorLink(TCellInspector& dock) : Dock(dock) {
+  Dock.OnCodeEdited = [this](std::int16_t code) { CodeEdited(code); };
+  Dock.OnBitsEdited = [this](int bits) { BitsEdited(bits); };
+  Dock.ShowNoCell();
+}
+
+void TInspectorLink::Track(TLevelView& view, int col, int row) {
+  View = &view;
+  Col = col;
+  Row = row;
+  Refresh();
+}
+
+void TInspectorLink::Refresh() {
+  if (View == nullptr) {
+    Dock.ShowNoCell();
+    return;
+  }
+  const TCellRect& selection = View->Selection();
+  const int col = selection.Empty() ? Col : selection.Left;
+  const int row = selection.Empty() ? Row : selection.Top;
+  Dock.ShowCell(col, row, View->Document().Level().GetCell(col, row));
+  Dock.SetSelectionSize(selection.Empty() ? 1
+                                          : (selection.Right - selection.Left + 1) *
+                                                (selection.Bottom - selection.Top + 1));
+}
+
+void TInspectorLink::Forget() {
+  View = nullptr;
+  Dock.ShowNoCell();
+}
+
+void TInspectorLink::CodeEdited(std::int16_t code) {
+  if (View == nullptr) {
+    return;
+  }
+  const TCellRect& selection = View->Selection();
+  const int col = selection.Empty() ? Col : selection.Left;
+  const int row = selection.Empty() ? Row : selection.Top;
+  View->ChangeAsOneStep("Set Code", [&](TRawLevel& level, TLevelHistory& history) {
+    return TCellTools::SetCode(level, history, col, row, code);
+  });
+  Refresh();
+}
+
+void TInspectorLink::BitsEdited(int bits) {
+  if (View == nullptr) {
+    return;
+  }
+  const TCellRect cells =
+      View->Selection().Empty() ? TCellRect{Col, Row, Col, Row} : View->Selection();
+  View->ChangeAsOneStep("Set Bits", [&](TRawLevel& level, TLevelHistory& history) {
+    return TCellTools::SetLowBits(level, history, cells.Left, cells.Top, cells.Right, cells.Bottom,
+                                  bits);
+  });
+  Refresh();
+}

@@ -1,0 +1,32 @@
+// Ties the cell inspector to the level views: it shows the cell under the pointer, or the first
+// cell of that view's selection, and its edits change that cell (or, for the data bits, every
+// cell of the selection) as one undo step.
+#pragma once
+
+#include <cstdint>
+
+class TCellInspector;
+class TLevelView;
+
+class TInspectorLink {
+ public:
+  explicit TInspectorLink(TCellInspector& dock);
+  TInspectorLink(const TInspectorLink&) = delete;
+  TInspectorLink& operator=(const TInspectorLink&) = delete;
+
+  // The pointer is over cell (col, row) of `view`.
+  void Track(TLevelView& view, int col, int row);
+  // The level or the selection changed: the dock shows the cell's code as it is now.
+  void Refresh();
+  // The view goes away; the dock shows no cell.
+  void Forget();
+
+ private:
+  void CodeEdited(std::int16_t code);
+  void BitsEdited(int bits);
+
+  TCellInspector& Dock;
+  TLevelView* View = nullptr;
+  int Col = 0;
+  int Row = 0;
+};

@@ -1,0 +1,377 @@
+// The command line as a user runs it: the real program, no display, files in a fresh folder.
+#include "level/TlevelImageU.h"
+#include "level/Tlevelu.h"
+#include "level/TmxBridgeU.h"
+#include "platform/Tcanvasu.h"
+
+#include <gtest/gtest.h>
+
+#include "ProgramRun.h"
+#include "TempDir.h"
+#include "TmxTestMaps.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Program = MAPWRIGHT_PROGRAM;
+
+std::string ProgramPalette() {
+  return (fs::path(Program).parent_path() / "tilepalette.bmp").string();
+}
+
+// Every pixel of every tile different, so a tile drawn in the wrong place shows.
+QImage DistinctPalette() {
+  QImage image(TTmxBridge::PaletteWidth, TTmxBridge::PaletteHeight, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      image.setPixel(x, y, qRgb(x, y & 0xFF, 0x40 | (y >> 8)));
+    }
+  }
+  return image;
+}
+
+std::set<std::string> Listing(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    names.insert(entry.path().lexically_relative(folder).string());
+  }
+  return names;
+}
+
+class CommandLine : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(Scratch);
+    Palette = Dir.File("palette.bmp");
+    ASSERT_TRUE(DistinctPalette().save(QString::fromStdString(Palette), "BMP"));
+    FillWithCodes(Level, 0);
+    LevelFile = Dir.File("level.vt1");
+    ASSERT_TRUE(Level.Save(LevelFile));
+  }
+
+  TProgramResult Run(std::vector<std::string> arguments, TEnvironmentChanges changes = {}) {
+    arguments.insert(arguments.begin(), Program);
+    TEnvironmentChanges environment = Headless();
+    for (const auto& [name, value] : changes) {
+      environment[name] = value;
+    }
+    return RunProgram(arguments, environment, Scratch);
+  }
+
+  // The picture the editor's rendering gives, without grid lines.
+  QImage Expected(const TEditLevel& level, const std::string& palette) const {
+    return TLevelImage::Render(level, LoadBitmapFile(palette), 1);
+  }
+
+  TTempDir Dir;
+  fs::path Scratch = Dir.Path() / "scratch";
+  std::string Palette;
+  TEditLevel Level;
+  std::string LevelFile;
+};
+
+QImage LoadPng(const std::string& fileName) {
+  QImage image;
+  EXPECT_TRUE(image.load(QString::fromStdString(fileName), "PNG")) << fileName;
+  return image.convertToFormat(QImage::Format_RGB32);
+}
+
+bool IsGridPixel(int x, int y) {
+  const int cx = x % TileSize, cy = y % TileSize;
+  return (cy == TileSize - 1 && cx >= 1) || (cx == TileSize - 1 && cy >= 1);
+}
+
+TEST_F(CommandLine, HelpAndVersion) {
+  const TProgramResult help = Run({"--help"});
+  EXPECT_EQ(help.Exit, 0);
+  EXPECT_EQ(help.Err, "");
+  for (const char* word : {"--export-png", "--grid", "--grid-color", "--scale", "--palette",
+                           "--export-tmx", "--import-tmx", "--info", "--json", "--version"}) {
+    EXPECT_NE(help.Out.find(word), std::string::npos) << word;
+  }
+  const TProgramResult version = Run({"--version"});
+  EXPECT_EQ(version.Exit, 0);
+  EXPECT_EQ(version.Out, "mapwright " MAPWRIGHT_VERSION "\n");
+  EXPECT_EQ(version.Err, "");
+}
+
+TEST_F(CommandLine, BadUsageExitsTwoWithTheUsageLine) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--bogus"}, "unknown command --bogus"},
+      {{"--export-png", LevelFile}, "--export-png takes 2 file names, not 1"},
+      {{"--info"}, "--info takes 1 file name, not 0"},
+      {{"--info", LevelFile, "extra"}, "--info takes 1 file name, not 2"},
+      {{"--export-png", LevelFile, "a.png", "--scale", "9"}, "--scale takes a whole number"},
+      {{"--export-png", LevelFile, "a.png", "--scale=0"}, "--scale takes a whole number"},
+      {{"--export-png", LevelFile, "a.png", "--scale"}, "--scale needs a value"},
+      {{"--export-png", LevelFile, "a.png", "--grid-color", "red"}, "0xRRGGBB"},
+      {{"--export-png", LevelFile, "a.png", "--grid-color", "0x12345"}, "0xRRGGBB"},
+      {{"--export-png", LevelFile, "a.png", "--json"}, "--export-png has no option --json"},
+      {{"--info", LevelFile, "--json=yes"}, "--json takes no value"},
+      {{"--import-tmx", "a.tmx", "b.vt1", "--palette", Palette}, "has no option --palette"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    const TProgramResult run = Run(arguments);
+    EXPECT_EQ(run.Exit, 2) << message;
+    EXPECT_EQ(run.Out, "") << message;
+    EXPECT_EQ(run.Err.rfind("mapwright: ", 0), 0u) << run.Err;
+    EXPECT_NE(run.Err.find(message), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("usage: mapwright"), std::string::npos) << run.Err;
+  }
+  EXPECT_EQ(Listing(Dir.Path()), (std::set<std::string>{"level.vt1", "palette.bmp", "scratch"}));
+}
+
+TEST_F(CommandLine, PngIsTheEditorsPicture) {
+  const std::string out = Dir.File("level.png");
+  const TProgramResult run = Run({"--export-png", LevelFile, out, "--palette", Palette});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(run.Out + run.Err, "");
+  const QImage picture = LoadPng(out);
+  EXPECT_EQ(picture.size(), QSize(2048, 1440));
+  EXPECT_TRUE(picture == Expected(Level, Palette));
+}
+
+TEST_F(CommandLine, PngWithGridAndScale) {
+  const std::string out = Dir.File("grid.png");
+  // The colour is given as 0xRRGGBB.
+  const TProgramResult run = Run({"--export-png", LevelFile, out, "--palette", Palette,
+                                  "--grid-color", "0x3399cc", "--scale=2"});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  const QImage picture = LoadPng(out);
+  ASSERT_EQ(picture.size(), QSize(4096, 2880));
+  const QImage plain = Expected(Level, Palette);
+  int wrong = 0;
+  for (int y = 0; y < picture.height() && wrong < 10; ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const QRgb expected =
+          IsGridPixel(x / 2, y / 2) ? qRgb(0x33, 0x99, 0xCC) : plain.pixel(x / 2, y / 2);
+      if (picture.pixel(x, y) != expected) {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
+        ++wrong;
+        break;
+      }
+    }
+  }
+  const TProgramResult grey = Run({"--export-png", LevelFile, out, "--palette", Palette, "--grid"});
+  ASSERT_EQ(grey.Exit, 0) << grey.Err;
+  EXPECT_EQ(LoadPng(out).pixel(15, 15), qRgb(0x80, 0x80, 0x80));
+}
+
+// The user's settings file says "grid", in red; the command line neither reads nor writes it.
+TEST_F(CommandLine, UserSettingsAreLeftAlone) {
+  const fs::path config = Dir.Path() / "config";
+  fs::create_directory(config);
+  const std::string ini = "[Grid]\r\nDrawGrid=1\r\nGridColor=255\r\n; mine\r\n";
+  WriteBytes((config / "MAPWRIGHT.INI").string(), {ini.begin(), ini.end()});
+  const fs::path emptyConfig = Dir.Path() / "empty-config";
+  fs::create_directory(emptyConfig);
+  const std::string out = Dir.File("level.png");
+  for (const fs::path& folder : {config, emptyConfig}) {
+    const TProgramResult run = Run({"--export-png", LevelFile, out, "--palette", Palette},
+                                   {{"XDG_CONFIG_HOME", folder.string()}});
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_TRUE(LoadPng(out) == Expected(Level, Palette));
+  }
+  EXPECT_EQ(FileText(config / "MAPWRIGHT.INI"), ini);
+  EXPECT_EQ(Listing(config), std::set<std::string>{"MAPWRIGHT.INI"});
+  EXPECT_TRUE(Listing(emptyConfig).empty());
+}
+
+TEST_F(CommandLine, DefaultPaletteIsBesideTheProgram) {
+  const std::string png = Dir.File("level.png");
+  ASSERT_EQ(Run({"--export-png", LevelFile, png}).Exit, 0);
+  EXPECT_TRUE(LoadPng(png) == Expected(Level, ProgramPalette()));
+  const std::string tmx = Dir.File("maps/level.tmx");
+  fs::create_directory(Dir.Path() / "maps");
+  ASSERT_EQ(Run({"--export-tmx", LevelFile, tmx}).Exit, 0);
+  const std::string source = fs::relative(ProgramPalette(), Dir.Path() / "maps").string();
+  EXPECT_NE(FileText(tmx).find("source=\"" + source + "\""), std::string::npos) << source;
+}
+
+// Out as a map and back as a level, through the files, for every code there is.
+TEST_F(CommandLine, TmxRoundTripIsExact) {
+  fs::create_directory(Dir.Path() / "maps");
+  for (int part = 0; part < EveryCodeLevels; ++part) {
+    TEditLevel level;
+    FillWithCodes(level, part);
+    ASSERT_TRUE(level.Save(LevelFile));
+    const std::string tmx = Dir.File("maps/level.tmx");
+    const std::string back = Dir.File("back.vt1");
+    const TProgramResult out = Run({"--export-tmx", LevelFile, tmx, "--palette", Palette});
+    ASSERT_EQ(out.Exit, 0) << out.Err;
+    EXPECT_NE(FileText(tmx).find("source=\"../palette.bmp\""), std::string::npos);
+    const TProgramResult in = Run({"--import-tmx", tmx, back});
+    ASSERT_EQ(in.Exit, 0) << in.Err;
+    EXPECT_EQ(in.Out + in.Err, "");
+    EXPECT_EQ(FileText(back), FileText(LevelFile)) << "part " << part;
+  }
+}
+
+TEST_F(CommandLine, ImportReadsAnExternalTilesetBesideTheMap) {
+  fs::create_directories(Dir.Path() / "maps" / "sets");
+  const std::string tsx =
+      "<?xml version=\"1.0\"?>\n<tileset version=\"1.8\" name=\"p\" tilewidth=\"16\" "
+      "tileheight=\"16\" tilecount=\"480\" columns=\"16\"><image source=\"../../palette.bmp\" "
+      "width=\"256\" height=\"480\"/></tileset>\n";
+  WriteBytes(Dir.File("maps/sets/p.tsx"), {tsx.begin(), tsx.end()});
+  TMapParts parts;
+  parts.Tilesets = "<tileset firstgid=\"1\" source=\"sets/p.tsx\"/>\n";
+  parts.Layers = Layer(DataElement(GidsOf(Level), TEncoding::Gzip));
+  const QByteArray map = parts.Build();
+  WriteBytes(Dir.File("maps/m.tmx"), {map.begin(), map.end()});
+  const TProgramResult run = Run({"--import-tmx", Dir.File("maps/m.tmx"), Dir.File("m.vt1")});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  TRawLevel back;
+  ASSERT_TRUE(back.Load(Dir.File("m.vt1")));
+  for (int i = 0; i < LevelCells; ++i) {
+    const std::uint32_t gid = TTmxBridge::CodeToGid(Level.Cells[i]);
+    ASSERT_EQ(back.Cells[i], gid == 0 ? 0 : TRawLevel::IndexToCode(static_cast<int>(gid) - 1));
+  }
+}
+
+struct TFailure {
+  std::string Name;
+  std::vector<std::string> Arguments;
+  std::string Message;  // file name and reason, in standard error
+};
+
+// Every failure names the file and the reason, exits 1, and leaves no file behind, nor changes
+// one that was there.
+TEST_F(CommandLine, FailuresLeaveNoFile) {
+  const std::string folder = Dir.File("folder");
+  fs::create_directory(folder);
+  const std::string shortLevel = Dir.File("short.vt1");
+  WriteBytes(shortLevel, std::vector<unsigned char>(10, 1));
+  const std::string fifo = Dir.File("fifo.tmx");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string smallPalette = Dir.File("small.bmp");
+  ASSERT_TRUE(QImage(16, 16, QImage::Format_RGB32).save(QString::fromStdString(smallPalette)));
+  TMapParts wide;
+  wide.MapAttributes =
+      "orientation=\"orthogonal\" width=\"100\" height=\"90\" tilewidth=\"16\" "
+      "tileheight=\"16\"";
+  const QByteArray wideMap = wide.Build();
+  const std::string wideFile = Dir.File("wide.tmx");
+  WriteBytes(wideFile, {wideMap.begin(), wideMap.end()});
+  const std::string existing = Dir.File("existing.vt1");
+  WriteBytes(existing, {'o', 'l', 'd'});
+  const std::string missing = Dir.File("missing/out.png");
+  const std::string underFile = LevelFile + "/out.png";
+  const std::string tooLong = Dir.File(std::string(300, 'n') + ".png");
+
+  const std::vector<TFailure> failures = {
+      {"NoLevel",
+       {"--info", Dir.File("none.vt1")},
+       Dir.File("none.vt1") + ": No such file or directory"},
+      {"LevelIsAFolder", {"--export-png", folder, Dir.File("o.png")}, folder + ": is a directory"},
+      {"ShortLevel",
+       {"--export-tmx", shortLevel, Dir.File("o.tmx"), "--palette", Palette},
+       shortLevel + ": holds 10 of 23040 bytes"},
+      {"NoPalette",
+       {"--export-png", LevelFile, Dir.File("o.png"), "--palette", Dir.File("no.bmp")},
+       "\"" + Dir.File("no.bmp") + "\""},
+      {"SmallPalette",
+       {"--export-tmx", LevelFile, Dir.File("o.tmx"), "--palette", smallPalette},
+       smallPalette + ": is 16 x 16 pixels; the palette of a map is 256 x 480"},
+      {"MissingFolder",
+       {"--export-png", LevelFile, missing, "--palette", Palette},
+       missing + ": No such file or directory"},
+      {"OutputIsAFolder",
+       {"--export-tmx", LevelFile, folder, "--palette", Palette},
+       folder + ": is a directory"},
+      {"OutputUnderAFile",
+       {"--export-png", LevelFile, underFile, "--palette", Palette},
+       underFile + ": Not a directory"},
+      {"NameTooLong",
+       {"--export-png", LevelFile, tooLong, "--palette", Palette},
+       tooLong + ": File name too long"},
+      {"MapIsAFifo", {"--import-tmx", fifo, Dir.File("o.vt1")}, fifo + ": is not a regular file"},
+      {"RefusedMap",
+       {"--import-tmx", wideFile, existing},
+       wideFile + ": the map is 100 x 90 tiles, not 128 x 90"},
+  };
+  const std::set<std::string> before = Listing(Dir.Path());
+  for (const TFailure& failure : failures) {
+    const TProgramResult run = Run(failure.Arguments);
+    EXPECT_EQ(run.Exit, 1) << failure.Name;
+    EXPECT_EQ(run.Out, "") << failure.Name;
+    EXPECT_EQ(run.Err.rfind("mapwright: ", 0), 0u) << failure.Name << ": " << run.Err;
+    EXPECT_NE(run.Err.find(failure.Message), std::string::npos) << failure.Name << ": " << run.Err;
+    EXPECT_EQ(run.Err.find("usage:"), std::string::npos) << failure.Name;
+    EXPECT_EQ(Listing(Dir.Path()), before) << failure.Name;
+  }
+  EXPECT_EQ(FileText(existing), "old");
+}
+
+// A small level with one of each kind, so the whole summary can be spelled out.
+class LevelSummary : public CommandLine {
+ protected:
+  void SetUp() override {
+    CommandLine::SetUp();
+    Level.Clear();
+    Level.SetCell(0, 0, 0x0021);
+    Level.SetCell(3, 4, 0x3005);
+    Level.SetCell(10, 12, 0x3005);
+    Level.SetCell(5, 5, 0x3070);
+    Level.SetCell(127, 89, 0x4000);
+    ASSERT_TRUE(Level.Save(LevelFile));
+  }
+};
+
+TEST_F(LevelSummary, AsText) {
+  const TProgramResult run = Run({"--info", LevelFile});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Out, "level: " + LevelFile +
+                         "\n"
+                         "cells: 11520\n"
+                         "background: 11516\n"
+                         "object: 2\n"
+                         "no tile: 2\n"
+                         "codes: 5\n"
+                         "  0x0000 11515\n"
+                         "  0x0021 1\n"
+                         "  0x3005 2\n"
+                         "  0x3070 1\n"
+                         "  0x4000 1\n"
+                         "objects: 1\n"
+                         "  0x3005 tile 389 at (3, 4) (10, 12)\n");
+}
+
+TEST_F(LevelSummary, AsJson) {
+  const TProgramResult run = Run({"--info", "--json", LevelFile});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  QJsonParseError error{};
+  const QJsonDocument document =
+      QJsonDocument::fromJson(QByteArray::fromStdString(run.Out), &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << run.Out;
+  const QJsonObject root = document.object();
+  EXPECT_EQ(root["level"].toString().toStdString(), LevelFile);
+  EXPECT_EQ(root["cells"].toInt(), 11520);
+  EXPECT_EQ(root["kinds"].toObject(),
+            (QJsonObject{{"background", 11516}, {"object", 2}, {"noTile", 2}}));
+  const QJsonArray codes = root["codes"].toArray();
+  ASSERT_EQ(codes.size(), 5);
+  EXPECT_EQ(codes[0].toObject(), (QJsonObject{{"code", "0x0000"}, {"value", 0}, {"count", 11515}}));
+  EXPECT_EQ(codes[4].toObject(),
+            (QJsonObject{{"code", "0x4000"}, {"value", 0x4000}, {"count", 1}}));
+  EXPECT_EQ(root["objects"].toArray(),
+            (QJsonArray{QJsonObject{{"code", "0x3005"},
+                                    {"tile", 389},
+                                    {"cells", QJsonArray{QJsonArray{3, 4}, QJsonArray{10, 12}}}}}));
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The tools' icons: a drawing at every size, each unlike the others, the same on every run,
+// visible on a light and on a dark toolbar, and boxes on whole pixels even at 24 pixels.
+#include "mainwindow/ToolIconsU.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QPainter>
+#include <QPixmap>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace {
+
+const char* NameOf(TToolIcon which) {
+  switch (which) {
+    case TToolIcon::Stamp:
+      return "Stamp";
+    case TToolIcon::Eraser:
+      return "Eraser";
+    case TToolIcon::BucketFill:
+      return "BucketFill";
+    case TToolIcon::RectangleFill:
+      return "RectangleFill";
+    case TToolIcon::Select:
+      return "Select";
+    case TToolIcon::Picker:
+      return "Picker";
+  }
+  return "?";
+}
+
+// How many pixels of the image pass the test.
+int CountPixels(const QImage& image, const std::function<bool(QColor)>& test) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      count += test(image.pixelColor(x, y)) ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+// The pixels that are more drawing than background.
+int DrawnPixels(const QImage& icon) {
+  return CountPixels(icon, [](QColor c) { return c.alpha() >= 128; });
+}
+
+// How many pixels of the icon, drawn on a toolbar of the colour given, stand out from it: their
+// lightness differs from the toolbar's by at least a quarter of the scale.
+int PixelsStandingOut(const QImage& icon, QColor toolbar) {
+  QImage shown(icon.size(), QImage::Format_RGB32);
+  shown.fill(toolbar);
+  QPainter painter(&shown);
+  painter.drawImage(0, 0, icon);
+  painter.end();
+  return CountPixels(
+      shown, [toolbar](QColor c) { return std::abs(qGray(c.rgb()) - qGray(toolbar.rgb())) >= 64; });
+}
+
+TEST(ToolIcons, EachHasADrawingAtEverySize) {
+  for (const TToolIcon which : AllToolIcons) {
+    const QIcon icon = ToolIcon(which);
+    ASSERT_FALSE(icon.isNull()) << NameOf(which);
+    for (const int size : ToolIconSizes) {
+      SCOPED_TRACE(std::string(NameOf(which)) + " at " + std::to_string(size));
+      EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
+      const QImage image = icon.pixmap(QSize(size, size)).toImage();
+      ASSERT_EQ(image.size(), QSize(size, size));
+      // The drawing covers a good part of its square, and leaves some of it free.
+      const int drawn = DrawnPixels(image);
+      EXPECT_GT(drawn, size * size / 5);
+      EXPECT_LT(drawn, size * size);
+      // The icon shows the drawing itself, not a rescaled one.
+      EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32),
+                DrawToolIcon(which, size).convertToFormat(QImage::Format_ARGB32));
+    }
+  }
+}
+
+TEST(ToolIcons, AllDifferFromEachOtherAtEverySize) {
+  for (const int size : ToolIconSizes) {
+    for (std::size_t a = 0; a < AllToolIcons.size(); ++a) {
+      for (std::size_t b = a + 1; b < AllToolIcons.size(); ++b) {
+        const QImage first = DrawToolIcon(AllToolIcons[a], size);
+        const QImage second = DrawToolIcon(AllToolIcons[b], size);
+        // Not only different somewhere: different in a good many pixels.
+        int differing = 0;
+        for (int y = 0; y < size; ++y) {
+          for (int x = 0; x < size; ++x) {
+            differing += first.pixel(x, y) != second.pixel(x, y) ? 1 : 0;
+          }
+        }
+        EXPECT_GT(differing, size * size / 8)
+            << NameOf(AllToolIcons[a]) << " and " << NameOf(AllToolIcons[b]) << " at " << size;
+      }
+    }
+  }
+}
+
+TEST(ToolIcons, AreTheSameOnEveryDrawing) {
+  for (const TToolIcon which : AllToolIcons) {
+    for (const int size : ToolIconSizes) {
+      EXPECT_EQ(DrawToolIcon(which, size), DrawToolIcon(which, size)) << NameOf(which);
+    }
+  }
+}
+
+TEST(ToolIcons, StandOutOnLightAndOnDarkToolbars) {
+  for (const TToolIcon which : AllToolIcons) {
+    for (const int size : ToolIconSizes) {
+      SCOPED_TRACE(std::string(NameOf(which)) + " at " + std::to_string(size));
+      const QImage image = DrawToolIcon(which, size);
+      const int drawn = DrawnPixels(image);
+      // Its outline on a light toolbar, its fills on a dark one: a good share of the drawing either
+      // way.
+      EXPECT_GE(PixelsStandingOut(image, QColor(0xf0, 0xf0, 0xf0)), drawn * 2 / 5);
+      EXPECT_GE(PixelsStandingOut(image, QColor(0x2d, 0x2d, 0x30)), drawn * 2 / 5);
+    }
+  }
+}
+
+TEST(ToolIcons, BoxesFallOnWholePixelsAtEverySize) {
+  for (const TToolIcon which : {TToolIcon::RectangleFill, TToolIcon::Select}) {
+    for (const int size : ToolIconSizes) {
+      const int blurred =
+          CountPixels(DrawToolIcon(which, size), [](QColor c) { return c.alpha() % 255 != 0; });
+      EXPECT_EQ(blurred, 0) << NameOf(which) << " at " << size;
+    }
+  }
+}
+
+}  // namespace

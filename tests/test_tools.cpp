@@ -1,0 +1,486 @@
+// The editing tools through the real window: each tool's gesture changes the cells its model
+// operation changes, is one undo step named after it, and its undo gives back the cells and the
+// pixels; the select tool's selection, move and Edit commands; the picker; skipping code 0; and
+// a random run of every tool and command whose history must lead back to the start.
+#include "EditorFixture.h"
+#include "level/TcellToolsU.h"
+#include "mainwindow/StatusTextU.h"
+#include "mainwindow/TcellInspectorU.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every cell a code of its own, with stretches of one code for the fills to follow.
+void FillPattern(TEditLevel& level) {
+  for (int r = 0; r < LevelHeight; ++r) {
+    for (int c = 0; c < LevelWidth; ++c) {
+      const bool band = r >= 10 && r < 14;
+      level.SetCell(c, r, band ? 0x0040 : TRawLevel::IndexToCode((r * 7 + c) % 474));
+    }
+  }
+}
+
+void SetBuffer(int width, int height, int first) {
+  for (int i = 0; i < height; ++i) {
+    for (int j = 0; j < width; ++j) {
+      EditBuffer->SetCell(j, i, TRawLevel::IndexToCode(first + i * 16 + j));
+    }
+  }
+  EditBuffer->Width = width;
+  EditBuffer->Height = height;
+}
+
+bool SameCells(const TRawLevel& a, const TRawLevel& b) {
+  return std::equal(std::begin(a.Cells), std::end(a.Cells), std::begin(b.Cells));
+}
+
+int CellPixel(int cell) {
+  return cell * 16 + 5;
+}
+
+// One level view of the window, by name.
+struct TViewSide {
+  const char* Name;
+  TImage* TMainForm::*Image;
+  TEditLevel** Level;
+};
+const TViewSide Sides[] = {{"Editor", &TMainForm::imgEditor, &EditorLevel},
+                           {"Library", &TMainForm::imgLibrary, &LibraryLevel}};
+
+class Tools : public EditorTest {
+ protected:
+  void StartEditor() {
+    EditorTest::StartEditor();
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+  }
+  void UseTool(const char* shortcut) {
+    QTest::keyClick(&Form(), QKeySequence(QString::fromUtf8(shortcut))[0].key());
+  }
+  QAction* ToolItem(const char* text) {
+    for (QAction* action : Form().mnuToolsItems) {
+      if (action->text() == QString::fromUtf8(text)) {
+        return action;
+      }
+    }
+    return nullptr;
+  }
+  static void Click(QWidget* image, int col, int row, Qt::KeyboardModifiers modifiers = {}) {
+    const QPoint at(CellPixel(col), CellPixel(row));
+    QTest::mouseClick(image, Qt::LeftButton, modifiers, at);
+  }
+  static void Drag(QWidget* image, int c1, int r1, int c2, int r2) {
+    EditorTest::Press(image, Qt::LeftButton, CellPixel(c1), CellPixel(r1));
+    EditorTest::Move(image, CellPixel((c1 + c2) / 2), CellPixel((r1 + r2) / 2), Qt::LeftButton);
+    EditorTest::Move(image, CellPixel(c2), CellPixel(r2), Qt::LeftButton);
+    EditorTest::Release(image, Qt::LeftButton, CellPixel(c2), CellPixel(r2));
+  }
+};
+
+TEST_F(Tools, TheToolsMenuAndBarOfferEachToolWithItsShortcutAndOneIsChecked) {
+  StartEditor();
+  const char* expected[][2] = {{"&Stamp", "B"},          {"&Eraser", "E"}, {"Bucket &Fill", "F"},
+                               {"&Rectangle Fill", "R"}, {"S&elect", "S"}, {"&Picker", "I"}};
+  ASSERT_EQ(Form().mnuToolsItems.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    QAction* item = Form().mnuToolsItems[i];
+    EXPECT_EQ(item->text().toStdString(), expected[i][0]);
+    EXPECT_EQ(item->shortcut().toString().toStdString(), expected[i][1]);
+    EXPECT_TRUE(item->toolTip().endsWith(QString("(%1)").arg(expected[i][1])))
+        << item->toolTip().toStdString();
+    EXPECT_TRUE(Form().tbTools->actions().contains(item));
+    EXPECT_EQ(item->isChecked(), i == 0);
+  }
+  UseTool("F");
+  EXPECT_TRUE(ToolItem("Bucket &Fill")->isChecked());
+  EXPECT_FALSE(ToolItem("&Stamp")->isChecked());
+  UseTool("B");
+  EXPECT_TRUE(ToolItem("&Stamp")->isChecked());
+}
+
+// Each tool's gesture gives exactly what its operation gives on a copy of the level, as one step
+// named after it, whose undo restores cells and pixels, in both views.
+TEST_F(Tools, EachToolIsOneNamedStepThatUndoesExactly) {
+  struct TCase {
+    const char* Name;
+    const char* Shortcut;
+    const char* Step;
+    std::function<void(QWidget*)> Gesture;
+    std::function<void(TEditLevel&, TLevelHistory&)> Model;
+  };
+  const std::vector<TCase> cases = {
+      {"eraser drag", "E", "Erase", [](QWidget* v) { Drag(v, 3, 3, 6, 3); },
+       [](TEditLevel& l, TLevelHistory& h) {
+         for (int c = 3; c <= 6; ++c) {
+           TCellTools::Erase(l, h, c, 3, 2, 2);
+         }
+       }},
+      {"bucket fill", "F", "Fill", [](QWidget* v) { Click(v, 20, 11); },
+       [](TEditLevel& l, TLevelHistory& h) {
+         TCellTools::BucketFill(l, h, *EditBuffer, 20, 11, false);
+       }},
+      {"fill all of a code", "F", "Fill", [](QWidget* v) { Click(v, 0, 0, Qt::ShiftModifier); },
+       [](TEditLevel& l, TLevelHistory& h) {
+         TCellTools::FillAllOfCode(l, h, *EditBuffer, 0, 0, false);
+       }},
+      {"rectangle fill", "R", "Fill Rectangle", [](QWidget* v) { Drag(v, 9, 20, 2, 25); },
+       [](TEditLevel& l, TLevelHistory& h) {
+         TCellTools::FillRect(l, h, *EditBuffer, 9, 20, 2, 25, false);
+       }},
+  };
+  for (const TViewSide& side : Sides) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(side.Name) + ", " + c.Name);
+      StartEditor();
+      TEditLevel& level = **side.Level;
+      FillPattern(level);
+      TImage* image = Form().*side.Image;
+      (side.Level == &EditorLevel ? Form().RedrawEditorView() : Form().RedrawLibraryView());
+      SetBuffer(2, 2, 100);
+      const TEditLevel before = level;
+      const QImage pictureBefore = FreshDraw(level, Palette);
+      TEditLevel expected = level;
+      TLevelHistory scratch;
+      scratch.BeginStep();
+      c.Model(expected, scratch);
+      UseTool(c.Shortcut);
+      Enter(image, 1, 1);
+      c.Gesture(image);
+      Leave(image);
+      EXPECT_TRUE(SameCells(level, expected));
+      EXPECT_FALSE(SameCells(level, before));
+      EXPECT_TRUE(level.Modified);
+      EXPECT_EQ(image->Picture(), FreshDraw(level, Palette));
+      EXPECT_EQ(Form().mnuEditUndo->text().toStdString(), UndoMenuText(c.Step, side.Name));
+      Form().mnuEditUndo->trigger();
+      EXPECT_TRUE(SameCells(level, before));
+      EXPECT_EQ(image->Picture(), pictureBefore);
+      EXPECT_FALSE(Form().mnuEditUndo->isEnabled());
+      StopEditor();
+    }
+  }
+}
+
+// A fill that would change nothing leaves no step behind and the level unmodified.
+TEST_F(Tools, AFillThatChangesNothingIsNoStep) {
+  StartEditor();
+  SetBuffer(1, 1, 0);  // code 0 over an empty level
+  UseTool("F");
+  Click(Form().imgEditor, 4, 4);
+  EXPECT_FALSE(EditorLevel->Modified);
+  EXPECT_FALSE(Form().mnuEditUndo->isEnabled());
+}
+
+TEST_F(Tools, TheStatusBarSaysWhatAFillWillDo) {
+  StartEditor();
+  FillPattern(*EditorLevel);
+  SetBuffer(1, 1, 3);
+  UseTool("F");
+  Move(Form().imgEditor, CellPixel(5), CellPixel(12));
+  EXPECT_EQ(Form().StatusBar1->currentMessage().toStdString(),
+            "Editor: Fill 512 cells of code 0x0040");
+}
+
+TEST_F(Tools, ThePickerAndAltClickMakeTheCellTheBuffer) {
+  StartEditor();
+  FillPattern(*LibraryLevel);
+  LibraryLevel->SetCell(7, 8, static_cast<std::int16_t>(0x0465));  // low bits set
+  Form().RedrawLibraryView();
+  for (const bool alt : {false, true}) {
+    SCOPED_TRACE(alt ? "Alt+click in the stamp tool" : "the picker");
+    UseTool(alt ? "B" : "I");
+    SetBuffer(3, 3, 1);
+    Click(Form().imgLibrary, 7, 8, alt ? Qt::AltModifier : Qt::NoModifier);
+    EXPECT_EQ(EditBuffer->Width, 1);
+    EXPECT_EQ(EditBuffer->Height, 1);
+    EXPECT_EQ(EditBuffer->GetCell(0, 0), 0x0465);
+    EXPECT_FALSE(LibraryLevel->Modified);
+    EXPECT_EQ(Form().lblStatusBuffer->text(), "Buffer 1 x 1");
+    // The preview shows the tile of the cell (the test palette's red tells the tile).
+    EXPECT_EQ(qRed(Form().imgBuffer->Picture().pixel(128, 128)),
+              qRed(PaletteTile(Palette, TRawLevel::CodeToIndex(0x0465)).pixel(8, 8)));
+  }
+}
+
+TEST_F(Tools, SelectMoveCopyCutDeleteAndDrop) {
+  StartEditor();
+  FillPattern(*EditorLevel);
+  Form().RedrawEditorView();
+  QWidget* view = Form().imgEditor;
+  const TEditLevel original = *EditorLevel;
+  UseTool("S");
+  Enter(view, 1, 1);
+  Drag(view, 4, 2, 6, 3);  // 3 x 2 cells
+  EXPECT_TRUE(Form().EditorRect.RectShown);
+  EXPECT_EQ(OutlineOf(Form().EditorRect), PixelRect(64, 32, 112, 64));
+  Move(view, CellPixel(30), CellPixel(30));  // the outline stays on the selection
+  EXPECT_EQ(OutlineOf(Form().EditorRect), PixelRect(64, 32, 112, 64));
+
+  QTest::keyClick(&Form(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(EditBuffer->Width, 3);
+  EXPECT_EQ(EditBuffer->Height, 2);
+  EXPECT_EQ(EditBuffer->GetCell(2, 1), original.GetCell(6, 3));
+  EXPECT_FALSE(EditorLevel->Modified);
+
+  // A drag inside the selection moves it, the cells it leaves becoming code 0: one step.
+  Drag(view, 5, 2, 8, 5);
+  TEditLevel moved = original;
+  TLevelHistory scratch;
+  scratch.BeginStep();
+  TCellTools::MoveBlock(moved, scratch, 4, 2, 6, 3, 3, 3, false);
+  EXPECT_TRUE(SameCells(*EditorLevel, moved));
+  EXPECT_EQ(Form().mnuEditUndo->text(), "&Undo Move in Editor");
+  EXPECT_EQ(OutlineOf(Form().EditorRect), PixelRect(112, 80, 160, 112));
+
+  QTest::keyClick(&Form(), Qt::Key_Delete);
+  for (int r = 5; r <= 6; ++r) {
+    for (int c = 7; c <= 9; ++c) {
+      EXPECT_EQ(EditorLevel->GetCell(c, r), 0) << c << "," << r;
+    }
+  }
+  EXPECT_EQ(Form().mnuEditUndo->text(), "&Undo Delete in Editor");
+  Form().mnuEditUndo->trigger();
+  Form().mnuEditUndo->trigger();
+  EXPECT_TRUE(SameCells(*EditorLevel, original));
+
+  QTest::keyClick(&Form(), Qt::Key_Escape);
+  EXPECT_FALSE(Form().EditorRect.RectShown);
+  Leave(view);
+  EXPECT_EQ(Form().imgEditor->Picture(), FreshDraw(*EditorLevel, Palette));
+
+  // Select All, then Cut: everything goes to the buffer and the level is empty.
+  Enter(view, 1, 1);
+  QTest::keyClick(&Form(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(&Form(), Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(EditBuffer->Width, LevelWidth);
+  EXPECT_EQ(EditBuffer->Height, LevelHeight);
+  EXPECT_EQ(EditBuffer->GetCell(127, 89), original.GetCell(127, 89));
+  EXPECT_TRUE(std::all_of(std::begin(EditorLevel->Cells), std::end(EditorLevel->Cells),
+                          [](std::int16_t code) { return code == 0; }));
+  EXPECT_EQ(Form().mnuEditUndo->text(), "&Undo Cut in Editor");
+}
+
+TEST_F(Tools, AClickOutsideTheSelectionDropsIt) {
+  StartEditor();
+  UseTool("S");
+  QWidget* view = Form().imgLibrary;
+  Enter(view, 1, 1);
+  Drag(view, 2, 2, 4, 4);
+  Click(view, 40, 40);
+  Leave(view);
+  QTest::keyClick(&Form(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(EditBuffer->Width, 1) << "nothing selected, nothing copied";
+  EXPECT_EQ(Form().imgLibrary->Picture(), FreshDraw(*LibraryLevel, Palette));
+}
+
+// With Skip Code 0 on, the buffer's empty cells leave what is under them; the choice is
+// remembered in a section of its own, the eleven keys left as they were.
+TEST_F(Tools, SkipCodeZeroKeepsWhatIsUnderTheBufferAndIsRemembered) {
+  const std::string settings = "[General]\nDrawGrid=0\n";
+  WriteSettings(settings);
+  StartEditor();
+  FillPattern(*EditorLevel);
+  const std::int16_t under = EditorLevel->GetCell(11, 21);
+  SetBuffer(2, 1, 5);
+  EditBuffer->SetCell(1, 0, 0);
+  Form().mnuToolsSkipZero->trigger();
+  ASSERT_TRUE(Form().mnuToolsSkipZero->isChecked());
+  Click(Form().imgEditor, 10, 21);
+  EXPECT_EQ(EditorLevel->GetCell(10, 21), TRawLevel::IndexToCode(5));
+  EXPECT_EQ(EditorLevel->GetCell(11, 21), under);
+  EXPECT_EQ(ReadSettings(), settings + "[Tools]\nSkipZero=1\n");
+  StopEditor();
+  StartEditor();
+  EXPECT_TRUE(Form().mnuToolsSkipZero->isChecked());
+}
+
+TEST_F(Tools, TheToolBarCanBeHiddenAndStaysSo) {
+  StartEditor();
+  EXPECT_TRUE(Form().tbTools->isVisible());
+  Form().mnuViewToolBar->trigger();
+  EXPECT_FALSE(Form().tbTools->isVisible());
+  StopEditor();
+  EXPECT_NE(ReadSettings().find("[View]\nToolBar=0\n"), std::string::npos) << ReadSettings();
+  StartEditor();
+  EXPECT_FALSE(Form().tbTools->isVisible());
+  EXPECT_FALSE(Form().mnuViewToolBar->isChecked());
+}
+
+// Every tool and command at random, in both views: the pictures always show their levels, and
+// the history leads back to the start and forward to the end.
+TEST_F(Tools, RandomToolsAndCommandsKeepPicturesAndHistoryTrue) {
+  std::mt19937 random(424242);
+  const auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  StartEditor();
+  FillPattern(*EditorLevel);
+  FillPattern(*LibraryLevel);
+  Form().RedrawEditorView();
+  Form().RedrawLibraryView();
+  const TEditLevel startEditor = *EditorLevel;
+  const char* shortcuts[] = {"B", "E", "F", "R", "S", "I"};
+  for (int step = 0; step < 400; ++step) {
+    const TViewSide& side = Sides[between(0, 1)];
+    QWidget* view = Form().*side.Image;
+    Enter(view, 1, 1);
+    const int roll = between(0, 9);
+    if (roll < 2) {
+      UseTool(shortcuts[between(0, 5)]);
+    } else if (roll < 6) {
+      Drag(view, between(0, 127), between(0, 89), between(0, 127), between(0, 89));
+    } else if (roll < 7) {
+      Click(view, between(0, 127), between(0, 89),
+            between(0, 3) == 0 ? Qt::ShiftModifier : Qt::NoModifier);
+    } else if (roll < 8) {
+      const Qt::Key keys[] = {Qt::Key_C, Qt::Key_X, Qt::Key_A};
+      QTest::keyClick(&Form(), keys[between(0, 2)], Qt::ControlModifier);
+    } else if (roll < 9) {
+      QTest::keyClick(&Form(), between(0, 1) ? Qt::Key_Delete : Qt::Key_Escape);
+    } else {
+      SetBuffer(between(1, 4), between(1, 3), between(0, 300));
+    }
+    Leave(view);
+    ASSERT_EQ(Form().imgEditor->Picture(), FreshDraw(*EditorLevel, Palette)) << "step " << step;
+    ASSERT_EQ(Form().imgLibrary->Picture(), FreshDraw(*LibraryLevel, Palette)) << "step " << step;
+  }
+  // Back through the editor's whole history: its first state comes back, unmodified.
+  const TEditLevel endEditor = *EditorLevel;
+  Form().EditorDocument().EndEdit();
+  while (Form().EditorDocument().CanUndo()) {
+    Form().EditorDocument().Undo();
+  }
+  EXPECT_TRUE(SameCells(*EditorLevel, startEditor));
+  EXPECT_FALSE(Form().EditorDocument().Modified());
+  while (Form().EditorDocument().CanRedo()) {
+    Form().EditorDocument().Redo();
+  }
+  EXPECT_TRUE(SameCells(*EditorLevel, endEditor));
+}
+
+// What the view shows on the screen: its picture, with the overlays on top.
+QImage Shown(QWidget* image) {
+  return image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The stamp preview shows the buffer half transparent inside the footprint, on the screen only;
+// the picture and the outline stay as they are.
+TEST_F(Tools, TheStampPreviewIsOnTheScreenOnly) {
+  StartEditor();
+  SetBuffer(2, 1, 40);
+  QWidget* view = Form().imgEditor;
+  Enter(view, 1, 1);
+  Move(view, CellPixel(3), CellPixel(4));
+  const QImage shown = Shown(view);
+  const QImage picture = Form().imgEditor->Picture();
+  EXPECT_EQ(picture, WithOutline(FreshDraw(*EditorLevel, Palette), PixelRect(48, 64, 80, 80),
+                                 Form().imgEditor->Canvas().Pen.Color));
+  // Inside the footprint: halfway between the picture and the buffer's tile.
+  const QRgb under = picture.pixel(3 * 16 + 8, 4 * 16 + 8);
+  const QRgb tile = PaletteTile(Palette, 40).pixel(8, 8);
+  const QRgb seen = shown.pixel(3 * 16 + 8, 4 * 16 + 8);
+  EXPECT_NEAR(qRed(seen), (qRed(under) + qRed(tile)) / 2, 1);
+  EXPECT_NEAR(qBlue(seen), (qBlue(under) + qBlue(tile)) / 2, 1);
+  // The outline's pixels and everything outside the footprint are the picture's.
+  EXPECT_EQ(shown.pixel(48, 64), picture.pixel(48, 64));
+  EXPECT_EQ(shown.copy(0, 0, 48, 1440), picture.copy(0, 0, 48, 1440));
+  EXPECT_EQ(shown.copy(80, 0, 1968, 1440), picture.copy(80, 0, 1968, 1440));
+
+  // Off, and while another tool is active, the screen shows the picture alone.
+  Form().mnuViewStampPreview->trigger();
+  EXPECT_EQ(Shown(view), Form().imgEditor->Picture());
+  Form().mnuViewStampPreview->trigger();
+  UseTool("F");
+  Move(view, CellPixel(5), CellPixel(5));
+  EXPECT_EQ(Shown(view), Form().imgEditor->Picture());
+  Leave(view);
+}
+
+// Show Code Bits puts the number of a background code's low bits over its cell, and nothing
+// over cells without them, on the screen only.
+TEST_F(Tools, CodeBitsAreShownOverTheirCells) {
+  WriteSettings("[View]\nStampPreview=0\n");
+  StartEditor();
+  EditorLevel->SetCell(2, 2, 0x0045);  // tile 2, bits 5
+  EditorLevel->SetCell(4, 2, 0x0040);  // tile 2, no bits
+  EditorLevel->SetCell(6, 2, 0x3005);  // an object: its low bits are its tile
+  Form().RedrawEditorView();
+  QWidget* view = Form().imgEditor;
+  EXPECT_EQ(Shown(view), Form().imgEditor->Picture());
+  Form().mnuViewCodeBits->trigger();
+  const QImage shown = Shown(view);
+  const QImage picture = Form().imgEditor->Picture();
+  EXPECT_NE(shown.copy(32, 32, 16, 16), picture.copy(32, 32, 16, 16));
+  EXPECT_EQ(shown.copy(64, 32, 16, 16), picture.copy(64, 32, 16, 16));
+  EXPECT_EQ(shown.copy(96, 32, 16, 16), picture.copy(96, 32, 16, 16));
+  EXPECT_EQ(picture, FreshDraw(*EditorLevel, Palette));
+  Form().mnuViewCodeBits->trigger();
+  EXPECT_EQ(Shown(view), Form().imgEditor->Picture());
+}
+
+// The Cell dock shows the cell under the pointer; its bit and code edits change that cell, or
+// every cell of the selection for the bits, each as one step.
+TEST_F(Tools, TheCellInspectorShowsAndSetsCodesUndoably) {
+  StartEditor();
+  EXPECT_FALSE(Form().dckCell->isVisible());
+  Form().mnuViewCellInspector->trigger();
+  ASSERT_TRUE(Form().dckCell->isVisible());
+  for (int c = 2; c <= 4; ++c) {
+    EditorLevel->SetCell(c, 3, 0x0465);  // tile 35, bits 5
+  }
+  Form().RedrawEditorView();
+  QWidget* view = Form().imgEditor;
+  Enter(view, 1, 1);
+  Move(view, CellPixel(2), CellPixel(3));
+  TCellInspector& dock = *Form().dckCell;
+  EXPECT_EQ(dock.edtCode->text().toUpper().toStdString(), "0465");
+  EXPECT_TRUE(dock.chkBits[0]->isChecked());
+  EXPECT_FALSE(dock.chkBits[1]->isChecked());
+
+  dock.chkBits[0]->click();  // bits 5 -> 4
+  EXPECT_EQ(EditorLevel->GetCell(2, 3), 0x0464);
+  EXPECT_EQ(EditorLevel->GetCell(3, 3), 0x0465);
+  EXPECT_EQ(Form().mnuEditUndo->text(), "&Undo Set Bits in Editor");
+  EXPECT_EQ(Form().imgEditor->Picture(),
+            WithOutline(FreshDraw(*EditorLevel, Palette), OutlineOf(Form().EditorRect),
+                        Form().imgEditor->Canvas().Pen.Color));
+  Form().mnuEditUndo->trigger();
+  EXPECT_EQ(EditorLevel->GetCell(2, 3), 0x0465);
+  EXPECT_TRUE(dock.chkBits[0]->isChecked()) << "the dock follows the undo";
+
+  dock.edtCode->selectAll();
+  QTest::keyClicks(dock.edtCode, "3012");
+  QTest::keyClick(dock.edtCode, Qt::Key_Return);
+  EXPECT_EQ(EditorLevel->GetCell(2, 3), 0x3012);
+  EXPECT_EQ(Form().mnuEditUndo->text(), "&Undo Set Code in Editor");
+  Form().mnuEditUndo->trigger();
+
+  // With a selection the bits go to every selected background cell.
+  UseTool("S");
+  Drag(view, 2, 3, 4, 3);
+  dock.chkBits[1]->click();  // bits 5 -> 7
+  for (int c = 2; c <= 4; ++c) {
+    EXPECT_EQ(EditorLevel->GetCell(c, 3), 0x0467) << c;
+  }
+  Form().mnuEditUndo->trigger();
+  for (int c = 2; c <= 4; ++c) {
+    EXPECT_EQ(EditorLevel->GetCell(c, 3), 0x0465) << c;
+  }
+  EXPECT_FALSE(EditorLevel->Modified);
+  Leave(view);
+}
+
+}  // namespace
