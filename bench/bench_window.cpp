@@ -7,7 +7,7 @@
 //
 // Skips with a message, and succeeds, where Xvfb or XTest is missing or Xvfb will not start.
 //
-//   bench_window [--runs=N]
+//   bench_window [--runs=N] [--only=<part of a measure's name>]
 //
 // The last lines are the ratios, one measure a line, with the median over the runs and the
 // lowest and highest run.
@@ -15,7 +15,11 @@
 
 #include "level/Tlevelu.h"
 
+#include <QImage>
+#include <QString>
+
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
@@ -311,10 +315,30 @@ class TEditorWindow {
   TArea Library;
 
   void SetBuffer(int columns, int rows) {
-    Send("buffer " + std::to_string(columns) + " " + std::to_string(rows));
-    if (ReadLine(AnswerFd, AnswerTimeoutMs) != "ok") {
-      Fail("no answer to a command");
+    Command("buffer " + std::to_string(columns) + " " + std::to_string(rows));
+  }
+
+  // Whether the screen shows the editor view's picture pixel for pixel where the view is.
+  bool ShowsPicture(const std::filesystem::path& scratch) {
+    Settle();
+    const std::filesystem::path file = scratch / "picture.png";
+    Command("save " + file.string());
+    const QImage picture(QString::fromStdString(file.string()));
+    std::filesystem::remove(file);
+    XImage* shown =
+        XGetImage(Server.Connection, DefaultRootWindow(Server.Connection), Editor.X, Editor.Y,
+                  unsigned(Editor.Width), unsigned(Editor.Height), AllPlanes, ZPixmap);
+    bool same =
+        shown != nullptr && picture.width() >= Editor.Width && picture.height() >= Editor.Height;
+    for (int y = 0; same && y < Editor.Height; ++y) {
+      for (int x = 0; same && x < Editor.Width; ++x) {
+        same = (XGetPixel(shown, x, y) & 0xFFFFFFu) == (picture.pixel(x, y) & 0xFFFFFFu);
+      }
     }
+    if (shown != nullptr) {
+      XDestroyImage(shown);
+    }
+    return same;
   }
 
   // Each of these waits until the editor has answered the event on screen.
@@ -339,6 +363,12 @@ class TEditorWindow {
   }
 
  private:
+  void Command(const std::string& line) {
+    Send(line);
+    if (ReadLine(AnswerFd, AnswerTimeoutMs) != "ok") {
+      Fail("a command failed");
+    }
+  }
   void Send(const std::string& line) {
     const std::string text = line + "\n";
     if (::write(CommandFd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
@@ -418,6 +448,10 @@ TStepCost StampDrag(TEditorWindow& window, pid_t server, int columns, int rows,
 // ---- Results ------------------------------------------------------------------------------------
 
 struct TResults {
+  // Only the measures whose name holds this are taken; the rest are skipped.
+  std::string Only;
+  bool Wants(const std::string& name) const { return name.find(Only) != std::string::npos; }
+
   std::vector<std::string> Order;
   std::map<std::string, std::vector<double>> Runs;
 
@@ -464,15 +498,21 @@ void MeasureWindow(const TXServer& server, const TRunFolders& folders, int width
   // drag holds the pointer captured, both stamps land at the top-left: each step stamps the
   // whole level onto what it already shows.
   double memcpy = MemcpySeconds();
-  AddStepCost(results, "stamp_full_" + size,
-              StampDrag(window, server.Pid, LevelWidth, LevelHeight, {{x, y}, {x, y - 25}}, 300),
-              memcpy);
+  if (results.Wants("stamp_full_" + size)) {
+    AddStepCost(results, "stamp_full_" + size,
+                StampDrag(window, server.Pid, LevelWidth, LevelHeight, {{x, y}, {x, y - 25}}, 300),
+                memcpy);
+  }
   // Between cells (0, 0) and (1, 0): each stamp shifts the level of noise by a column, so that
   // every cell changes at every step, the worst case.
   memcpy = std::min(memcpy, MemcpySeconds());
-  AddStepCost(results, "stamp_full_shift_" + size,
-              StampDrag(window, server.Pid, LevelWidth, LevelHeight, {{x, y}, {x + 16, y}}, 300),
-              memcpy);
+  if (results.Wants("stamp_full_shift_" + size)) {
+    AddStepCost(results, "stamp_full_shift_" + size,
+                StampDrag(window, server.Pid, LevelWidth, LevelHeight, {{x, y}, {x + 16, y}}, 300),
+                memcpy);
+  }
+  // What the user sees after all those steps: still the picture, pixel for pixel.
+  results.Add("screen_shows_picture_" + size, window.ShowsPicture(folders.Config) ? 1 : 0);
   if (!extras) {
     return;
   }
@@ -482,8 +522,13 @@ void MeasureWindow(const TXServer& server, const TRunFolders& folders, int width
     along.push_back({cx, y + 2 * TileSize});
   }
   memcpy = std::min(memcpy, MemcpySeconds());
-  AddStepCost(results, "stamp_82x12_" + size, StampDrag(window, server.Pid, 82, 12, along, 300),
-              memcpy);
+  if (results.Wants("stamp_82x12_" + size)) {
+    AddStepCost(results, "stamp_82x12_" + size, StampDrag(window, server.Pid, 82, 12, along, 300),
+                memcpy);
+  }
+  if (!results.Wants("select_library_" + size)) {
+    return;
+  }
   // A right drag from the library view's top-left corner to its bottom-right and back.
   const TArea& l = window.Library;
   std::vector<TPoint2> diagonal;
@@ -525,6 +570,9 @@ std::pair<double, long> StartUp(const TXServer& server, const TRunFolders& folde
 }
 
 void MeasureStartUp(const TXServer& server, const TRunFolders& folders, TResults& results) {
+  if (!results.Wants("startup")) {
+    return;
+  }
   // Once each first, so that both find the libraries and fonts in the page cache.
   StartUp(server, folders, "editor");
   StartUp(server, folders, "bare");
@@ -550,9 +598,12 @@ std::string SelfFolder(const char* argv0) {
 
 int main(int argc, char** argv) {
   int runs = 5;
+  TResults results;
   for (int i = 1; i < argc; ++i) {
-    if (std::sscanf(argv[i], "--runs=%d", &runs) != 1 || runs < 1) {
-      std::fprintf(stderr, "usage: %s [--runs=N]\n", argv[0]);
+    if (std::strncmp(argv[i], "--only=", 7) == 0) {
+      results.Only = argv[i] + 7;
+    } else if (std::sscanf(argv[i], "--runs=%d", &runs) != 1 || runs < 1) {
+      std::fprintf(stderr, "usage: %s [--runs=N] [--only=<part of a measure's name>]\n", argv[0]);
       return 1;
     }
   }
@@ -567,7 +618,6 @@ int main(int argc, char** argv) {
   const TRunFolders folders{SelfFolder(argv[0]), MakeTempFolder(), MakeTempFolder()};
   FillProgramFolder(folders.Program);
 
-  TResults results;
   for (int run = 0; run < runs; ++run) {
     // Sizes and start-ups take turns, so that each run sees the machine as the others do.
     MeasureWindow(server, folders, 1600, 1000, results, true);
@@ -578,5 +628,12 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(folders.Program);
   std::filesystem::remove_all(folders.Config);
   PrintResults(results);
+  for (const auto& [name, runs] : results.Runs) {
+    if (name.rfind("screen_shows_picture", 0) == 0 &&
+        *std::min_element(runs.begin(), runs.end()) < 1) {
+      std::fprintf(stderr, "bench_window: the window did not show the editor's picture\n");
+      return 1;
+    }
+  }
   return 0;
 }

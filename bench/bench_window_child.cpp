@@ -9,7 +9,8 @@
 // Answers, one line each: "ready <editor x y w h> <library x y w h>" (the views' visible parts in
 // screen pixels) once the window is painted; "painted" after each pointer event on a level view,
 // once its repaint has gone out to the window system; "ok" to a command. Commands: "buffer
-// <columns> <rows>" puts the top-left block of the editor level into the buffer; "quit".
+// <columns> <rows>" puts the top-left block of the editor level into the buffer; "save <file>"
+// writes the editor view's picture, for comparing what the window shows with it; "quit".
 #include "BenchProgram.h"
 
 #include "mainwindow/AboutFormU.h"
@@ -95,6 +96,11 @@ void Command(const std::string& line, int answerFd) {
   int rows = 0;
   if (line == "quit") {
     QApplication::exit(0);
+    return;
+  }
+  if (line.rfind("save ", 0) == 0) {
+    const bool saved = MainForm->imgEditor->Picture().save(QString::fromStdString(line.substr(5)));
+    Answer(answerFd, saved ? "ok" : "failed");
     return;
   }
   if (std::sscanf(line.c_str(), "buffer %d %d", &columns, &rows) == 2) {

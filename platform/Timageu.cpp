@@ -1,13 +1,19 @@
 #include "platform/Timageu.h"
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -114,6 +120,33 @@ std::string PaletteNote(const TBitmapFile& file) {
   return note;
 }
 
+// One row of pixels to the window's surface. The window system reads the surface, this process
+// does not: stores that bypass the cache keep the copy from first reading every destination line
+// in.
+void CopyRow(QRgb* to, const QRgb* from, int count) {
+#if defined(__SSE2__)
+  int i = 0;
+  for (; i < count && (reinterpret_cast<std::uintptr_t>(to + i) & 15) != 0; ++i) {
+    to[i] = from[i];
+  }
+  for (; i + 4 <= count; i += 4) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  }
+  for (; i < count; ++i) {
+    to[i] = from[i];
+  }
+#else
+  std::memcpy(to, from, size_t(count) * sizeof(QRgb));
+#endif
+}
+
+void StoreFence() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
+
 // Pixel coordinates in the picture; a captured pointer may lie anywhere, negative included.
 int PixelOf(qreal position) {
   return static_cast<int>(std::floor(position));
@@ -217,10 +250,50 @@ void TImage::paintEvent(QPaintEvent* event) {
   if (!PictureImage.rect().contains(area)) {
     painter.fillRect(area, Qt::black);
   }
-  painter.drawImage(area.topLeft(), PictureImage, area);
+  if (!CopyToSurface(painter, event->region())) {
+    painter.drawImage(area.topLeft(), PictureImage, area);
+  }
   if (OnPaintOverlay) {
     OnPaintOverlay(painter, area);
   }
+}
+
+// The picture goes to the window's surface the way drawImage would put it there, bit for bit,
+// but as one row copy per row on this thread. For a large area the raster engine splits the
+// copy over a pool of threads, which costs more CPU in all than the copy itself, and a level
+// view repaints large areas at every step of a drag. Only a plain case is taken: a 32-bit
+// surface, an untransformed painter on it, and the clip the window system gave.
+bool TImage::CopyToSurface(QPainter& painter, const QRegion& region) {
+  QPaintEngine* engine = painter.paintEngine();
+  QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
+  if (device == nullptr || device->devType() != QInternal::Image || painter.hasClipping() ||
+      painter.opacity() != 1.0 ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      PictureImage.format() != QImage::Format_RGB32 || PictureImage.devicePixelRatio() != 1.0) {
+    return false;
+  }
+  auto& surface = static_cast<QImage&>(*device);
+  const QTransform transform = painter.deviceTransform();
+  const QRegion clip = engine->systemClip();
+  if ((surface.format() != QImage::Format_RGB32 &&
+       surface.format() != QImage::Format_ARGB32_Premultiplied) ||
+      surface.devicePixelRatio() != 1.0 || transform.type() > QTransform::TxTranslate ||
+      transform.dx() != std::floor(transform.dx()) ||
+      transform.dy() != std::floor(transform.dy()) || clip.isEmpty()) {
+    return false;
+  }
+  const QPoint offset(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+  const QRegion target = (region & PictureImage.rect()).translated(offset) & clip & surface.rect();
+  for (const QRect& rect : target) {
+    const QPoint from = rect.topLeft() - offset;
+    for (int y = 0; y < rect.height(); ++y) {
+      CopyRow(reinterpret_cast<QRgb*>(surface.scanLine(rect.top() + y)) + rect.left(),
+              reinterpret_cast<const QRgb*>(PictureImage.constScanLine(from.y() + y)) + from.x(),
+              rect.width());
+    }
+    StoreFence();
+  }
+  return true;
 }
 
 TScrollBox::TScrollBox(QWidget* parent) : QScrollArea(parent) {

@@ -17,6 +17,7 @@
 class QEvent;
 class QMouseEvent;
 class QPainter;
+class QRegion;
 
 // Message numbers of the notifications the hooks react to; the rest are passed on untouched.
 constexpr unsigned WM_NULL = 0x0000;
@@ -91,6 +92,7 @@ class TImage : public QWidget {
 
  private:
   void AttachCanvas();
+  bool CopyToSurface(QPainter& painter, const QRegion& region);
   void DispatchMouse(unsigned msg, const QMouseEvent& event);
 
   QImage PictureImage;
