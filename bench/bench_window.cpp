@@ -7,7 +7,7 @@
 //
 // Skips with a message, and succeeds, where Xvfb or XTest is missing or Xvfb will not start.
 //
-//   bench_window [--runs=N] [--only=<part of a measure's name>]
+//   bench_window [--runs=N] [--steps=N] [--only=<part of a measure's name>]
 //
 // The last lines are the ratios, one measure a line, with the median over the runs and the
 // lowest and highest run.
@@ -450,6 +450,8 @@ TStepCost StampDrag(TEditorWindow& window, pid_t server, int columns, int rows,
 struct TResults {
   // Only the measures whose name holds this are taken; the rest are skipped.
   std::string Only;
+  // Pointer steps measured per drag; more of them give a profiler time to look.
+  int Steps = 300;
   bool Wants(const std::string& name) const { return name.find(Only) != std::string::npos; }
 
   std::vector<std::string> Order;
@@ -500,7 +502,8 @@ void MeasureWindow(const TXServer& server, const TRunFolders& folders, int width
   double memcpy = MemcpySeconds();
   if (results.Wants("stamp_full_" + size)) {
     AddStepCost(results, "stamp_full_" + size,
-                StampDrag(window, server.Pid, LevelWidth, LevelHeight, {{x, y}, {x, y - 25}}, 300),
+                StampDrag(window, server.Pid, LevelWidth, LevelHeight, {{x, y}, {x, y - 25}},
+                          results.Steps),
                 memcpy);
   }
   // Between cells (0, 0) and (1, 0): each stamp shifts the level of noise by a column, so that
@@ -508,7 +511,8 @@ void MeasureWindow(const TXServer& server, const TRunFolders& folders, int width
   memcpy = std::min(memcpy, MemcpySeconds());
   if (results.Wants("stamp_full_shift_" + size)) {
     AddStepCost(results, "stamp_full_shift_" + size,
-                StampDrag(window, server.Pid, LevelWidth, LevelHeight, {{x, y}, {x + 16, y}}, 300),
+                StampDrag(window, server.Pid, LevelWidth, LevelHeight, {{x, y}, {x + 16, y}},
+                          results.Steps),
                 memcpy);
   }
   // What the user sees after all those steps: still the picture, pixel for pixel.
@@ -523,8 +527,8 @@ void MeasureWindow(const TXServer& server, const TRunFolders& folders, int width
   }
   memcpy = std::min(memcpy, MemcpySeconds());
   if (results.Wants("stamp_82x12_" + size)) {
-    AddStepCost(results, "stamp_82x12_" + size, StampDrag(window, server.Pid, 82, 12, along, 300),
-                memcpy);
+    AddStepCost(results, "stamp_82x12_" + size,
+                StampDrag(window, server.Pid, 82, 12, along, results.Steps), memcpy);
   }
   if (!results.Wants("select_library_" + size)) {
     return;
@@ -541,7 +545,8 @@ void MeasureWindow(const TXServer& server, const TRunFolders& folders, int width
   window.MoveTo(diagonal[0].X, diagonal[0].Y);
   window.Press(Button3);
   memcpy = std::min(memcpy, MemcpySeconds());
-  AddStepCost(results, "select_library_" + size, Walk(window, server.Pid, diagonal, 300), memcpy);
+  AddStepCost(results, "select_library_" + size, Walk(window, server.Pid, diagonal, results.Steps),
+              memcpy);
   window.Release(Button3);
 }
 
@@ -602,8 +607,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--only=", 7) == 0) {
       results.Only = argv[i] + 7;
+    } else if (std::sscanf(argv[i], "--steps=%d", &results.Steps) == 1 && results.Steps >= 1) {
+      continue;
     } else if (std::sscanf(argv[i], "--runs=%d", &runs) != 1 || runs < 1) {
-      std::fprintf(stderr, "usage: %s [--runs=N] [--only=<part of a measure's name>]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--runs=N] [--steps=N] [--only=<part of a measure's name>]\n",
+                   argv[0]);
       return 1;
     }
   }

@@ -239,12 +239,15 @@ class TCellBand {
     }
     const auto* tilePixels = reinterpret_cast<const QRgb*>(tiles.constBits());
     const qsizetype tileStride = tiles.bytesPerLine() / qsizetype(sizeof(QRgb));
+    // Asked once: a full-level region looks up eleven thousand tiles.
+    const int tilesWidth = tiles.width();
+    const int tilesHeight = tiles.height();
     for (int col = FirstCol; col <= LastCol; ++col) {
       const TRect tile = TileRect(TRawLevel::CodeToIndex(level.GetCell(col, row)));
       const QRgb*& source = Sources[col - FirstCol];
-      if (tile.Left >= tiles.width() || tile.Top >= tiles.height()) {
+      if (tile.Left >= tilesWidth || tile.Top >= tilesHeight) {
         source = nullptr;
-      } else if (tile.Right <= tiles.width() && tile.Bottom <= tiles.height()) {
+      } else if (tile.Right <= tilesWidth && tile.Bottom <= tilesHeight) {
         source = tilePixels + tile.Top * tileStride + tile.Left;
       } else {
         return false;

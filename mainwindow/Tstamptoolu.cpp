@@ -17,11 +17,22 @@ TCellRect ChangedCells(const std::array<std::int16_t, LevelCells>& before, const
   const int lastCol = std::min(block.Right, LevelWidth - 1);
   const int lastRow = std::min(block.Bottom, LevelHeight - 1);
   for (int row = block.Top; row <= lastRow; ++row) {
-    for (int col = block.Left; col <= lastCol; ++col) {
-      if (before[size_t(row * LevelWidth + col)] != after.GetCell(col, row)) {
-        changed.Include(col, row);
-      }
+    // Per row only the first and the last changed cell can widen the rectangle.
+    const std::int16_t* was = before.data() + row * LevelWidth;
+    const std::int16_t* is = after.Cells + row * LevelWidth;
+    int first = block.Left;
+    while (first <= lastCol && was[first] == is[first]) {
+      ++first;
     }
+    if (first > lastCol) {
+      continue;
+    }
+    int last = lastCol;
+    while (was[last] == is[last]) {
+      --last;
+    }
+    changed.Include(first, row);
+    changed.Include(last, row);
   }
   return changed;
 }

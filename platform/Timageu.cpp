@@ -284,11 +284,16 @@ bool TImage::CopyToSurface(QPainter& painter, const QRegion& region) {
   }
   const QPoint offset(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
   const QRegion target = (region & PictureImage.rect()).translated(offset) & clip & surface.rect();
+  // The rows are found from the first one: asking the images for each row costs a call apiece.
+  auto* to = surface.bits();
+  const auto* from = PictureImage.constBits();
+  const qsizetype toStride = surface.bytesPerLine();
+  const qsizetype fromStride = PictureImage.bytesPerLine();
   for (const QRect& rect : target) {
-    const QPoint from = rect.topLeft() - offset;
+    const QPoint source = rect.topLeft() - offset;
     for (int y = 0; y < rect.height(); ++y) {
-      CopyRow(reinterpret_cast<QRgb*>(surface.scanLine(rect.top() + y)) + rect.left(),
-              reinterpret_cast<const QRgb*>(PictureImage.constScanLine(from.y() + y)) + from.x(),
+      CopyRow(reinterpret_cast<QRgb*>(to + (rect.top() + y) * toStride) + rect.left(),
+              reinterpret_cast<const QRgb*>(from + (source.y() + y) * fromStride) + source.x(),
               rect.width());
     }
     StoreFence();
