@@ -396,7 +396,9 @@ struct TPoint2 {
 };
 
 // The CPU per step of the editor and of the X server over the path, after a few steps to warm
-// up; the path is walked forth and back until `steps` steps are done.
+// up; the path is walked forth and back until `steps` steps are done. The steps go in a few
+// rounds and each figure is its lowest round's, as for the memcpy: load from elsewhere on the
+// machine only ever slows a round down.
 struct TStepCost {
   double Editor = 0;
   double Server = 0;
@@ -419,17 +421,26 @@ TStepCost Walk(TEditorWindow& window, pid_t server, const std::vector<TPoint2>& 
     step();
   }
   window.Settle();
-  const double editor0 = ProcessCpuSeconds(window.Pid);
-  const double server0 = ProcessCpuSeconds(server);
-  const auto wall0 = Clock::now();
-  for (int i = 0; i < steps; ++i) {
-    step();
+  constexpr int rounds = 5;
+  TStepCost best{1e9, 1e9, 1e9};
+  for (int round = 0; round < rounds; ++round) {
+    const int count = steps / rounds + (round < steps % rounds ? 1 : 0);
+    if (count == 0) {
+      continue;
+    }
+    const double editor0 = ProcessCpuSeconds(window.Pid);
+    const double server0 = ProcessCpuSeconds(server);
+    const auto wall0 = Clock::now();
+    for (int i = 0; i < count; ++i) {
+      step();
+    }
+    const auto wall1 = Clock::now();
+    window.Settle();
+    best.Editor = std::min(best.Editor, (ProcessCpuSeconds(window.Pid) - editor0) / count);
+    best.Server = std::min(best.Server, (ProcessCpuSeconds(server) - server0) / count);
+    best.Wall = std::min(best.Wall, std::chrono::duration<double>(wall1 - wall0).count() / count);
   }
-  const auto wall1 = Clock::now();
-  window.Settle();
-  return {(ProcessCpuSeconds(window.Pid) - editor0) / steps,
-          (ProcessCpuSeconds(server) - server0) / steps,
-          std::chrono::duration<double>(wall1 - wall0).count() / steps};
+  return best;
 }
 
 // A left drag with the top-left `columns` x `rows` block of the level in the buffer, over `path`
