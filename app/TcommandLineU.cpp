@@ -306,7 +306,32 @@ void RunCommand(const TOptions& options, const std::string& programDirectory, st
 }  // namespace
 
 bool TCommandLine::IsCommand(const std::vector<std::string>& arguments) {
-  return !arguments.empty() && arguments[0].rfind("--", 0) == 0;
+  return !arguments.empty() && arguments[0].rfind("--", 0) == 0 && arguments[0] != "--";
+}
+
+bool TCommandLine::EditorFile(const std::vector<std::string>& arguments, std::string& fileName,
+                              std::ostream& err) {
+  fileName.clear();
+  bool optionsEnded = false;
+  std::vector<std::string> files;
+  for (const std::string& argument : arguments) {
+    if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
+      err << "mapwright: unknown option \"" << argument << "\"\n" << Usage();
+      return false;
+    } else {
+      files.push_back(argument);
+    }
+  }
+  if (files.size() > 1) {
+    err << "mapwright: the editor opens one file, not " << files.size() << "\n" << Usage();
+    return false;
+  }
+  if (!files.empty()) {
+    fileName = files[0];
+  }
+  return true;
 }
 
 int TCommandLine::Run(const std::vector<std::string>& arguments,
@@ -338,14 +363,18 @@ std::string TCommandLine::ProgramFolder() {
 }
 
 std::string TCommandLine::Usage() {
-  return "usage: mapwright [--help | --version | --export-png LEVEL OUT.png [options] |\n"
+  return "usage: mapwright [FILE]\n"
+         "       mapwright [--help | --version | --export-png LEVEL OUT.png [options] |\n"
          "                 --export-tmx LEVEL OUT.tmx [--palette BMP] |\n"
          "                 --import-tmx MAP.tmx OUT.vt1 | --info LEVEL [--json]]\n";
 }
 
 std::string TCommandLine::Help() {
   return "mapwright " MAPWRIGHT_VERSION
-         " - level editor; without arguments it opens the editor.\n"
+         " - level editor.\n"
+         "\n"
+         "  mapwright [FILE]             opens the editor, with the world file FILE in its\n"
+         "                               editor view (\"--\" before a name that starts with -)\n"
          "\n"
          "Commands (no window, no display needed):\n"
          "  --export-png LEVEL OUT.png   the level as the editor draws it, 2048 x 1440 pixels\n"

@@ -15,8 +15,15 @@ class TCommandLine {
   static constexpr int BadUsage = 2;
 
   // True when the arguments (without the program name) are for the command line and not for the
-  // editor: the first of them starts with "--". Qt's own options have a single dash.
+  // editor: the first of them starts with "--" and is not "--" alone. Qt's own options have a
+  // single dash.
   static bool IsCommand(const std::vector<std::string>& arguments);
+
+  // The editor's own arguments, those Qt has not taken: at most one world file, "--" before it
+  // when its name starts with a dash. True with `fileName` (empty for none); false, with the
+  // reason and the usage on `err`, for anything else.
+  static bool EditorFile(const std::vector<std::string>& arguments, std::string& fileName,
+                         std::ostream& err);
 
   // Runs the command; results go to `out`, errors to `err`, each naming the file and the reason.
   // `programDirectory` is where the default palette lies.

@@ -5,10 +5,28 @@
 #include "settings/SettingsFormU.h"
 
 #include <QIcon>
+#include <QStringList>
+#include <QTimer>
+
+#include <filesystem>
 
 #include <iostream>
 #include <string>
 #include <vector>
+
+namespace {
+
+// What Qt left of the arguments once it took its own, without the program name.
+std::vector<std::string> EditorArguments(const QApplication& application) {
+  std::vector<std::string> arguments;
+  const QStringList given = application.arguments();
+  for (qsizetype i = 1; i < given.size(); ++i) {
+    arguments.push_back(given[i].toLocal8Bit().toStdString());
+  }
+  return arguments;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Commands run before any application object exists, so that they need no display.
@@ -17,6 +35,17 @@ int main(int argc, char** argv) {
     return TCommandLine::Run(arguments, TCommandLine::ProgramFolder(), std::cout, std::cerr);
   }
   TApplication application(argc, argv);
+  std::string fileName;
+  if (!TCommandLine::EditorFile(EditorArguments(application), fileName, std::cerr)) {
+    return TCommandLine::BadUsage;
+  }
+  // A full path, as Open gives, so that the recent files know it from any folder.
+  if (std::error_code error; !fileName.empty()) {
+    const std::filesystem::path absolute = std::filesystem::absolute(fileName, error);
+    if (!error) {
+      fileName = absolute.string();
+    }
+  }
   application.SetTitle("Vantor 1 Edit 3.0");
   application.setWindowIcon(QIcon(QString::fromStdString(ProgramDirectory() + "mapwright.png")));
   application.Guard([&] {
@@ -24,6 +53,10 @@ int main(int argc, char** argv) {
     application.CreateForm(SettingsForm);
     application.CreateForm(AboutForm);
     MainForm->show();
+    if (!fileName.empty()) {
+      // After what start-up itself has to report, so that the boxes come in that order.
+      QTimer::singleShot(0, MainForm, [fileName] { MainForm->OpenFile(fileName); });
+    }
     application.Run();
   });
   application.DestroyForms();

@@ -5,6 +5,7 @@
 #include "mainwindow/TclipboardU.h"
 #include "mainwindow/TwindowGeometryU.h"
 #include "platform/Applicationu.h"
+#include "platform/Tinifileu.h"
 #include "platform/TuserFilesU.h"
 #include "settings/Tsettingsu.h"
 #include "ui_Main.h"
@@ -13,9 +14,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
@@ -68,6 +73,7 @@ TScreenLayout CurrentScreens() {
 
 TMainForm::TMainForm() : Form(std::make_unique<Ui::TMainForm>()) {
   Form->setupUi(this);
+  setAcceptDrops(true);
   BindComponents();
   BindEvents();
   SetUpDialogs();
@@ -125,7 +131,12 @@ void TMainForm::BindComponents() {
   lblStatusPalette = new QLabel(StatusBar1);
   StatusBar1->addPermanentWidget(lblStatusPalette);
   lblStatusPalette->hide();
+  lblStatusModified = new QLabel(StatusBar1);
+  lblStatusModified->setObjectName(QStringLiteral("lblStatusModified"));
+  StatusBar1->addPermanentWidget(lblStatusModified);
+  lblStatusModified->hide();
   StatusBar1->setSizeGripEnabled(false);
+  BuildFileItems();
   BuildEditItems();
   BuildToolsMenu();
 
@@ -175,6 +186,9 @@ void TMainForm::BindEvents() {
   bind(mnuFileOpen, &TMainForm::mnuFileOpenClick);
   bind(mnuFileSave, &TMainForm::mnuFileSaveClick);
   bind(mnuFileSaveAs, &TMainForm::mnuFileSaveAsClick);
+  connect(mnuFileExportImage, &QAction::triggered, this, [this] { Exports->ExportImage(); });
+  connect(mnuFileExportMap, &QAction::triggered, this, [this] { Exports->ExportTiledMap(); });
+  connect(mnuFileImportMap, &QAction::triggered, this, [this] { Exports->ImportTiledMap(); });
   bind(mnuFileSettings, &TMainForm::mnuFileSettingsClick);
   bind(mnuFileExit, &TMainForm::mnuFileExitClick);
   bind(mnuEditUndo, &TMainForm::mnuEditUndoClick);
@@ -201,6 +215,25 @@ void TMainForm::BindEvents() {
 
   // Seen before whichever control has the focus, the way a form previews its keys.
   qApp->installEventFilter(this);
+}
+
+// Export and Import, before Settings; the standard keys for Save As and Exit.
+void TMainForm::BuildFileItems() {
+  mnuFileRecent = new QMenu(QStringLiteral("Open &Recent"), this);
+  mnuFileRecent->setToolTipsVisible(true);
+  mnuFile->insertMenu(mnuFileSave, mnuFileRecent);
+  connect(mnuFileRecent, &QMenu::aboutToShow, this, &TMainForm::RebuildRecentMenu);
+  QAction* before = mnuFileSettings;
+  mnuFileExport = new QMenu(QStringLiteral("&Export"), this);
+  mnuFileExportImage = mnuFileExport->addAction(QStringLiteral("&Image..."));
+  mnuFileExportMap = mnuFileExport->addAction(QStringLiteral("&Tiled Map..."));
+  mnuFileImport = new QMenu(QStringLiteral("&Import"), this);
+  mnuFileImportMap = mnuFileImport->addAction(QStringLiteral("&Tiled Map..."));
+  mnuFile->insertMenu(before, mnuFileExport);
+  mnuFile->insertMenu(before, mnuFileImport);
+  mnuFile->insertSeparator(before);
+  mnuFileSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  mnuFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 void TMainForm::BuildEditItems() {
@@ -393,6 +426,8 @@ void TMainForm::FormCreate(QObject*) {
 
 void TMainForm::ApplyPrefs() {
   Prefs = std::make_unique<TEditorPrefs>();
+  Recent = std::make_unique<TRecentFiles>();
+  RebuildRecentMenu();
   Tools.Options.SkipZero = Prefs->Get(TPref::SkipZero);
   Tools.Options.ShowStampPreview = Prefs->Get(TPref::StampPreview);
   Tools.Options.ShowCodeBits = Prefs->Get(TPref::CodeBits);
@@ -418,6 +453,13 @@ void TMainForm::CreateLevels() {
   Commands =
       std::make_unique<TCommands>(commandHost, *EditorDoc, *LibraryDoc, OpenDialog1, SaveDialog1);
   Commands->OpenLibrary(LibraryFileName(ProgramDirectory()));
+  Exports = std::make_unique<TExportCommands>(commandHost, *Commands, *EditorDoc,
+                                              ProgramDirectory() + "tilepalette.bmp");
+  for (TFileDialog* dialog : {static_cast<TFileDialog*>(&Exports->ImageDialog),
+                              static_cast<TFileDialog*>(&Exports->MapDialog),
+                              static_cast<TFileDialog*>(&Exports->ImportDialog)}) {
+    dialog->InitialDir = OpenDialog1.InitialDir;
+  }
   // Told once the window is up, so that the box has the window it speaks of behind it.
   QTimer::singleShot(0, this, [this] {
     if (Commands) {
@@ -545,6 +587,7 @@ void TMainForm::FormDestroy(QObject*) {
     EndGestures();
   }
   Inspector.reset();
+  Exports.reset();
   Commands.reset();
   EditorView.reset();
   LibraryView.reset();
@@ -736,9 +779,97 @@ void TMainForm::UpdateTitle() {
 void TMainForm::DocumentsChanged() {
   UpdateTitle();
   UpdateEditMenu();
+  UpdateModifiedLabel();
   if (Inspector) {
     Inspector->Refresh();
   }
+}
+
+void TMainForm::UpdateModifiedLabel() {
+  QStringList levels;
+  for (const TLevelDocument* document : {EditorDoc.get(), LibraryDoc.get()}) {
+    if (document != nullptr && document->Modified()) {
+      levels << QString::fromStdString(document->Name());
+    }
+  }
+  lblStatusModified->setText(QStringLiteral("Unsaved changes: ") +
+                             levels.join(QStringLiteral(", ")));
+  lblStatusModified->setVisible(!levels.isEmpty());
+}
+
+// ---- Files: the recent list, the command line, drops -----------------------------------------
+
+void TMainForm::FileUsed(const std::string& fileName) {
+  try {
+    Recent->Add(fileName);
+  } catch (const EIniFileException& error) {
+    ShowStatus(std::string("The recent files cannot be kept: ") + error.what());
+  }
+  RebuildRecentMenu();
+}
+
+// Rebuilt each time it opens, so that a file that has gone since shows disabled.
+void TMainForm::RebuildRecentMenu() {
+  mnuFileRecent->clear();
+  int number = 0;
+  for (const std::string& fileName : Recent->Files()) {
+    const QString path = QString::fromStdString(fileName);
+    QString name = QFileInfo(path).fileName().replace('&', QStringLiteral("&&"));
+    ++number;
+    const QString key = number < 10 ? QStringLiteral("&%1").arg(number) : QStringLiteral("1&0");
+    QAction* item = mnuFileRecent->addAction(key + ' ' + name);
+    item->setToolTip(path);
+    item->setEnabled(QFileInfo::exists(path));
+    connect(item, &QAction::triggered, this, [this, fileName] { Commands->OpenFile(fileName); });
+  }
+  mnuFileRecent->addSeparator();
+  mnuFileRecentClear = mnuFileRecent->addAction(QStringLiteral("&Clear Recent Files"));
+  mnuFileRecentClear->setEnabled(number > 0);
+  connect(mnuFileRecentClear, &QAction::triggered, this, [this] {
+    try {
+      Recent->Clear();
+    } catch (const EIniFileException& error) {
+      ShowException(error);
+    }
+  });
+}
+
+void TMainForm::OpenFile(const std::string& fileName) {
+  Commands->OpenFile(fileName);
+}
+
+namespace {
+
+// The one local file a drag carries, or an empty text when it carries anything else.
+QString DroppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
+      !data->urls()[0].isLocalFile()) {
+    return {};
+  }
+  const QString path = data->urls()[0].toLocalFile();
+  return QFileInfo(path).isDir() ? QString() : path;
+}
+
+}  // namespace
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFile(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  }
+}
+
+// Opened once the drop is over: the save prompt must not hold the program the file came from.
+void TMainForm::dropEvent(QDropEvent* event) {
+  const QString path = DroppedFile(event->mimeData());
+  if (path.isEmpty()) {
+    return;
+  }
+  event->acceptProposedAction();
+  QTimer::singleShot(0, this, [this, fileName = path.toStdString()] {
+    if (Commands) {
+      OpenFile(fileName);
+    }
+  });
 }
 
 void TMainForm::LevelEdited(TLevelDocument& document) {

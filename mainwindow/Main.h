@@ -6,6 +6,7 @@
 #include "level/Tlevelu.h"
 #include "mainwindow/TcellInspectorU.h"
 #include "mainwindow/Tcommandsu.h"
+#include "mainwindow/TexportCommandsU.h"
 #include "mainwindow/Tgestureu.h"
 #include "mainwindow/TinspectorLinkU.h"
 #include "mainwindow/Tlevelviewu.h"
@@ -14,6 +15,7 @@
 #include "platform/Dialogsu.h"
 #include "platform/Timageu.h"
 #include "settings/TeditorPrefsU.h"
+#include "settings/TrecentFilesU.h"
 
 #include <QMainWindow>
 #include <QSize>
@@ -55,6 +57,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
 
   // The create event, fired by the application once the constructor has finished.
   void DoCreate();
+  // A world file named on the command line or dropped on the window, opened as Open would.
+  void OpenFile(const std::string& fileName);
 
   // Components, named as in the form.
   QMenuBar* MainMenu1;
@@ -63,6 +67,13 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QAction* mnuFileOpen;
   QAction* mnuFileSave;
   QAction* mnuFileSaveAs;
+  QMenu* mnuFileRecent;
+  QAction* mnuFileRecentClear;
+  QMenu* mnuFileExport;
+  QAction* mnuFileExportImage;
+  QAction* mnuFileExportMap;
+  QMenu* mnuFileImport;
+  QAction* mnuFileImportMap;
   QAction* mnuFileSettings;
   QAction* mnuFileExit;
   QMenu* mnuEdit;
@@ -108,6 +119,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QLabel* lblStatusBuffer;
   // What is wrong with the palette, shown for as long as the program runs; hidden when nothing.
   QLabel* lblStatusPalette;
+  // Which levels have unsaved changes; hidden while none has.
+  QLabel* lblStatusModified;
 
   TWndMethod OldPaletteWndProc;
   TWndMethod OldBufferWndProc;
@@ -196,6 +209,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // What the level views and the commands ask of the window.
@@ -206,12 +221,16 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void RedrawLevel(TLevelDocument& document) override;
   void RedrawCells(TLevelDocument& document, const TCellRect& cells) override;
   void DocumentsChanged() override;
+  void FileUsed(const std::string& fileName) override;
+  void RebuildRecentMenu();
+  void UpdateModifiedLabel();
 
   TLevelView& ViewOf(const TLevelDocument& document);
   // Content scrolled under a pointer that stayed put: the status names the cell now under it.
   void ViewScrolled(TScrollBox& box, TImage& image, TLevelView& view);
 
   void BindComponents();
+  void BuildFileItems();
   void BuildEditItems();
   void BuildToolsMenu();
   void ApplyPrefs();
@@ -242,11 +261,13 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   std::unique_ptr<TLevelDocument> LibraryDoc;
   TToolBox Tools;
   std::unique_ptr<TEditorPrefs> Prefs;
+  std::unique_ptr<TRecentFiles> Recent;
   // The view the selection commands act on: the one pressed in last.
   TLevelView* ActiveView = nullptr;
   std::unique_ptr<TLevelView> EditorView;
   std::unique_ptr<TLevelView> LibraryView;
   std::unique_ptr<TCommands> Commands;
+  std::unique_ptr<TExportCommands> Exports;
   std::unique_ptr<TInspectorLink> Inspector;
   bool HooksInstalled = false;
   // The outer geometry asked for before the window system could tell how thick its frame is.

@@ -53,6 +53,32 @@ std::string BufferStatusText(int width, int height) {
   return "Buffer " + std::to_string(width) + " x " + std::to_string(height);
 }
 
+namespace {
+
+std::string Cells(int width, int height) {
+  return width * height == 1 ? "1 cell"
+                             : std::to_string(width) + " x " + std::to_string(height) + " cells";
+}
+
+}  // namespace
+
+std::string EraseStatusText(int width, int height) {
+  return "Erase " + Cells(width, height);
+}
+
+std::string RectangleFillStatusText(int width, int height) {
+  return "Fill a rectangle with the " + std::to_string(width) + " x " + std::to_string(height) +
+         " buffer";
+}
+
+std::string PickStatusText(std::int16_t code) {
+  return "Pick code " + Hex4(code) + ", " + DescribeCode(code);
+}
+
+std::string SelectStatusText(int width, int height, bool inSelection) {
+  return inSelection ? "Move " + Cells(width, height) : "Select cells";
+}
+
 std::string UndoMenuText(const std::string& action, const std::string& view) {
   return action.empty() ? "&Undo" : "&Undo " + action + " in " + view;
 }

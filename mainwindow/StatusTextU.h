@@ -17,6 +17,12 @@ std::string SelectionStatusText(const std::string& view, int anchorX, int anchor
 std::string PaletteStatusText(int index);
 // "Buffer 5 x 3".
 std::string BufferStatusText(int width, int height);
+// What a tool will do, after the view's name: "Erase 3 x 2 cells", "Fill a rectangle with the
+// 3 x 2 buffer", "Pick code 0x04A0, background tile 37", "Select cells", "Move 4 x 3 cells".
+std::string EraseStatusText(int width, int height);
+std::string RectangleFillStatusText(int width, int height);
+std::string PickStatusText(std::int16_t code);
+std::string SelectStatusText(int width, int height, bool inSelection);
 // "&Undo Fill in Editor" for a step named `action` to undo in `view`, "&Undo" when `action` is
 // empty (nothing to undo); likewise Redo.
 std::string UndoMenuText(const std::string& action, const std::string& view);

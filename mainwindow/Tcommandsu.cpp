@@ -130,6 +130,9 @@ bool TCommands::SaveEditorTo(const std::string& fileName) {
     OversizedFile.clear();
   }
   Host.DocumentsChanged();
+  if (saved) {
+    Host.FileUsed(fileName);
+  }
   return saved;
 }
 
@@ -148,17 +151,28 @@ void TCommands::Open() {
   }
   OpenDialog.FileName = StartFileName;
   if (OpenDialog.Execute(&Host.Window())) {
-    const bool loaded = Editor.Load(OpenDialog.FileName);
-    if (!loaded) {
-      ReportFailure("open", OpenDialog.FileName, Editor.LastError());
-    }
-    Host.DocumentsChanged();
-    Host.RedrawLevel(Editor);
-    if (loaded) {
-      NoteOversizedFile();
-    }
+    LoadEditor(OpenDialog.FileName);
   }
   OpenDialog.InitialDir = ExtractFilePath(OpenDialog.FileName);
+}
+
+void TCommands::OpenFile(const std::string& fileName) {
+  if (ConfirmSaveEditor()) {
+    LoadEditor(fileName);
+  }
+}
+
+void TCommands::LoadEditor(const std::string& fileName) {
+  const bool loaded = Editor.Load(fileName);
+  if (!loaded) {
+    ReportFailure("open", fileName, Editor.LastError());
+  }
+  Host.DocumentsChanged();
+  Host.RedrawLevel(Editor);
+  if (loaded) {
+    Host.FileUsed(fileName);
+    NoteOversizedFile();
+  }
 }
 
 void TCommands::NoteOversizedFile() {

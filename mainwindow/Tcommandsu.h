@@ -24,6 +24,8 @@ class TCommandHost {
   virtual void RedrawCells(TLevelDocument& document, const TCellRect& cells) = 0;
   // A document's name, state or history changed: the title strip and the Edit menu follow.
   virtual void DocumentsChanged() = 0;
+  // The editor level was loaded from or saved to this file, for the recent files.
+  virtual void FileUsed(const std::string& fileName) = 0;
 };
 
 class TCommands {
@@ -45,6 +47,8 @@ class TCommands {
 
   void New();
   void Open();
+  // Open without the dialog: from the command line, a drop, the recent files.
+  void OpenFile(const std::string& fileName);
   void Save();
   void SaveAs();
   void Settings();
@@ -59,6 +63,7 @@ class TCommands {
 
  private:
   bool SaveEditorTo(const std::string& fileName);
+  void LoadEditor(const std::string& fileName);
   bool SaveLibrary();
   bool KeepUnreadableLibrary(const std::string& fileName);
   // A file longer than a level loses its tail when saved over: said once after Open, asked

@@ -1,6 +1,7 @@
 #include "mainwindow/TeditToolsU.h"
 
 #include "level/TcellToolsU.h"
+#include "mainwindow/StatusTextU.h"
 #include "mainwindow/Tlevelviewu.h"
 #include "mainwindow/Tstamptoolu.h"
 
@@ -155,6 +156,18 @@ std::unique_ptr<TGesture> TRectangleFillTool::Press(TLevelView& view, TMouseButt
     return StartBlockCopy(view, x, y);
   }
   return std::make_unique<TRectangleGesture>(view, x, y);
+}
+
+std::string TEraserTool::Describe(TLevelView& view, TShiftState, int, int) {
+  return EraseStatusText(view.Buffer().Width, view.Buffer().Height);
+}
+
+std::string TRectangleFillTool::Describe(TLevelView& view, TShiftState, int, int) {
+  return RectangleFillStatusText(view.Buffer().Width, view.Buffer().Height);
+}
+
+std::string TPickerTool::Describe(TLevelView& view, TShiftState, int x, int y) {
+  return PickStatusText(view.Document().Level().GetCell(CellOf(x), CellOf(y)));
 }
 
 void TRectangleFillTool::Hover(TLevelView& view, TShiftState, int x, int y) {

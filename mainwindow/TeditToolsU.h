@@ -10,6 +10,7 @@ class TEraserTool : public TTool {
  public:
   std::unique_ptr<TGesture> Press(TLevelView& view, TMouseButton button, TShiftState shift, int x,
                                   int y) override;
+  std::string Describe(TLevelView& view, TShiftState shift, int x, int y) override;
 };
 
 // A left click fills the 4-connected region of the clicked cell's code with the buffer's
@@ -29,6 +30,7 @@ class TRectangleFillTool : public TTool {
   std::unique_ptr<TGesture> Press(TLevelView& view, TMouseButton button, TShiftState shift, int x,
                                   int y) override;
   void Hover(TLevelView& view, TShiftState shift, int x, int y) override;
+  std::string Describe(TLevelView& view, TShiftState shift, int x, int y) override;
 };
 
 // A left click makes the clicked cell, with its full code, the buffer.
@@ -37,6 +39,7 @@ class TPickerTool : public TTool {
   std::unique_ptr<TGesture> Press(TLevelView& view, TMouseButton button, TShiftState shift, int x,
                                   int y) override;
   void Hover(TLevelView& view, TShiftState shift, int x, int y) override;
+  std::string Describe(TLevelView& view, TShiftState shift, int x, int y) override;
 };
 
 // The picker's click, which Alt and the left button give in every tool.

@@ -1,6 +1,7 @@
 #include "mainwindow/TselectToolU.h"
 
 #include "level/TcellToolsU.h"
+#include "mainwindow/StatusTextU.h"
 #include "mainwindow/TeditToolsU.h"
 #include "mainwindow/Tlevelviewu.h"
 #include "mainwindow/Tstamptoolu.h"
@@ -153,6 +154,12 @@ void TSelectTool::Hover(TLevelView& view, TShiftState, int x, int y) {
   } else {
     view.SetOutlineCells(view.Selection());
   }
+}
+
+std::string TSelectTool::Describe(TLevelView& view, TShiftState, int x, int y) {
+  const TCellRect& selected = view.Selection();
+  return SelectStatusText(selected.Right - selected.Left + 1, selected.Bottom - selected.Top + 1,
+                          Contains(selected, CellOf(x), CellOf(y)));
 }
 
 void TSelectTool::Forget(TLevelView& view) {

@@ -13,6 +13,7 @@ class TSelectTool : public TTool {
   std::unique_ptr<TGesture> Press(TLevelView& view, TMouseButton button, TShiftState shift, int x,
                                   int y) override;
   void Hover(TLevelView& view, TShiftState shift, int x, int y) override;
+  std::string Describe(TLevelView& view, TShiftState shift, int x, int y) override;
   void Forget(TLevelView& view) override;
 };
 

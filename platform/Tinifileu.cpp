@@ -399,6 +399,11 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
   WriteString(section, key, value ? "1" : "0");
 }
 
+std::string TIniFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue) const {
+  return GetPrivateProfileString(section, key, defaultValue, FFileName);
+}
+
 void TIniFile::WriteString(std::string_view section, std::string_view key,
                            std::string_view value) const {
   if (!WritePrivateProfileString(section, key, value, FFileName)) {

@@ -80,8 +80,12 @@ class TIniFile {
   void WriteInteger(std::string_view section, std::string_view key, std::int32_t value) const;
   void WriteBool(std::string_view section, std::string_view key, bool value) const;
 
+  // Text as it stands, cut to ProfileBufferSize - 1 characters; `defaultValue` when missing.
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view defaultValue) const;
+  // Raises EIniFileException as above, also for a value the file cannot give back as written.
+  void WriteString(std::string_view section, std::string_view key, std::string_view value) const;
+
  private:
   std::string FFileName;
-
-  void WriteString(std::string_view section, std::string_view key, std::string_view value) const;
 };

@@ -943,21 +943,26 @@ TEST_F(Commands, TheMenuBarHoldsFileEditAndHelp) {
   EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Tools", "&Help"}));
 
   const std::vector<TItem> file = ItemsOf(*Form().mnuFile);
-  const std::vector<TItem> expected = {{"&New", QKeySequence(Qt::CTRL | Qt::Key_N)},
-                                       {"&Open...", QKeySequence(Qt::CTRL | Qt::Key_O)},
-                                       {"&Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
-                                       {"Save &As...", {}},
-                                       {"-", {}},
-                                       {"Settings...", {}},
-                                       {"-", {}},
-                                       {"E&xit", {}}};
+  const std::vector<TItem> expected = {
+      {"&New", QKeySequence(Qt::CTRL | Qt::Key_N)},
+      {"&Open...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+                                       {"Open &Recent", {}},
+      {"&Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {"Save &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+      {"-", {}},
+      {"&Export", {}},
+      {"&Import", {}},
+      {"-", {}},
+      {"Settings...", {}},
+      {"-", {}},
+      {"E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q)}};
   ASSERT_EQ(file.size(), expected.size());
   for (std::size_t i = 0; i < file.size(); ++i) {
     EXPECT_EQ(file[i].Text, expected[i].Text) << i;
     EXPECT_EQ(file[i].Shortcut, expected[i].Shortcut) << expected[i].Text.toStdString();
   }
   EXPECT_EQ(Form().mnuFile->actions()[0], Form().mnuFileNew);
-  EXPECT_EQ(Form().mnuFile->actions()[7], Form().mnuFileExit);
+  EXPECT_EQ(Form().mnuFile->actions().back(), Form().mnuFileExit);
 
   const std::vector<TItem> help = ItemsOf(*Form().mnuHelp);
   ASSERT_EQ(help.size(), 1u);

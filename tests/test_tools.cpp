@@ -184,14 +184,30 @@ TEST_F(Tools, AFillThatChangesNothingIsNoStep) {
   EXPECT_FALSE(Form().mnuEditUndo->isEnabled());
 }
 
-TEST_F(Tools, TheStatusBarSaysWhatAFillWillDo) {
+// Over a cell, each tool says what a click there would do; the stamp keeps the cell's own text.
+TEST_F(Tools, TheStatusBarSaysWhatEachToolWillDo) {
   StartEditor();
   FillPattern(*EditorLevel);
-  SetBuffer(1, 1, 3);
-  UseTool("F");
+  SetBuffer(2, 3, 3);
+  const std::string cell = CellStatusText("Editor", 5, 12, EditorLevel->GetCell(5, 12));
+  struct TCase {
+    const char* Shortcut;
+    std::string Expected;
+  };
+  for (const TCase& c : {TCase{"B", cell}, TCase{"E", "Editor: Erase 2 x 3 cells"},
+                         TCase{"F", "Editor: Fill 512 cells of code 0x0040"},
+                         TCase{"R", "Editor: Fill a rectangle with the 2 x 3 buffer"},
+                         TCase{"I", "Editor: Pick code 0x0040, background tile 2"},
+                         TCase{"S", "Editor: Select cells"}}) {
+    UseTool(c.Shortcut);
+    Move(Form().imgEditor, CellPixel(5), CellPixel(12));
+    EXPECT_EQ(Form().StatusBar1->currentMessage().toStdString(), c.Expected) << c.Shortcut;
+  }
+  Press(Form().imgEditor, Qt::LeftButton, CellPixel(4), CellPixel(11));
+  Move(Form().imgEditor, CellPixel(7), CellPixel(12), Qt::LeftButton);
+  Release(Form().imgEditor, Qt::LeftButton, CellPixel(7), CellPixel(12));
   Move(Form().imgEditor, CellPixel(5), CellPixel(12));
-  EXPECT_EQ(Form().StatusBar1->currentMessage().toStdString(),
-            "Editor: Fill 512 cells of code 0x0040");
+  EXPECT_EQ(Form().StatusBar1->currentMessage().toStdString(), "Editor: Move 4 x 2 cells");
 }
 
 TEST_F(Tools, ThePickerAndAltClickMakeTheCellTheBuffer) {
@@ -346,8 +362,8 @@ TEST_F(Tools, RandomToolsAndCommandsKeepPicturesAndHistoryTrue) {
       Click(view, between(0, 127), between(0, 89),
             between(0, 3) == 0 ? Qt::ShiftModifier : Qt::NoModifier);
     } else if (roll < 8) {
-      const Qt::Key keys[] = {Qt::Key_C, Qt::Key_X, Qt::Key_A};
-      QTest::keyClick(&Form(), keys[between(0, 2)], Qt::ControlModifier);
+      const Qt::Key keys[] = {Qt::Key_C, Qt::Key_X, Qt::Key_A, Qt::Key_V};
+      QTest::keyClick(&Form(), keys[between(0, 3)], Qt::ControlModifier);
     } else if (roll < 9) {
       QTest::keyClick(&Form(), between(0, 1) ? Qt::Key_Delete : Qt::Key_Escape);
     } else {

@@ -89,24 +89,43 @@ click_at() {
 
 # ---- The run -----------------------------------------------------------------------------------
 
-step "starting the editor"
-(cd "$current" && exec env XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=xcb "$program/mapwright" \
-  2>"$work/stderr") &
-pid=$!
+# Starts the editor in folder $1 with the arguments that follow and waits for its main window:
+# sets `pid` and `main`. Until the window shows, an error box (a palette that cannot be loaded)
+# or the program ending early fails the run.
+start_editor() {
+  local folder=$1
+  shift
+  (cd "$folder" && exec env XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=xcb "$program/mapwright" \
+    "$@" 2>>"$work/stderr") &
+  pid=$!
+  main=
+  for _ in $(seq 1 600); do
+    main=$(xdotool search --onlyvisible --name '^MAPWRIGHT' 2>/dev/null | head -n 1 || true)
+    [ -n "$main" ] && break
+    # The error box carries the application's title.
+    box=$(xdotool search --onlyvisible --name '^Vantor 1 Edit 3.0' 2>/dev/null | head -n 1 || true)
+    [ -z "$box" ] || fail "the editor showed an error box at start-up"
+    kill -0 "$pid" 2>/dev/null || fail "the editor ended at start-up"
+    sleep 0.1
+  done
+  [ -n "$main" ] || fail "the main window did not appear"
+}
 
-# Until the main window shows, watch for an error box (a palette that cannot be loaded) and for
-# the program ending early.
-main=
-for _ in $(seq 1 600); do
-  main=$(xdotool search --onlyvisible --name '^MAPWRIGHT' 2>/dev/null | head -n 1 || true)
-  [ -n "$main" ] && break
-  # The error box carries the application's title.
-  box=$(xdotool search --onlyvisible --name '^Vantor 1 Edit 3.0' 2>/dev/null | head -n 1 || true)
-  [ -z "$box" ] || fail "the editor showed an error box at start-up"
-  kill -0 "$pid" 2>/dev/null || fail "the editor ended at start-up"
-  sleep 0.1
-done
-[ -n "$main" ] || fail "the main window did not appear"
+# Waits for the editor to end and checks its exit code.
+wait_exit() {
+  local ended= status=0
+  for _ in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || { ended=1; break; }
+    sleep 0.1
+  done
+  [ -n "$ended" ] || fail "the editor did not end"
+  wait "$pid" || status=$?
+  pid=
+  [ "$status" -eq 0 ] || fail "the editor ended with exit code $status"
+}
+
+step "starting the editor"
+start_editor "$current"
 geometry_of "$main"
 main_x=$X main_y=$Y
 echo "main window $main at $X,$Y, $WIDTH x $HEIGHT: $(xdotool getwindowname "$main")"
@@ -183,16 +202,7 @@ echo "prompt: $(xdotool getwindowname "$prompt")"
 xdotool windowfocus --sync "$prompt"
 xdotool key Return
 
-ended=
-for _ in $(seq 1 300); do
-  kill -0 "$pid" 2>/dev/null || { ended=1; break; }
-  sleep 0.1
-done
-[ -n "$ended" ] || fail "the editor did not end"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "the editor ended with exit code $status"
+wait_exit
 
 library="$program/library.vt0"
 [ "$(stat -c %s "$library")" -eq 23040 ] || fail "library.vt0 is no longer a world file"
@@ -202,5 +212,29 @@ library="$program/library.vt0"
 [ -f "$config/MAPWRIGHT.INI" ] || fail "the settings were not written at exit"
 [ -z "$(ls -A "$current")" ] || fail "the editor left files in its current folder: $(ls -A "$current")"
 [ "$(cell_code "$saved" "$editor_col" "$editor_row")" = "$code" ] || fail "the saved level changed at exit"
+
+# ---- A level named on the command line ----------------------------------------------------------
+
+# Opened from its folder by a relative name, the level is titled: Ctrl+S writes it in place
+# without asking, and Ctrl+Q leaves, nothing being unsaved.
+step "starting the editor with level.vt1"
+start_editor "$out" level.vt1
+geometry_of "$main"
+main_x=$X main_y=$Y
+xdotool windowfocus --sync "$main"
+step "stamping the picked tile at (4, $editor_row) and saving with Ctrl+S"
+click_at $((16 * palette_col + 8)) $((menu + title + 16 * palette_row + 8))
+click_at $((right + 16 * 4 + 8)) $((editor_top + 16 * editor_row + 8))
+xdotool key ctrl+s
+for _ in $(seq 1 100); do
+  [ "$(cell_code "$saved" 4 "$editor_row")" = "$code" ] && break
+  sleep 0.1
+done
+[ "$(cell_code "$saved" 4 "$editor_row")" = "$code" ] || fail "Ctrl+S did not save the level named on the command line"
+xdotool search --onlyvisible --name '^Save Level' >/dev/null 2>&1 && fail "Ctrl+S asked for a name"
+[ "$(nonzero_bytes "$saved")" -eq 4 ] || fail "the level does not hold exactly the two stamps"
+step "leaving with Ctrl+Q"
+xdotool key ctrl+q
+wait_exit
 
 echo "PASS"

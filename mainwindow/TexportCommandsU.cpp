@@ -1,0 +1,145 @@
+#include "mainwindow/TexportCommandsU.h"
+
+#include "level/TlevelExportU.h"
+#include "mainwindow/ExportImageFormU.h"
+#include "platform/Applicationu.h"
+#include "settings/Tsettingsu.h"
+
+#include <QCheckBox>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+// The export draws grid lines as the form says; the settings keep what the user set for the
+// views, and nothing is saved.
+class TGridChoice {
+ public:
+  explicit TGridChoice(bool grid) : Saved(::Settings->DrawGrid) { ::Settings->DrawGrid = grid; }
+  ~TGridChoice() { ::Settings->DrawGrid = Saved; }
+  TGridChoice(const TGridChoice&) = delete;
+  TGridChoice& operator=(const TGridChoice&) = delete;
+
+ private:
+  bool Saved;
+};
+
+void SetUpDialog(TFileDialog& dialog, const char* title, const char* ext, const char* filter,
+                 unsigned options) {
+  dialog.Title = title;
+  dialog.DefaultExt = ext;
+  dialog.Filter = filter;
+  dialog.Options = options | ofHideReadOnly | ofPathMustExist | ofEnableSizing;
+}
+
+bool Run(TFileDialog& dialog, QWidget& window) {
+  const bool chosen = dialog.Execute(&window);
+  if (chosen) {
+    dialog.InitialDir = ExtractFilePath(dialog.FileName);
+  }
+  return chosen;
+}
+
+}  // namespace
+
+TExportCommands::TExportCommands(TCommandHost& host, TCommands& commands, TLevelDocument& editor,
+                                 std::string paletteFile)
+    : Host(host), Commands(commands), Editor(editor), PaletteFile(std::move(paletteFile)) {
+  SetUpDialog(ImageDialog, "Export Image", "png", "PNG Images (*.png)|*.png|All Files|*.*",
+              ofOverwritePrompt);
+  SetUpDialog(MapDialog, "Export Tiled Map", "tmx", "Tiled Maps (*.tmx)|*.tmx|All Files|*.*",
+              ofOverwritePrompt);
+  SetUpDialog(ImportDialog, "Import Tiled Map", "tmx", "Tiled Maps (*.tmx)|*.tmx|All Files|*.*",
+              ofFileMustExist);
+}
+
+void TExportCommands::ReportFailure(const std::string& action, const std::string& fileName,
+                                    const std::string& reason) {
+  ShowException(std::runtime_error("Cannot " + action + " \"" + fileName + "\": " + reason));
+}
+
+void TExportCommands::Exported(const std::string& fileName) {
+  Host.ShowStatus("Exported \"" + fileName + "\".");
+}
+
+bool TExportCommands::LoadPalette(QImage& palette) {
+  try {
+    palette = LoadBitmapFile(PaletteFile);
+    return true;
+  } catch (const EInvalidGraphic& error) {
+    ShowException(error);
+    return false;
+  }
+}
+
+bool TExportCommands::ChooseImageOptions(bool& grid, int& scale) {
+  TExportImageForm form(&Host.Window());
+  form.chkGrid->setChecked(::Settings->DrawGrid);
+  form.edtScale->setValue(ImageScale);
+  CentreOver(form, Host.Window());
+  ShowModal(form);
+  if (form.result() != QDialog::Accepted) {
+    return false;
+  }
+  grid = form.chkGrid->isChecked();
+  scale = ImageScale = form.edtScale->value();
+  return true;
+}
+
+// Asks for the file, reads the palette and writes; the status bar or an error box tells.
+void TExportCommands::Export(TSaveDialog& dialog, const TWriter& write) {
+  QImage palette;
+  if (!Run(dialog, Host.Window()) || !LoadPalette(palette)) {
+    return;
+  }
+  std::string error;
+  if (write(palette, dialog.FileName, error)) {
+    Exported(dialog.FileName);
+  } else {
+    ReportFailure("export", dialog.FileName, error);
+  }
+}
+
+void TExportCommands::ExportImage() {
+  Host.EndGestures();
+  bool grid = false;
+  int scale = 1;
+  if (!ChooseImageOptions(grid, scale)) {
+    return;
+  }
+  Export(ImageDialog, [&](const QImage& palette, const std::string& fileName, std::string& error) {
+    const TGridChoice drawing(grid);
+    return TLevelExport::WritePng(Editor.Level(), palette, scale, fileName, error);
+  });
+}
+
+void TExportCommands::ExportTiledMap() {
+  Host.EndGestures();
+  Export(MapDialog, [this](const QImage& palette, const std::string& fileName, std::string& error) {
+    return TLevelExport::WriteTmx(Editor.Level(), palette, PaletteFile, fileName, error);
+  });
+}
+
+void TExportCommands::ImportTiledMap() {
+  if (!Commands.ConfirmSaveEditor() || !Run(ImportDialog, Host.Window())) {
+    return;
+  }
+  TRawLevel map;
+  std::string error;
+  if (!TLevelExport::ReadTmx(ImportDialog.FileName, map, error)) {
+    ReportFailure("import", ImportDialog.FileName, error);
+    return;
+  }
+  Editor.New();
+  Editor.Change("Import", [&map](TEditLevel& level, TLevelHistory& history) {
+    history.RecordBlock(level, 0, 0, LevelWidth, LevelHeight);
+    std::copy(std::begin(map.Cells), std::end(map.Cells), std::begin(level.Cells));
+    return TCellRect{0, 0, LevelWidth - 1, LevelHeight - 1};
+  });
+  Editor.EndEdit();
+  Commands.Edited(Editor);
+  Host.RedrawLevel(Editor);
+  Host.ShowStatus("Imported \"" + ImportDialog.FileName + "\".");
+}

@@ -1,0 +1,48 @@
+// File > Export and File > Import: the editor level as a picture or a Tiled map, and a Tiled map
+// back into the editor. The files are the ones the command line writes and reads.
+#pragma once
+
+#include "level/Tdocumentu.h"
+#include "mainwindow/Tcommandsu.h"
+#include "platform/Dialogsu.h"
+
+#include <QImage>
+
+#include <functional>
+#include <string>
+
+class TExportCommands {
+ public:
+  // The palette is read from `paletteFile` at each export, the way the command line reads it,
+  // so that a map names the very file its tiles come from.
+  TExportCommands(TCommandHost& host, TCommands& commands, TLevelDocument& editor,
+                  std::string paletteFile);
+
+  void ExportImage();
+  void ExportTiledMap();
+  // Replaces the editor level like Open does, after the same prompt; the map's level is untitled
+  // and modified, one step that Undo takes back to an empty level.
+  void ImportTiledMap();
+
+  // The dialogs, for the window to set their start folders.
+  TSaveDialog ImageDialog;
+  TSaveDialog MapDialog;
+  TOpenDialog ImportDialog;
+
+ private:
+  using TWriter =
+      std::function<bool(const QImage& palette, const std::string& fileName, std::string& error)>;
+  void Export(TSaveDialog& dialog, const TWriter& write);
+  bool ChooseImageOptions(bool& grid, int& scale);
+  bool LoadPalette(QImage& palette);
+  void Exported(const std::string& fileName);
+  void ReportFailure(const std::string& action, const std::string& fileName,
+                     const std::string& reason);
+
+  TCommandHost& Host;
+  TCommands& Commands;
+  TLevelDocument& Editor;
+  std::string PaletteFile;
+  // The last choices of the image form, offered again; the grid starts as the settings draw it.
+  int ImageScale = 1;
+};

@@ -1,0 +1,70 @@
+#include "settings/TrecentFilesU.h"
+
+#include "platform/Tinifileu.h"
+#include "settings/Tsettingsu.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+constexpr const char* Section = "RecentFiles";
+
+std::string SlotKey(std::size_t slot) {
+  return "File" + std::to_string(slot + 1);
+}
+
+bool Gone(const std::string& fileName) {
+  std::error_code error;
+  return !std::filesystem::exists(fileName, error);
+}
+
+// What a profile value can hold and give back as it was.
+bool Storable(const std::string& fileName) {
+  return !fileName.empty() && fileName.size() < ProfileBufferSize &&
+         fileName.find_first_of("\r\n") == std::string::npos && fileName.front() != ' ' &&
+         fileName.front() != '\t' && fileName.back() != ' ' && fileName.back() != '\t';
+}
+
+}  // namespace
+
+TRecentFiles::TRecentFiles() : Stored(Limit) {
+  const TIniFile file(SettingsFileName);
+  for (std::size_t slot = 0; slot < Limit; ++slot) {
+    Stored[slot] = file.ReadString(Section, SlotKey(slot), "");
+    const std::string& name = Stored[slot];
+    if (Storable(name) && std::find(Entries.begin(), Entries.end(), name) == Entries.end()) {
+      Entries.push_back(name);
+    }
+  }
+}
+
+void TRecentFiles::Add(const std::string& fileName) {
+  if (!Storable(fileName)) {
+    return;
+  }
+  std::erase_if(Entries,
+                [&fileName](const std::string& entry) { return entry == fileName || Gone(entry); });
+  Entries.insert(Entries.begin(), fileName);
+  if (Entries.size() > Limit) {
+    Entries.resize(Limit);
+  }
+  Store();
+}
+
+void TRecentFiles::Clear() {
+  Entries.clear();
+  Store();
+}
+
+void TRecentFiles::Store() {
+  const TIniFile file(SettingsFileName);
+  for (std::size_t slot = 0; slot < Limit; ++slot) {
+    const std::string value = slot < Entries.size() ? Entries[slot] : std::string();
+    if (value == Stored[slot]) {
+      continue;
+    }
+    file.WriteString(Section, SlotKey(slot), value);
+    Stored[slot] = value;
+  }
+}
