@@ -413,8 +413,8 @@ void TMainForm::FormCreate(QObject*) {
   }
   imgPalette->SetBounds(0, 0, 256, 480);
   imgBuffer->SetBounds(0, 0, PreviewSize, PreviewSize);
-  imgLibrary->SetBounds(0, 0, LevelWidth * TileSize, LevelHeight * TileSize);
-  imgEditor->SetBounds(0, 0, LevelWidth * TileSize, LevelHeight * TileSize);
+  imgLibrary->SetBounds(0, 0, LevelWidth * TileSize, LevelHeight * TileSize, &LevelSurfaces);
+  imgEditor->SetBounds(0, 0, LevelWidth * TileSize, LevelHeight * TileSize, &LevelSurfaces);
   LoadPalette();
   ShowBufferPreview(imgPalette->Canvas(), 0, 0, 0, 0);
   ApplyPrefs();
@@ -477,9 +477,15 @@ void TMainForm::CreateLevels() {
 
 // A palette that cannot be loaded is reported, and the editor carries on with a black palette
 // so that every view and command still has what it needs.
+std::future<TBitmapFile> TMainForm::ReadPaletteAhead() {
+  return std::async(std::launch::async, [file = ProgramDirectory() + "tilepalette.bmp"] {
+    return ReadBitmapFile(file);
+  });
+}
+
 void TMainForm::LoadPalette() {
   try {
-    imgPalette->LoadPictureFromFile(ProgramDirectory() + "tilepalette.bmp");
+    imgPalette->LoadPicture(PaletteFile.get());
     // A palette of the wrong size still loads; the user is told what is wrong with it.
     const std::string note = imgPalette->PictureNote();
     lblStatusPalette->setText(QString::fromStdString(note));

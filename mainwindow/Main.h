@@ -14,6 +14,7 @@
 #include "mainwindow/TwindowGeometryU.h"
 #include "platform/Dialogsu.h"
 #include "platform/Timageu.h"
+#include "platform/TsurfaceReserveU.h"
 #include "settings/TeditorPrefsU.h"
 #include "settings/TrecentFilesU.h"
 
@@ -22,6 +23,7 @@
 
 #include <array>
 #include <functional>
+#include <future>
 
 #include <cstdint>
 #include <memory>
@@ -250,12 +252,17 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   // The window's size limits and the frame around it, as far as the window system has told.
   TWindowLimits Limits() const;
   void ApplyPendingOuterGeometry();
+  static std::future<TBitmapFile> ReadPaletteAhead();
   void LoadPalette();
   void CreateLevels();
   void StoreGeometry();
   void UpdateTitle();
   void UpdateEditMenu();
 
+  // Made and read on helper threads while the constructor builds the widgets: the two level
+  // views' surfaces and the palette file, which the create event then takes.
+  TSurfaceReserve LevelSurfaces{LevelWidth * TileSize, LevelHeight* TileSize, 2};
+  std::future<TBitmapFile> PaletteFile = ReadPaletteAhead();
   std::unique_ptr<Ui::TMainForm> Form;
   std::unique_ptr<TLevelDocument> EditorDoc;
   std::unique_ptr<TLevelDocument> LibraryDoc;

@@ -1,11 +1,11 @@
 #include "platform/Timageu.h"
 
+#include "platform/TsurfaceReserveU.h"
+
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
-
-#include <sys/mman.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -66,40 +66,6 @@ TMouseButton ButtonOf(unsigned msg) {
 TShiftState ShiftOf(const QMouseEvent& event) {
   return static_cast<TShiftState>(event.modifiers().toInt()) |
          static_cast<TShiftState>(event.buttons().toInt());
-}
-
-// Pictures this large (the level views) are backed by transparent huge pages: touching twelve
-// megabytes one small page at a time costs more at start-up than drawing the whole level.
-constexpr std::size_t HugePage = std::size_t(2) << 20;
-
-struct TMapping {
-  void* Address;
-  std::size_t Length;
-};
-
-void ReleaseMapping(void* info) {
-  auto* mapping = static_cast<TMapping*>(info);
-  ::munmap(mapping->Address, mapping->Length);
-  delete mapping;
-}
-
-QImage NewSurface(int width, int height) {
-  const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
-  if (bytes < HugePage) {
-    return QImage(width, height, QImage::Format_RGB32);
-  }
-  // One huge page more than needed, so the picture can start on a huge-page boundary.
-  const std::size_t length = (bytes + HugePage - 1) / HugePage * HugePage + HugePage;
-  void* address =
-      ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (address == MAP_FAILED) {
-    return QImage(width, height, QImage::Format_RGB32);
-  }
-  const auto start = (reinterpret_cast<std::uintptr_t>(address) + HugePage - 1) & ~(HugePage - 1);
-  ::madvise(reinterpret_cast<void*>(start),
-            length - (start - reinterpret_cast<std::uintptr_t>(address)), MADV_HUGEPAGE);
-  return QImage(reinterpret_cast<uchar*>(start), width, height, width * 4, QImage::Format_RGB32,
-                ReleaseMapping, new TMapping{address, length});
 }
 
 // The palette picture that the editor's tiles are cut from: 16 tiles of 16 x 16 pixels a row.
@@ -171,19 +137,21 @@ void TImage::AttachCanvas() {
   };
 }
 
-void TImage::SetBounds(int left, int top, int width, int height) {
+void TImage::SetBounds(int left, int top, int width, int height, TSurfaceReserve* surfaces) {
   setGeometry(left, top, width, height);
   setFixedSize(width, height);
   if (!PictureLoaded && (PictureImage.width() != width || PictureImage.height() != height)) {
-    QImage surface = NewSurface(std::max(width, 0), std::max(height, 0));
-    surface.fill(Qt::white);
-    PictureImage = surface;
+    PictureImage =
+        surfaces != nullptr ? surfaces->Take(width, height) : NewWhiteSurface(width, height);
     AttachCanvas();
   }
 }
 
 void TImage::LoadPictureFromFile(const std::string& fileName) {
-  const TBitmapFile file = ReadBitmapFile(fileName);
+  LoadPicture(ReadBitmapFile(fileName));
+}
+
+void TImage::LoadPicture(const TBitmapFile& file) {
   SetPicture(file.Picture);
   PictureNoteText = PaletteNote(file);
 }
