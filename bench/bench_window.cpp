@@ -238,14 +238,14 @@ void StopXServer(TXServer& server) {
 
 // ---- The reference ------------------------------------------------------------------------------
 
-// CPU seconds of one memcpy of a whole level surface: the fastest of a few rounds, since load
+// CPU seconds of one memcpy of a whole level surface: the fastest of `rounds` rounds, since load
 // from elsewhere on the machine only ever slows a round down.
-double MemcpySeconds() {
+double MemcpySeconds(int rounds) {
   const std::size_t bytes = std::size_t(LevelWidth * TileSize) * (LevelHeight * TileSize) * 4;
   static std::vector<unsigned char> from(bytes, 1);
   static std::vector<unsigned char> to(bytes, 2);
   double best = 1e9;
-  for (int round = 0; round < 7; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     constexpr int copies = 10;
     const double start = ProcessCpuSeconds(::getpid());
     for (int i = 0; i < copies; ++i) {
@@ -397,12 +397,14 @@ struct TPoint2 {
 
 // The CPU per step of the editor and of the X server over the path, after a few steps to warm
 // up; the path is walked forth and back until `steps` steps are done. The steps go in a few
-// rounds and each figure is its lowest round's, as for the memcpy: load from elsewhere on the
-// machine only ever slows a round down.
+// rounds and each figure is its lowest round's: load from elsewhere on the machine only ever
+// slows a round down. The memcpy they are divided by is timed between the rounds, so that both
+// come from the same few seconds of the machine.
 struct TStepCost {
   double Editor = 0;
   double Server = 0;
   double Wall = 0;
+  double Memcpy = 0;
 };
 
 TStepCost Walk(TEditorWindow& window, pid_t server, const std::vector<TPoint2>& path, int steps) {
@@ -421,13 +423,14 @@ TStepCost Walk(TEditorWindow& window, pid_t server, const std::vector<TPoint2>& 
     step();
   }
   window.Settle();
-  constexpr int rounds = 5;
-  TStepCost best{1e9, 1e9, 1e9};
+  constexpr int rounds = 7;
+  TStepCost best{1e9, 1e9, 1e9, MemcpySeconds(2)};
   for (int round = 0; round < rounds; ++round) {
     const int count = steps / rounds + (round < steps % rounds ? 1 : 0);
     if (count == 0) {
       continue;
     }
+    best.Memcpy = std::min(best.Memcpy, MemcpySeconds(2));
     const double editor0 = ProcessCpuSeconds(window.Pid);
     const double server0 = ProcessCpuSeconds(server);
     const auto wall0 = Clock::now();
@@ -440,6 +443,7 @@ TStepCost Walk(TEditorWindow& window, pid_t server, const std::vector<TPoint2>& 
     best.Server = std::min(best.Server, (ProcessCpuSeconds(server) - server0) / count);
     best.Wall = std::min(best.Wall, std::chrono::duration<double>(wall1 - wall0).count() / count);
   }
+  best.Memcpy = std::min(best.Memcpy, MemcpySeconds(2));
   return best;
 }
 
@@ -493,11 +497,11 @@ void PrintResults(const TResults& results) {
 
 // ---- The measures -------------------------------------------------------------------------------
 
-void AddStepCost(TResults& results, const std::string& name, const TStepCost& cost, double memcpy) {
-  results.Add(name + "_editor/memcpy", cost.Editor / memcpy);
-  results.Add(name + "_xserver/memcpy", cost.Server / memcpy);
+void AddStepCost(TResults& results, const std::string& name, const TStepCost& cost) {
+  results.Add(name + "_editor/memcpy", cost.Editor / cost.Memcpy);
+  results.Add(name + "_xserver/memcpy", cost.Server / cost.Memcpy);
   results.Add(name + "_wall_ms", cost.Wall * 1e3);
-  results.Add("memcpy_ms", memcpy * 1e3);
+  results.Add("memcpy_ms", cost.Memcpy * 1e3);
 }
 
 void MeasureWindow(const TXServer& server, const TRunFolders& folders, int width, int height,
@@ -510,21 +514,17 @@ void MeasureWindow(const TXServer& server, const TRunFolders& folders, int width
   // The whole level in the buffer. Between cell (0, 0) and the cell above the view, where the
   // drag holds the pointer captured, both stamps land at the top-left: each step stamps the
   // whole level onto what it already shows.
-  double memcpy = MemcpySeconds();
   if (results.Wants("stamp_full_" + size)) {
     AddStepCost(results, "stamp_full_" + size,
                 StampDrag(window, server.Pid, LevelWidth, LevelHeight, {{x, y}, {x, y - 25}},
-                          results.Steps),
-                memcpy);
+                          results.Steps));
   }
   // Between cells (0, 0) and (1, 0): each stamp shifts the level of noise by a column, so that
   // every cell changes at every step, the worst case.
-  memcpy = std::min(memcpy, MemcpySeconds());
   if (results.Wants("stamp_full_shift_" + size)) {
     AddStepCost(results, "stamp_full_shift_" + size,
                 StampDrag(window, server.Pid, LevelWidth, LevelHeight, {{x, y}, {x + 16, y}},
-                          results.Steps),
-                memcpy);
+                          results.Steps));
   }
   // What the user sees after all those steps: still the picture, pixel for pixel.
   results.Add("screen_shows_picture_" + size, window.ShowsPicture(folders.Config) ? 1 : 0);
@@ -536,10 +536,9 @@ void MeasureWindow(const TXServer& server, const TRunFolders& folders, int width
   for (int cx = x; cx < e.X + e.Width - 8; cx += TileSize) {
     along.push_back({cx, y + 2 * TileSize});
   }
-  memcpy = std::min(memcpy, MemcpySeconds());
   if (results.Wants("stamp_82x12_" + size)) {
     AddStepCost(results, "stamp_82x12_" + size,
-                StampDrag(window, server.Pid, 82, 12, along, results.Steps), memcpy);
+                StampDrag(window, server.Pid, 82, 12, along, results.Steps));
   }
   if (!results.Wants("select_library_" + size)) {
     return;
@@ -555,9 +554,7 @@ void MeasureWindow(const TXServer& server, const TRunFolders& folders, int width
   window.MoveTo(diagonal[0].X + 1, diagonal[0].Y);
   window.MoveTo(diagonal[0].X, diagonal[0].Y);
   window.Press(Button3);
-  memcpy = std::min(memcpy, MemcpySeconds());
-  AddStepCost(results, "select_library_" + size, Walk(window, server.Pid, diagonal, results.Steps),
-              memcpy);
+  AddStepCost(results, "select_library_" + size, Walk(window, server.Pid, diagonal, results.Steps));
   window.Release(Button3);
 }
 
@@ -592,13 +589,19 @@ void MeasureStartUp(const TXServer& server, const TRunFolders& folders, TResults
   // Once each first, so that both find the libraries and fonts in the page cache.
   StartUp(server, folders, "editor");
   StartUp(server, folders, "bare");
-  for (int round = 0; round < 3; ++round) {
-    const auto [bare, barePeak] = StartUp(server, folders, "bare");
-    const auto [editor, editorPeak] = StartUp(server, folders, "editor");
-    results.Add("startup_editor/bare", editor / bare);
-    results.Add("startup_bare_ms", bare * 1e3);
+  // Each start-up is its lowest round's, as for the steps: a start that other work on the
+  // machine delays says nothing about the program.
+  double bare = 1e9;
+  double editor = 1e9;
+  for (int round = 0; round < 10; ++round) {
+    const auto [bareSeconds, barePeak] = StartUp(server, folders, "bare");
+    const auto [editorSeconds, editorPeak] = StartUp(server, folders, "editor");
+    bare = std::min(bare, bareSeconds);
+    editor = std::min(editor, editorSeconds);
     results.Add("peak_extra_mb", double(editorPeak - barePeak) / 1024.0);
   }
+  results.Add("startup_editor/bare", editor / bare);
+  results.Add("startup_bare_ms", bare * 1e3);
 }
 
 std::string SelfFolder(const char* argv0) {
