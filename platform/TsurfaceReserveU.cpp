@@ -51,29 +51,23 @@ QImage NewWhiteSurface(int width, int height) {
 }
 
 TSurfaceReserve::TSurfaceReserve(int width, int height, int count) : Width(width), Height(height) {
-  Pending = std::async(std::launch::async, [width, height, count] {
-    std::vector<QImage> surfaces;
-    for (int i = 0; i < count; ++i) {
-      surfaces.push_back(NewWhiteSurface(width, height));
-    }
-    return surfaces;
-  });
+  for (int i = 0; i < count; ++i) {
+    Pending.push_back(
+        std::async(std::launch::async, [width, height] { return NewWhiteSurface(width, height); }));
+  }
 }
 
 TSurfaceReserve::~TSurfaceReserve() {
-  if (Pending.valid()) {
-    Pending.wait();
+  for (std::future<QImage>& surface : Pending) {
+    surface.wait();
   }
 }
 
 QImage TSurfaceReserve::Take(int width, int height) {
-  if (Pending.valid()) {
-    Ready = Pending.get();
-  }
-  if (width != Width || height != Height || Ready.empty()) {
+  if (width != Width || height != Height || Pending.empty()) {
     return NewWhiteSurface(width, height);
   }
-  QImage surface = std::move(Ready.back());
-  Ready.pop_back();
+  QImage surface = Pending.back().get();
+  Pending.pop_back();
   return surface;
 }

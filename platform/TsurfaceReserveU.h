@@ -13,9 +13,9 @@ QImage NewWhiteSurface(int width, int height);
 
 class TSurfaceReserve {
  public:
-  // Starts making `count` surfaces of that size at once.
+  // Starts making `count` surfaces of that size at once, each on a helper thread of its own.
   TSurfaceReserve(int width, int height, int count);
-  // Waits for the helper, so that nothing it made outlives the reserve unused by accident.
+  // Waits for the helpers, so that nothing they made outlives the reserve unused by accident.
   ~TSurfaceReserve();
 
   TSurfaceReserve(const TSurfaceReserve&) = delete;
@@ -27,6 +27,6 @@ class TSurfaceReserve {
  private:
   int Width;
   int Height;
-  std::future<std::vector<QImage>> Pending;
-  std::vector<QImage> Ready;
+  // One helper a surface: clearing memory is bound by the page faults of one thread.
+  std::vector<std::future<QImage>> Pending;
 };
