@@ -20,11 +20,14 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -558,6 +561,59 @@ void MeasureWindow(const TXServer& server, const TRunFolders& folders, int width
   window.Release(Button3);
 }
 
+// The X server's CPU for one whole level surface put into a window through shared memory, the
+// way the editor's window system connection sends its pictures: what the server pays at the
+// least for a step that changes every pixel of a view showing the whole level. Like the steps,
+// the lowest of a few rounds, against a memcpy timed between them; 0 without MIT-SHM.
+void MeasurePutImage(const TXServer& server, TResults& results) {
+  ::Display* display = server.Connection;
+  if (!results.Wants("xserver_putimage") || !XShmQueryExtension(display)) {
+    return;
+  }
+  const int width = LevelWidth * TileSize;
+  const int height = LevelHeight * TileSize;
+  const int screen = DefaultScreen(display);
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                                            unsigned(width), unsigned(height), 0, 0, 0);
+  XMapWindow(display, window);
+  XShmSegmentInfo segment{};
+  XImage* image = XShmCreateImage(display, DefaultVisual(display, screen),
+                                  unsigned(DefaultDepth(display, screen)), ZPixmap, nullptr,
+                                  &segment, unsigned(width), unsigned(height));
+  segment.shmid = ::shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(image->height),
+                           IPC_CREAT | 0600);
+  segment.shmaddr = image->data = static_cast<char*>(::shmat(segment.shmid, nullptr, 0));
+  segment.readOnly = False;
+  XShmAttach(display, &segment);
+  XSync(display, False);
+  ::shmctl(segment.shmid, IPC_RMID, nullptr);
+  std::memset(image->data, 0x5A, size_t(image->bytes_per_line) * size_t(image->height));
+  const GC gc = XCreateGC(display, window, 0, nullptr);
+  double best = 1e9;
+  double memcpy = MemcpySeconds(2);
+  for (int round = 0; round < 7; ++round) {
+    constexpr int puts = 10;
+    memcpy = std::min(memcpy, MemcpySeconds(2));
+    const double start = ProcessCpuSeconds(server.Pid);
+    for (int i = 0; i < puts; ++i) {
+      image->data[i] = static_cast<char>(i);
+      XShmPutImage(display, window, gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height),
+                   False);
+      XSync(display, False);
+    }
+    best = std::min(best, (ProcessCpuSeconds(server.Pid) - start) / puts);
+  }
+  XFreeGC(display, gc);
+  XShmDetach(display, &segment);
+  XSync(display, False);
+  image->data = nullptr;
+  XDestroyImage(image);
+  ::shmdt(segment.shmaddr);
+  XDestroyWindow(display, window);
+  XSync(display, False);
+  results.Add("xserver_putimage_2048x1440/memcpy", best / memcpy);
+}
+
 // Seconds from the start of a bench_startup_child until it reports its first painted window,
 // and its peak resident size in kB.
 std::pair<double, long> StartUp(const TXServer& server, const TRunFolders& folders,
@@ -644,6 +700,7 @@ int main(int argc, char** argv) {
     // Sizes and start-ups take turns, so that each run sees the machine as the others do.
     MeasureWindow(server, folders, 1600, 1000, results, true);
     MeasureWindow(server, folders, 3840, 2160, results, run % 2 == 0);
+    MeasurePutImage(server, results);
     MeasureStartUp(server, folders, results);
   }
   StopXServer(server);
