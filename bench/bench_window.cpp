@@ -2,7 +2,8 @@
 // own, driven by the real pointer (XTest events through the X server), with the window system's
 // paint and flush included. Each figure is CPU time, of the editor process and of the X server,
 // as a ratio to one memcpy of a whole 2048 x 1440 x 4-byte level surface timed in this process
-// between the measurements. And the start-up to the first painted window against a bare
+// between the measurements; beside them, what the X server pays at the least to put one whole
+// level surface on the screen. And the start-up to the first painted window against a bare
 // QMainWindow with a menu bar and a status text, both 600 x 400, started interleaved.
 //
 // Skips with a message, and succeeds, where Xvfb or XTest is missing or Xvfb will not start.
@@ -564,7 +565,7 @@ void MeasureWindow(const TXServer& server, const TRunFolders& folders, int width
 // The X server's CPU for one whole level surface put into a window through shared memory, the
 // way the editor's window system connection sends its pictures: what the server pays at the
 // least for a step that changes every pixel of a view showing the whole level. Like the steps,
-// the lowest of a few rounds, against a memcpy timed between them; 0 without MIT-SHM.
+// the lowest of a few rounds, against a memcpy timed between them; left out without MIT-SHM.
 void MeasurePutImage(const TXServer& server, TResults& results) {
   ::Display* display = server.Connection;
   if (!results.Wants("xserver_putimage") || !XShmQueryExtension(display)) {
