@@ -261,12 +261,13 @@ void TMainForm::BuildToolsMenu() {
   tbTools->setIconSize(QSize(16, 16));
   addToolBar(Qt::TopToolBarArea, tbTools);
   auto* group = new QActionGroup(this);
+  const TToolDrawings drawings = ToolDrawings.get();
   for (std::size_t i = 0; i < TToolBox::Entries.size(); ++i) {
     const TToolEntry& entry = TToolBox::Entries[i];
     QAction* action = mnuTools->addAction(QString::fromUtf8(entry.Text));
     action->setCheckable(true);
     action->setShortcut(QKeySequence(QString::fromUtf8(entry.Shortcut)));
-    action->setIcon(ToolIcon(entry.Icon));
+    action->setIcon(ToolIcon(entry.Icon, drawings));
     action->setToolTip(QString("%1 (%2)").arg(QString::fromUtf8(entry.Text).remove('&'),
                                               QString::fromUtf8(entry.Shortcut)));
     action->setChecked(entry.Kind == Tools.ActiveKind());

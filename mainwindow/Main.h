@@ -10,6 +10,7 @@
 #include "mainwindow/Tgestureu.h"
 #include "mainwindow/TinspectorLinkU.h"
 #include "mainwindow/Tlevelviewu.h"
+#include "mainwindow/ToolIconsU.h"
 #include "mainwindow/TtoolBoxU.h"
 #include "mainwindow/TwindowGeometryU.h"
 #include "platform/Dialogsu.h"
@@ -260,9 +261,11 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void UpdateEditMenu();
 
   // Made and read on helper threads while the constructor builds the widgets: the two level
-  // views' surfaces and the palette file, which the create event then takes.
+  // views' surfaces and the palette file, which the create event then takes, and the tools'
+  // icon drawings, which the constructor takes once the menus are built.
   TSurfaceReserve LevelSurfaces{LevelWidth * TileSize, LevelHeight* TileSize, 2};
   std::future<TBitmapFile> PaletteFile = ReadPaletteAhead();
+  std::future<TToolDrawings> ToolDrawings = std::async(std::launch::async, DrawToolIcons);
   std::unique_ptr<Ui::TMainForm> Form;
   std::unique_ptr<TLevelDocument> EditorDoc;
   std::unique_ptr<TLevelDocument> LibraryDoc;
