@@ -12,6 +12,7 @@
 #include "settings/Tsettingsu.h"
 
 #include "BenchEditorFolders.h"
+#include "BenchProgram.h"
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -31,14 +32,10 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr int SurfaceWidth = LevelWidth * TileSize;
-constexpr int SurfaceHeight = LevelHeight * TileSize;
 
 void SendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
                int x, int y) {
@@ -58,10 +55,7 @@ TMainForm& Editor() {
     MainForm->show();
     MainForm->SetOuterGeometry(0, 0, 1280, 800);
     QApplication::processEvents();
-    std::mt19937 random(11);
-    for (std::int16_t& cell : EditorLevel->Cells) {
-      cell = static_cast<std::int16_t>(random() & 0xFFFF);
-    }
+    FillWithNoise(*EditorLevel);
     MainForm->RedrawEditorView();
     QApplication::processEvents();
     return MainForm;

@@ -1,7 +1,8 @@
-// Started by bench_editor, once per measurement: builds either the editor's main window or a bare
-// QMainWindow of the same size, shows it, and as soon as the window's first paint is done writes
-// its peak resident size so far (VmHWM, in kB) to the pipe it was given. The parent times the
-// start up to the first byte of that answer.
+// Started by bench_editor and bench_window, once per measurement: builds either the editor's main
+// window or a bare QMainWindow of the same size with what every such window shows (a menu bar with
+// File, Edit and Help, a status bar with a text), on the platform the environment names, shows it,
+// and as soon as the window's first paint is done writes its peak resident size so far (VmHWM, in
+// kB) to the pipe it was given. The parent times the start up to the first byte of that answer.
 //
 //   bench_startup_child editor|bare <program directory> <pipe fd>
 #include "mainwindow/AboutFormU.h"
@@ -12,6 +13,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QWidget>
 
 #include <unistd.h>
@@ -96,6 +100,12 @@ int RunBare(int argc, char** argv, int fd) {
   TFirstPaint watch;
   application.installEventFilter(&watch);
   QMainWindow window;
+  // Menus and a status text are what set a real main window's start-up apart from an empty one:
+  // fonts, text layout and the styled bars.
+  for (const char* title : {"&File", "&Edit", "&Help"}) {
+    window.menuBar()->addMenu(QString::fromLatin1(title))->addAction(QStringLiteral("Item"));
+  }
+  window.statusBar()->showMessage(QStringLiteral("Buffer: 1 x 1"));
   // The editor's first window without a settings file: 600 x 400 at the origin.
   window.setGeometry(0, 0, 600, 400);
   watch.Window = &window;

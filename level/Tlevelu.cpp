@@ -4,6 +4,10 @@
 #include "platform/Tsafefileu.h"
 #include "settings/Tsettingsu.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -252,12 +256,15 @@ class TCellBand {
     }
     const auto* tilePixels = reinterpret_cast<const QRgb*>(tiles.constBits());
     const qsizetype tileStride = tiles.bytesPerLine() / qsizetype(sizeof(QRgb));
+    // Asked once: a full-level region looks up eleven thousand tiles.
+    const int tilesWidth = tiles.width();
+    const int tilesHeight = tiles.height();
     for (int col = FirstCol; col <= LastCol; ++col) {
       const TRect tile = TileRect(TRawLevel::CodeToIndex(level.GetCell(col, row)));
       const QRgb*& source = Sources[col - FirstCol];
-      if (tile.Left >= tiles.width() || tile.Top >= tiles.height()) {
+      if (tile.Left >= tilesWidth || tile.Top >= tilesHeight) {
         source = nullptr;
-      } else if (tile.Right <= tiles.width() && tile.Bottom <= tiles.height()) {
+      } else if (tile.Right <= tilesWidth && tile.Bottom <= tilesHeight) {
         source = tilePixels + tile.Top * tileStride + tile.Left;
       } else {
         return false;
@@ -274,7 +281,9 @@ class TCellBand {
     for (int y = 0; y < TileSize; ++y) {
       QRgb* out = pixels + (TileSize * row + y) * stride + TileSize * FirstCol;
       for (int i = 0; i <= LastCol - FirstCol; ++i, out += TileSize) {
-        if (Sources[i] != nullptr) {
+        if (Sources[i] != nullptr && !grid) {
+          StreamTileRow(out, Sources[i] + y * TileStride);
+        } else if (Sources[i] != nullptr) {
           std::memcpy(out, Sources[i] + y * TileStride, TileSize * sizeof(QRgb));
         } else {
           Fill(out, TileSize, qRgb(0, 0, 0));
@@ -286,12 +295,29 @@ class TCellBand {
         }
       }
     }
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
     const TRect first = CellRect(FirstCol, row);
     const TRect last = CellRect(LastCol, row);
     Dest.NotifyChanged({first.Left, first.Top, last.Right, last.Bottom});
   }
 
  private:
+  // A tile row is a whole cache line of the surface, written and not read again while the band
+  // is drawn: stores that bypass the cache spare reading each line in before it is overwritten.
+  static void StreamTileRow(QRgb* out, const QRgb* from) {
+#if defined(__SSE2__)
+    if ((reinterpret_cast<std::uintptr_t>(out) & 15) == 0) {
+      for (int i = 0; i < TileSize; i += 4) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+      }
+      return;
+    }
+#endif
+    std::memcpy(out, from, TileSize * sizeof(QRgb));
+  }
   static void Fill(QRgb* pixels, int count, QRgb color) {
     for (int i = 0; i < count; ++i) {
       pixels[i] = color;

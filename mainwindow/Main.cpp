@@ -288,12 +288,13 @@ void TMainForm::BuildToolsMenu() {
   tbTools->setIconSize(QSize(16, 16));
   addToolBar(Qt::TopToolBarArea, tbTools);
   auto* group = new QActionGroup(this);
+  const TToolDrawings drawings = ToolDrawings.get();
   for (std::size_t i = 0; i < TToolBox::Entries.size(); ++i) {
     const TToolEntry& entry = TToolBox::Entries[i];
     QAction* action = mnuTools->addAction(QString::fromUtf8(entry.Text));
     action->setCheckable(true);
     action->setShortcut(QKeySequence(QString::fromUtf8(entry.Shortcut)));
-    action->setIcon(ToolIcon(entry.Icon));
+    action->setIcon(ToolIcon(entry.Icon, drawings));
     action->setToolTip(QString("%1 (%2)").arg(QString::fromUtf8(entry.Text).remove('&'),
                                               QString::fromUtf8(entry.Shortcut)));
     action->setChecked(entry.Kind == Tools.ActiveKind());
@@ -512,8 +513,8 @@ void TMainForm::FormCreate(QObject*) {
   }
   imgPalette->SetBounds(0, 0, 256, 480);
   imgBuffer->SetBounds(0, 0, PreviewSize, PreviewSize);
-  imgLibrary->SetBounds(0, 0, LevelWidth * TileSize, LevelHeight * TileSize);
-  imgEditor->SetBounds(0, 0, LevelWidth * TileSize, LevelHeight * TileSize);
+  imgLibrary->SetBounds(0, 0, LevelWidth * TileSize, LevelHeight * TileSize, &LevelSurfaces);
+  imgEditor->SetBounds(0, 0, LevelWidth * TileSize, LevelHeight * TileSize, &LevelSurfaces);
   LoadPalette();
   ShowBufferPreview(imgPalette->Canvas(), 0, 0, 0, 0);
   ApplyPrefs();
@@ -584,9 +585,15 @@ void TMainForm::CreateLevels() {
 
 // A palette that cannot be loaded is reported, and the editor carries on with a black palette
 // so that every view and command still has what it needs.
+std::future<TBitmapFile> TMainForm::ReadPaletteAhead() {
+  return std::async(std::launch::async, [file = ProgramDirectory() + "tilepalette.bmp"] {
+    return ReadBitmapFile(file);
+  });
+}
+
 void TMainForm::LoadPalette() {
   try {
-    imgPalette->LoadPictureFromFile(ProgramDirectory() + "tilepalette.bmp");
+    imgPalette->LoadPicture(PaletteFile.get());
     // A palette of the wrong size still loads; the user is told what is wrong with it.
     const std::string note = imgPalette->PictureNote();
     lblStatusPalette->setText(QString::fromStdString(note));

@@ -12,11 +12,13 @@
 #include "mainwindow/TinspectorLinkU.h"
 #include "mainwindow/TlevelOverviewU.h"
 #include "mainwindow/Tlevelviewu.h"
+#include "mainwindow/ToolIconsU.h"
 #include "mainwindow/TtoolBoxU.h"
 #include "mainwindow/TviewZoomU.h"
 #include "mainwindow/TwindowGeometryU.h"
 #include "platform/Dialogsu.h"
 #include "platform/Timageu.h"
+#include "platform/TsurfaceReserveU.h"
 #include "settings/TeditorPrefsU.h"
 #include "settings/TrecentFilesU.h"
 
@@ -25,6 +27,7 @@
 
 #include <array>
 #include <functional>
+#include <future>
 
 #include <cstdint>
 #include <memory>
@@ -287,12 +290,19 @@ class TMainForm : public QMainWindow,
   // The window's size limits and the frame around it, as far as the window system has told.
   TWindowLimits Limits() const;
   void ApplyPendingOuterGeometry();
+  static std::future<TBitmapFile> ReadPaletteAhead();
   void LoadPalette();
   void CreateLevels();
   void StoreGeometry();
   void UpdateTitle();
   void UpdateEditMenu();
 
+  // Made and read on helper threads while the constructor builds the widgets: the two level
+  // views' surfaces and the palette file, which the create event then takes, and the tools'
+  // icon drawings, which the constructor takes once the menus are built.
+  TSurfaceReserve LevelSurfaces{LevelWidth * TileSize, LevelHeight* TileSize, 2};
+  std::future<TBitmapFile> PaletteFile = ReadPaletteAhead();
+  std::future<TToolDrawings> ToolDrawings = std::async(std::launch::async, DrawToolIcons);
   std::unique_ptr<Ui::TMainForm> Form;
   std::unique_ptr<TLevelDocument> EditorDoc;
   std::unique_ptr<TLevelDocument> LibraryDoc;

@@ -6,6 +6,7 @@
 #include <QPolygonF>
 
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -185,10 +186,40 @@ QImage DrawToolIcon(TToolIcon which, int size) {
   return canvas.Finish();
 }
 
+// The drawings are found by the enumerator's value.
+constexpr bool InEnumeratorOrder() {
+  for (std::size_t i = 0; i < AllToolIcons.size(); ++i) {
+    if (static_cast<std::size_t>(AllToolIcons[i]) != i) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(InEnumeratorOrder());
+
+TToolDrawings DrawToolIcons() {
+  TToolDrawings drawings;
+  for (std::size_t i = 0; i < AllToolIcons.size(); ++i) {
+    for (std::size_t j = 0; j < ToolIconSizes.size(); ++j) {
+      drawings[i][j] = DrawToolIcon(AllToolIcons[i], ToolIconSizes[j]);
+    }
+  }
+  return drawings;
+}
+
 QIcon ToolIcon(TToolIcon which) {
+  TToolDrawings drawings;
+  const auto index = static_cast<std::size_t>(which);
+  for (std::size_t j = 0; j < ToolIconSizes.size(); ++j) {
+    drawings[index][j] = DrawToolIcon(which, ToolIconSizes[j]);
+  }
+  return ToolIcon(which, drawings);
+}
+
+QIcon ToolIcon(TToolIcon which, const TToolDrawings& drawings) {
   QIcon icon;
-  for (const int size : ToolIconSizes) {
-    icon.addPixmap(QPixmap::fromImage(DrawToolIcon(which, size)));
+  for (const QImage& drawing : drawings[static_cast<std::size_t>(which)]) {
+    icon.addPixmap(QPixmap::fromImage(drawing));
   }
   return icon;
 }

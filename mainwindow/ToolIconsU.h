@@ -16,7 +16,13 @@ inline constexpr std::array<TToolIcon, 6> AllToolIcons = {
     TToolIcon::RectangleFill, TToolIcon::Select, TToolIcon::Picker};
 inline constexpr std::array<int, 3> ToolIconSizes = {16, 24, 32};
 
-// The icon with a drawing for each of ToolIconSizes.
+// Every tool's drawings, AllToolIcons by ToolIconSizes. Only image work, so that a helper thread
+// can make them while the window is being built.
+using TToolDrawings = std::array<std::array<QImage, ToolIconSizes.size()>, AllToolIcons.size()>;
+TToolDrawings DrawToolIcons();
+
+// The icon with a drawing for each of ToolIconSizes, drawn now or taken from `drawings`.
 QIcon ToolIcon(TToolIcon which);
+QIcon ToolIcon(TToolIcon which, const TToolDrawings& drawings);
 // One of its drawings: `size` x `size` pixels, transparent around the drawing.
 QImage DrawToolIcon(TToolIcon which, int size);

@@ -1,10 +1,41 @@
 #include "mainwindow/Tstamptoolu.h"
 
+#include "level/Thistoryu.h"
 #include "mainwindow/Tlevelviewu.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace {
+
+// The smallest rectangle round the cells of `block` (clipped to the grid) whose code differs
+// between `before` and `after`; empty when none does.
+TCellRect ChangedCells(const std::array<std::int16_t, LevelCells>& before, const TRawLevel& after,
+                       const TCellRect& block) {
+  TCellRect changed;
+  const int lastCol = std::min(block.Right, LevelWidth - 1);
+  const int lastRow = std::min(block.Bottom, LevelHeight - 1);
+  for (int row = block.Top; row <= lastRow; ++row) {
+    // Per row only the first and the last changed cell can widen the rectangle.
+    const std::int16_t* was = before.data() + row * LevelWidth;
+    const std::int16_t* is = after.Cells + row * LevelWidth;
+    int first = block.Left;
+    while (first <= lastCol && was[first] == is[first]) {
+      ++first;
+    }
+    if (first > lastCol) {
+      continue;
+    }
+    int last = lastCol;
+    while (was[last] == is[last]) {
+      --last;
+    }
+    changed.Include(first, row);
+    changed.Include(last, row);
+  }
+  return changed;
+}
 
 // A left drag: the buffer stamped at the press and again each time the pointer reaches another
 // cell, all of it one edit of the level.
@@ -38,18 +69,27 @@ class TStampGesture : public TGesture {
 
  private:
   // The buffer goes where PasteInto puts it: its top-left cell clamped into the grid, whatever
-  // lies beyond the right or bottom edge left out. Exactly those cells are redrawn.
+  // lies beyond the right or bottom edge left out. Of those cells, the ones whose code changed
+  // are redrawn: the view already shows the rest, and a drag stamping a large block mostly
+  // lands on what it stamped a step before.
   void StampAt(int col, int row) {
     const TEditBuffer& buffer = View.Buffer();
     const int c = Clamped(col, 0, LevelWidth - 1);
     const int r = Clamped(row, 0, LevelHeight - 1);
     View.Document().RecordBlock(c, r, buffer.Width, buffer.Height);
+    TEditLevel& level = View.Document().Level();
+    std::array<std::int16_t, LevelCells> before;
+    std::copy(std::begin(level.Cells), std::end(level.Cells), before.begin());
     if (View.Options().SkipZero) {
       PasteSkippingZero(buffer, c, r);
     } else {
-      buffer.PasteInto(&View.Document().Level(), col, row);
+      buffer.PasteInto(&level, col, row);
     }
-    View.DrawCells({c, r, c + buffer.Width - 1, r + buffer.Height - 1});
+    const TCellRect changed =
+        ChangedCells(before, level, {c, r, c + buffer.Width - 1, r + buffer.Height - 1});
+    if (!changed.Empty()) {
+      View.DrawCells(changed);
+    }
   }
 
   // The buffer's cells of code 0 leave the level's cells as they are.

@@ -1,14 +1,19 @@
 #include "platform/Timageu.h"
 
+#include "platform/TsurfaceReserveU.h"
+
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
-#include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -63,40 +68,6 @@ TShiftState ShiftOf(const QMouseEvent& event) {
          static_cast<TShiftState>(event.buttons().toInt());
 }
 
-// Pictures this large (the level views) are backed by transparent huge pages: touching twelve
-// megabytes one small page at a time costs more at start-up than drawing the whole level.
-constexpr std::size_t HugePage = std::size_t(2) << 20;
-
-struct TMapping {
-  void* Address;
-  std::size_t Length;
-};
-
-void ReleaseMapping(void* info) {
-  auto* mapping = static_cast<TMapping*>(info);
-  ::munmap(mapping->Address, mapping->Length);
-  delete mapping;
-}
-
-QImage NewSurface(int width, int height) {
-  const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
-  if (bytes < HugePage) {
-    return QImage(width, height, QImage::Format_RGB32);
-  }
-  // One huge page more than needed, so the picture can start on a huge-page boundary.
-  const std::size_t length = (bytes + HugePage - 1) / HugePage * HugePage + HugePage;
-  void* address =
-      ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (address == MAP_FAILED) {
-    return QImage(width, height, QImage::Format_RGB32);
-  }
-  const auto start = (reinterpret_cast<std::uintptr_t>(address) + HugePage - 1) & ~(HugePage - 1);
-  ::madvise(reinterpret_cast<void*>(start),
-            length - (start - reinterpret_cast<std::uintptr_t>(address)), MADV_HUGEPAGE);
-  return QImage(reinterpret_cast<uchar*>(start), width, height, width * 4, QImage::Format_RGB32,
-                ReleaseMapping, new TMapping{address, length});
-}
-
 // The palette picture that the editor's tiles are cut from: 16 tiles of 16 x 16 pixels a row.
 constexpr int PaletteWidth = 256;
 constexpr int PaletteHeight = 480;
@@ -113,6 +84,33 @@ std::string PaletteNote(const TBitmapFile& file) {
     note += (note.empty() ? "" : "; ") + std::string("the palette file ends early");
   }
   return note;
+}
+
+// One row of pixels to the window's surface. The window system reads the surface, this process
+// does not: stores that bypass the cache keep the copy from first reading every destination line
+// in.
+void CopyRow(QRgb* to, const QRgb* from, int count) {
+#if defined(__SSE2__)
+  int i = 0;
+  for (; i < count && (reinterpret_cast<std::uintptr_t>(to + i) & 15) != 0; ++i) {
+    to[i] = from[i];
+  }
+  for (; i + 4 <= count; i += 4) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  }
+  for (; i < count; ++i) {
+    to[i] = from[i];
+  }
+#else
+  std::memcpy(to, from, size_t(count) * sizeof(QRgb));
+#endif
+}
+
+void StoreFence() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
 }
 
 }  // namespace
@@ -143,15 +141,14 @@ void TImage::PictureChanged(const QRect& picture) {
   }
 }
 
-void TImage::SetBounds(int left, int top, int width, int height) {
+void TImage::SetBounds(int left, int top, int width, int height, TSurfaceReserve* surfaces) {
   BaseSize = QSize(width, height);
   const QSize shown = ScaledSize(BaseSize, ZoomPercent);
   setGeometry(left, top, shown.width(), shown.height());
   setFixedSize(shown);
   if (!PictureLoaded && (PictureImage.width() != width || PictureImage.height() != height)) {
-    QImage surface = NewSurface(std::max(width, 0), std::max(height, 0));
-    surface.fill(Qt::white);
-    PictureImage = surface;
+    PictureImage =
+        surfaces != nullptr ? surfaces->Take(width, height) : NewWhiteSurface(width, height);
     AttachCanvas();
   }
 }
@@ -179,7 +176,10 @@ void TImage::UpdatePicture(const QRect& picture) {
 }
 
 void TImage::LoadPictureFromFile(const std::string& fileName) {
-  const TBitmapFile file = ReadBitmapFile(fileName);
+  LoadPicture(ReadBitmapFile(fileName));
+}
+
+void TImage::LoadPicture(const TBitmapFile& file) {
   SetPicture(file.Picture);
   PictureNoteText = PaletteNote(file);
 }
@@ -240,23 +240,6 @@ void TImage::DispatchMouse(unsigned msg, const QMouseEvent& event) {
   }
 }
 
-void TImage::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  if (ZoomPercent != ActualSize || devicePixelRatioF() != 1.0) {
-    PaintZoomed(painter, event->region());
-    return;
-  }
-  const QRect area = event->rect();
-  // A picture smaller than the image leaves the rest black rather than undefined.
-  if (!PictureImage.rect().contains(area)) {
-    painter.fillRect(area, Qt::black);
-  }
-  painter.drawImage(area.topLeft(), PictureImage, area);
-  if (OnPaintOverlay) {
-    OnPaintOverlay(painter, area);
-  }
-}
-
 namespace {
 
 // The surface a painter writes to, when it is an image whose pixels can be set directly: a
@@ -277,6 +260,25 @@ QImage* DirectSurface(QPainter& painter) {
 }
 
 }  // namespace
+
+void TImage::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  if (ZoomPercent != ActualSize || devicePixelRatioF() != 1.0) {
+    PaintZoomed(painter, event->region());
+    return;
+  }
+  const QRect area = event->rect();
+  // A picture smaller than the image leaves the rest black rather than undefined.
+  if (!PictureImage.rect().contains(area)) {
+    painter.fillRect(area, Qt::black);
+  }
+  if (!CopyToSurface(painter, event->region())) {
+    painter.drawImage(area.topLeft(), PictureImage, area);
+  }
+  if (OnPaintOverlay) {
+    OnPaintOverlay(painter, area);
+  }
+}
 
 void TImage::PaintZoomed(QPainter& painter, const QRegion& region) {
   const QTransform t = painter.deviceTransform();
@@ -311,6 +313,44 @@ void TImage::PaintZoomed(QPainter& painter, const QRegion& region) {
     OnPaintOverlay(painter, PictureRectOf(region.boundingRect(), ZoomPercent));
     painter.restore();
   }
+}
+
+// The picture goes to the window's surface the way drawImage would put it there, bit for bit,
+// but as one row copy per row on this thread. For a large area the raster engine splits the
+// copy over a pool of threads, which costs more CPU in all than the copy itself, and a level
+// view repaints large areas at every step of a drag. Only a plain case is taken: a 32-bit
+// surface, an untransformed painter on it, and the clip the window system gave.
+bool TImage::CopyToSurface(QPainter& painter, const QRegion& region) {
+  QImage* direct = DirectSurface(painter);
+  if (direct == nullptr || painter.hasClipping() || painter.opacity() != 1.0 ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      PictureImage.format() != QImage::Format_RGB32 || PictureImage.devicePixelRatio() != 1.0) {
+    return false;
+  }
+  QImage& surface = *direct;
+  const QTransform transform = painter.deviceTransform();
+  const QRegion clip = painter.paintEngine()->systemClip();
+  if (surface.devicePixelRatio() != 1.0 || transform.type() > QTransform::TxTranslate ||
+      clip.isEmpty()) {
+    return false;
+  }
+  const QPoint offset(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+  const QRegion target = (region & PictureImage.rect()).translated(offset) & clip & surface.rect();
+  // The rows are found from the first one: asking the images for each row costs a call apiece.
+  auto* to = surface.bits();
+  const auto* from = PictureImage.constBits();
+  const qsizetype toStride = surface.bytesPerLine();
+  const qsizetype fromStride = PictureImage.bytesPerLine();
+  for (const QRect& rect : target) {
+    const QPoint source = rect.topLeft() - offset;
+    for (int y = 0; y < rect.height(); ++y) {
+      CopyRow(reinterpret_cast<QRgb*>(to + (rect.top() + y) * toStride) + rect.left(),
+              reinterpret_cast<const QRgb*>(from + (source.y() + y) * fromStride) + source.x(),
+              rect.width());
+    }
+    StoreFence();
+  }
+  return true;
 }
 
 TScrollBox::TScrollBox(QWidget* parent) : QScrollArea(parent) {

@@ -18,6 +18,8 @@
 class QEvent;
 class QMouseEvent;
 class QPainter;
+class QRegion;
+class TSurfaceReserve;
 
 // Message numbers of the notifications the hooks react to; the rest are passed on untouched.
 constexpr unsigned WM_NULL = 0x0000;
@@ -73,11 +75,13 @@ class TImage : public QWidget {
   const TCanvas& Canvas() const { return *PictureCanvas; }
 
   // Places and sizes the image; a picture that was never loaded gets a white surface of exactly
-  // that size.
-  void SetBounds(int left, int top, int width, int height);
+  // that size, taken from `surfaces` where one was made ahead.
+  void SetBounds(int left, int top, int width, int height, TSurfaceReserve* surfaces = nullptr);
   // Raises EInvalidGraphic naming the file when it cannot be loaded; the picture and its note
   // are unchanged.
   void LoadPictureFromFile(const std::string& fileName);
+  // The picture of a file read already, with its note.
+  void LoadPicture(const TBitmapFile& file);
   // Clears the note: the picture no longer comes from a file.
   void SetPicture(const QImage& picture);
   // What was odd about the palette file that the picture was loaded from, in words that can
@@ -108,6 +112,7 @@ class TImage : public QWidget {
  private:
   void AttachCanvas();
   void PictureChanged(const QRect& picture);
+  bool CopyToSurface(QPainter& painter, const QRegion& region);
   void DispatchMouse(unsigned msg, const QMouseEvent& event);
   // Every picture pixel as a block of screen pixels, nearest neighbour; the overlay scaled too.
   void PaintZoomed(QPainter& painter, const QRegion& region);

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <string>
 
 namespace {
@@ -60,22 +61,28 @@ int PixelsStandingOut(const QImage& icon, QColor toolbar) {
       shown, [toolbar](QColor c) { return std::abs(qGray(c.rgb()) - qGray(toolbar.rgb())) >= 64; });
 }
 
+// Both ways to an icon: drawn on the spot, and from the drawings the window has made on a helper
+// thread while it is built.
 TEST(ToolIcons, EachHasADrawingAtEverySize) {
+  const TToolDrawings ahead = std::async(std::launch::async, DrawToolIcons).get();
   for (const TToolIcon which : AllToolIcons) {
-    const QIcon icon = ToolIcon(which);
-    ASSERT_FALSE(icon.isNull()) << NameOf(which);
-    for (const int size : ToolIconSizes) {
-      SCOPED_TRACE(std::string(NameOf(which)) + " at " + std::to_string(size));
-      EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
-      const QImage image = icon.pixmap(QSize(size, size)).toImage();
-      ASSERT_EQ(image.size(), QSize(size, size));
-      // The drawing covers a good part of its square, and leaves some of it free.
-      const int drawn = DrawnPixels(image);
-      EXPECT_GT(drawn, size * size / 5);
-      EXPECT_LT(drawn, size * size);
-      // The icon shows the drawing itself, not a rescaled one.
-      EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32),
-                DrawToolIcon(which, size).convertToFormat(QImage::Format_ARGB32));
+    for (const bool madeAhead : {false, true}) {
+      const QIcon icon = madeAhead ? ToolIcon(which, ahead) : ToolIcon(which);
+      ASSERT_FALSE(icon.isNull()) << NameOf(which);
+      for (const int size : ToolIconSizes) {
+        SCOPED_TRACE(std::string(NameOf(which)) + " at " + std::to_string(size) +
+                     (madeAhead ? ", drawn ahead" : ""));
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
+        const QImage image = icon.pixmap(QSize(size, size)).toImage();
+        ASSERT_EQ(image.size(), QSize(size, size));
+        // The drawing covers a good part of its square, and leaves some of it free.
+        const int drawn = DrawnPixels(image);
+        EXPECT_GT(drawn, size * size / 5);
+        EXPECT_LT(drawn, size * size);
+        // The icon shows the drawing itself, not a rescaled one.
+        EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32),
+                  DrawToolIcon(which, size).convertToFormat(QImage::Format_ARGB32));
+      }
     }
   }
 }
