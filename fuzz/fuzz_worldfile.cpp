@@ -3,10 +3,10 @@
 //
 // The input is the file, byte for byte. A load must succeed exactly when the file holds at
 // least one whole grid, take its first 23040 bytes low byte first, the name and the file's whole
-// size with them; a failed one must change nothing. A save of the result must give back the first 23040 bytes,
-// and loading that must give the same cells. The last bytes of the input, read as corners and a
-// position, drive a copy into the buffer and a stamp into a second level, both checked against
-// a plain model.
+// size with them; a failed one must change nothing. A save of the result must give back the first
+// 23040 bytes, and loading that must give the same cells. The last bytes of the input, read as
+// corners and a position, drive a copy into the buffer and a stamp into a second level, both
+// checked against a plain model.
 #include "FuzzSupport.h"
 #include "level/Tlevelu.h"
 

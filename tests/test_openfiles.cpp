@@ -169,7 +169,8 @@ TEST_F(OpenFiles, RecentFilesKeepOrderLimitAndStaleEntries) {
       "[General]\r\nDrawGrid=1\r\nGridColor=255\r\n; kept as written\r\nLeft=10\r\n";
   WriteSettings(original);
   StartEditor();
-  EXPECT_EQ(RecentMenu(), (std::vector<std::string>{"-", "&Clear Recent Files | Clear Recent Files | disabled"}));
+  EXPECT_EQ(RecentMenu(),
+            (std::vector<std::string>{"-", "&Clear Recent Files | Clear Recent Files | disabled"}));
   std::vector<std::string> levels;
   for (int i = 0; i < 12; ++i) {
     levels.push_back(Level("level" + std::to_string(i) + ".vt1", i));
@@ -208,7 +209,8 @@ TEST_F(OpenFiles, RecentFilesKeepOrderLimitAndStaleEntries) {
   EXPECT_EQ(menu[0], "&1 level4.vt1 | " + levels[4]);
 
   RecentItem(menu.size() - 1)->trigger();
-  EXPECT_EQ(RecentMenu(), (std::vector<std::string>{"-", "&Clear Recent Files | Clear Recent Files | disabled"}));
+  EXPECT_EQ(RecentMenu(),
+            (std::vector<std::string>{"-", "&Clear Recent Files | Clear Recent Files | disabled"}));
   StopEditor();
   const std::string settings = ReadSettings();
   EXPECT_EQ(settings.rfind(original, 0), 0u) << settings;
