@@ -12,8 +12,13 @@
 
 class TBenchFolders {
  public:
-  // Before the application object, so that the settings are looked for here.
-  TBenchFolders() { ::setenv("XDG_CONFIG_HOME", Config.c_str(), 1); }
+  // Before the application object, so that the settings are looked for here, and the recovery
+  // copies of the levels a benchmark leaves unsaved are kept here rather than offered to the
+  // user's next editor (or to the next benchmark, as a dialog that waits for ever).
+  TBenchFolders() {
+    ::setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (Config / "state").c_str(), 1);
+  }
   ~TBenchFolders() {
     std::filesystem::remove_all(Config);
     std::filesystem::remove_all(Program);

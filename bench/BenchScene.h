@@ -28,6 +28,7 @@ inline bool RunWithPrivateSettings(int argc, char** argv, TRatioReporter& report
   }
   const std::filesystem::path pattern = MakeTempFolder();
   ::setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
+  ::setenv("XDG_STATE_HOME", (pattern / "state").c_str(), 1);
   Settings = new TSettings();
   Settings->GridColor = 0x808080;
   benchmark::RunSpecifiedBenchmarks(&reporter);

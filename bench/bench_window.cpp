@@ -262,14 +262,15 @@ double MemcpySeconds(int rounds) {
   return best;
 }
 
-// Each child on the xcb platform of our X server, with folders of its own for its settings and
-// its runtime files.
+// Each child on the xcb platform of our X server, with folders of its own for its settings, its
+// recovery copies and its runtime files.
 std::vector<std::string> ChildEnvironment(const TXServer& server, const TRunFolders& folders) {
   std::filesystem::remove_all(folders.Config);
   std::filesystem::create_directories(folders.Config / "runtime");
   std::filesystem::permissions(folders.Config / "runtime", std::filesystem::perms::owner_all);
   return {"DISPLAY=" + server.Display, "QT_QPA_PLATFORM=xcb",
           "XDG_CONFIG_HOME=" + folders.Config.string(),
+          "XDG_STATE_HOME=" + (folders.Config / "state").string(),
           "XDG_RUNTIME_DIR=" + (folders.Config / "runtime").string()};
 }
 
