@@ -213,7 +213,7 @@ void TMainForm::BindEvents() {
   bind(mnuViewToolBar, &TMainForm::mnuViewToolBarClick);
   bind(mnuViewStampPreview, &TMainForm::mnuViewStampPreviewClick);
   bind(mnuViewCodeBits, &TMainForm::mnuViewCodeBitsClick);
-  bind(mnuViewCellInspector, &TMainForm::mnuViewCellInspectorClick);
+  bind(mnuViewCellDock, &TMainForm::mnuViewCellDockClick);
   bind(mnuViewShowGrid, &TMainForm::mnuViewShowGridClick);
   bind(mnuViewOverview, &TMainForm::mnuViewOverviewClick);
   connect(mnuViewZoomIn, &QAction::triggered, this, [this] { ZoomTarget().ZoomIn(); });
@@ -315,9 +315,9 @@ void TMainForm::BuildToolsMenu() {
   mnuViewToolBar = check("&Tool Bar");
   mnuViewStampPreview = check("Show Stamp &Preview");
   mnuViewCodeBits = check("Show Code &Bits");
-  mnuViewCellInspector = check("Cell &Inspector");
+  mnuViewCellDock = check("Cell &Inspector");
   // Shown and hidden from the View menu alone, so that the menu and the preference agree.
-  dckCell = new TCellInspector(this);
+  dckCell = new TCellDock(this);
   dckCell->setObjectName(QStringLiteral("dckCell"));
   dckCell->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   addDockWidget(Qt::RightDockWidgetArea, dckCell);
@@ -536,8 +536,8 @@ void TMainForm::ApplyPrefs() {
   mnuViewStampPreview->setChecked(Tools.Options.ShowStampPreview);
   mnuViewCodeBits->setChecked(Tools.Options.ShowCodeBits);
   tbTools->setVisible(Prefs->Get(TPref::ToolBar));
-  mnuViewCellInspector->setChecked(Prefs->Get(TPref::CellInspector));
-  dckCell->setVisible(Prefs->Get(TPref::CellInspector));
+  mnuViewCellDock->setChecked(Prefs->Get(TPref::CellDock));
+  dckCell->setVisible(Prefs->Get(TPref::CellDock));
   mnuViewOverview->setChecked(Prefs->Get(TPref::Overview));
   dckOverview->setVisible(Prefs->Get(TPref::Overview));
   CreateZooms();
@@ -580,7 +580,7 @@ void TMainForm::CreateLevels() {
   LibraryView =
       std::make_unique<TLevelView>(*LibraryDoc, *imgLibrary, *imgPalette, LibraryRect, *EditBuffer,
                                    viewHost, Tools.ActiveTool(), Tools.Options);
-  Inspector = std::make_unique<TInspectorLink>(*dckCell);
+  CellLink = std::make_unique<TCellDockLink>(*dckCell);
 }
 
 // A palette that cannot be loaded is reported, and the editor carries on with a black palette
@@ -723,7 +723,7 @@ void TMainForm::FormDestroy(QObject*) {
   if (EditorView) {
     EndGestures();
   }
-  Inspector.reset();
+  CellLink.reset();
   Exports.reset();
   EditorWatch.reset();
   RecoveryLink.reset();
@@ -926,8 +926,8 @@ void TMainForm::DocumentsChanged() {
   if (EditorWatch) {
     EditorWatch->Follow();
   }
-  if (Inspector) {
-    Inspector->Refresh();
+  if (CellLink) {
+    CellLink->Refresh();
   }
   if (RecoveryLink) {
     RecoveryLink->DocumentsChanged();
@@ -1128,9 +1128,8 @@ void TMainForm::mnuViewCodeBitsClick(QObject*) {
   });
 }
 
-void TMainForm::mnuViewCellInspectorClick(QObject*) {
-  TogglePref(*mnuViewCellInspector, TPref::CellInspector,
-             [this](bool on) { dckCell->setVisible(on); });
+void TMainForm::mnuViewCellDockClick(QObject*) {
+  TogglePref(*mnuViewCellDock, TPref::CellDock, [this](bool on) { dckCell->setVisible(on); });
 }
 
 void TMainForm::mnuViewOverviewClick(QObject*) {
@@ -1146,8 +1145,8 @@ void TMainForm::mnuViewShowGridClick(QObject*) {
 }
 
 void TMainForm::CellHovered(TLevelView& view, int col, int row) {
-  if (Inspector && dckCell->isVisible()) {
-    Inspector->Track(view, col, row);
+  if (CellLink && dckCell->isVisible()) {
+    CellLink->Track(view, col, row);
   }
 }
 

@@ -4,12 +4,12 @@
 
 #include "level/Tdocumentu.h"
 #include "level/Tlevelu.h"
-#include "mainwindow/TcellInspectorU.h"
+#include "mainwindow/TcellDockLinkU.h"
+#include "mainwindow/TcellDockU.h"
 #include "mainwindow/Tcommandsu.h"
 #include "mainwindow/TexportCommandsU.h"
 #include "mainwindow/TfileWatchU.h"
 #include "mainwindow/Tgestureu.h"
-#include "mainwindow/TinspectorLinkU.h"
 #include "mainwindow/TlevelOverviewU.h"
 #include "mainwindow/Tlevelviewu.h"
 #include "mainwindow/ToolIconsU.h"
@@ -106,7 +106,7 @@ class TMainForm : public QMainWindow,
   QAction* mnuViewToolBar;
   QAction* mnuViewStampPreview;
   QAction* mnuViewCodeBits;
-  QAction* mnuViewCellInspector;
+  QAction* mnuViewCellDock;
   QAction* mnuViewZoomIn;
   QAction* mnuViewZoomOut;
   QAction* mnuViewActualSize;
@@ -114,7 +114,7 @@ class TMainForm : public QMainWindow,
   QAction* mnuViewOverview;
   QAction* mnuViewShowGrid;
   QAction* mnuViewLibraryHeight;
-  TCellInspector* dckCell;
+  TCellDock* dckCell;
   // The whole editor level scaled down, with the part its view shows; hidden unless asked for.
   QDockWidget* dckOverview;
   TLevelOverview* Overview;
@@ -225,7 +225,7 @@ class TMainForm : public QMainWindow,
   void mnuViewToolBarClick(QObject* Sender);
   void mnuViewStampPreviewClick(QObject* Sender);
   void mnuViewCodeBitsClick(QObject* Sender);
-  void mnuViewCellInspectorClick(QObject* Sender);
+  void mnuViewCellDockClick(QObject* Sender);
   void mnuViewShowGridClick(QObject* Sender);
   void mnuViewOverviewClick(QObject* Sender);
   // The next of the library's four heights, as F9 gives it.
@@ -316,7 +316,7 @@ class TMainForm : public QMainWindow,
   std::unique_ptr<TCommands> Commands;
   std::unique_ptr<TExportCommands> Exports;
   std::unique_ptr<TFileWatch> EditorWatch;
-  std::unique_ptr<TInspectorLink> Inspector;
+  std::unique_ptr<TCellDockLink> CellLink;
   std::unique_ptr<TRecoveryLink> RecoveryLink;
   bool HooksInstalled = false;
   // The outer geometry asked for before the window system could tell how thick its frame is.

@@ -18,7 +18,7 @@ constexpr std::array<TPrefKey, PrefCount> Keys{{
     {"View", "ToolBar", true},
     {"View", "StampPreview", true},
     {"View", "CodeBits", false},
-    {"View", "CellInspector", false},
+    {"View", "CellDock", false},
     {"View", "Overview", false},
 }};
 

@@ -5,12 +5,12 @@
 #include <array>
 
 enum class TPref {
-  SkipZero,       // [Tools] SkipZero: a stamp's cells of code 0 leave the level's cells alone
-  ToolBar,        // [View] ToolBar: the tool bar is shown
-  StampPreview,   // [View] StampPreview: the buffer is shown where a stamp would put it
-  CodeBits,       // [View] CodeBits: the data bits of background codes are shown
-  CellInspector,  // [View] CellInspector: the dock that shows and sets a cell's code
-  Overview,       // [View] Overview: the dock that shows the whole editor level scaled down
+  SkipZero,      // [Tools] SkipZero: a stamp's cells of code 0 leave the level's cells alone
+  ToolBar,       // [View] ToolBar: the tool bar is shown
+  StampPreview,  // [View] StampPreview: the buffer is shown where a stamp would put it
+  CodeBits,      // [View] CodeBits: the data bits of background codes are shown
+  CellDock,      // [View] CellDock: the dock that shows and sets a cell's code
+  Overview,      // [View] Overview: the dock that shows the whole editor level scaled down
 };
 inline constexpr int PrefCount = 6;
 

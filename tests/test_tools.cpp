@@ -5,7 +5,7 @@
 #include "EditorFixture.h"
 #include "level/TcellToolsU.h"
 #include "mainwindow/StatusTextU.h"
-#include "mainwindow/TcellInspectorU.h"
+#include "mainwindow/TcellDockU.h"
 
 #include <QAction>
 #include <QApplication>
@@ -449,10 +449,10 @@ TEST_F(Tools, CodeBitsAreShownOverTheirCells) {
 
 // The Cell dock shows the cell under the pointer; its bit and code edits change that cell, or
 // every cell of the selection for the bits, each as one step.
-TEST_F(Tools, TheCellInspectorShowsAndSetsCodesUndoably) {
+TEST_F(Tools, TheCellDockShowsAndSetsCodesUndoably) {
   StartEditor();
   EXPECT_FALSE(Form().dckCell->isVisible());
-  Form().mnuViewCellInspector->trigger();
+  Form().mnuViewCellDock->trigger();
   ASSERT_TRUE(Form().dckCell->isVisible());
   for (int c = 2; c <= 4; ++c) {
     EditorLevel->SetCell(c, 3, 0x0465);  // tile 35, bits 5
@@ -461,7 +461,7 @@ TEST_F(Tools, TheCellInspectorShowsAndSetsCodesUndoably) {
   QWidget* view = Form().imgEditor;
   Enter(view, 1, 1);
   Move(view, CellPixel(2), CellPixel(3));
-  TCellInspector& dock = *Form().dckCell;
+  TCellDock& dock = *Form().dckCell;
   EXPECT_EQ(dock.edtCode->text().toUpper().toStdString(), "0465");
   EXPECT_TRUE(dock.chkBits[0]->isChecked());
   EXPECT_FALSE(dock.chkBits[1]->isChecked());

@@ -1,18 +1,18 @@
-// Ties the cell inspector to the level views: it shows the cell under the pointer, or the first
+// Ties the Cell dock to the level views: it shows the cell under the pointer, or the first
 // cell of that view's selection, and its edits change that cell (or, for the data bits, every
 // cell of the selection) as one undo step.
 #pragma once
 
 #include <cstdint>
 
-class TCellInspector;
+class TCellDock;
 class TLevelView;
 
-class TInspectorLink {
+class TCellDockLink {
  public:
-  explicit TInspectorLink(TCellInspector& dock);
-  TInspectorLink(const TInspectorLink&) = delete;
-  TInspectorLink& operator=(const TInspectorLink&) = delete;
+  explicit TCellDockLink(TCellDock& dock);
+  TCellDockLink(const TCellDockLink&) = delete;
+  TCellDockLink& operator=(const TCellDockLink&) = delete;
 
   // The pointer is over cell (col, row) of `view`.
   void Track(TLevelView& view, int col, int row);
@@ -25,7 +25,7 @@ class TInspectorLink {
   void CodeEdited(std::int16_t code);
   void BitsEdited(int bits);
 
-  TCellInspector& Dock;
+  TCellDock& Dock;
   TLevelView* View = nullptr;
   int Col = 0;
   int Row = 0;

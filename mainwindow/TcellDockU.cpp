@@ -1,4 +1,4 @@
-#include "mainwindow/TcellInspectorU.h"
+#include "mainwindow/TcellDockU.h"
 
 #include "mainwindow/StatusTextU.h"
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int LowBitsMask = (1 << TCellInspector::BitCount) - 1;
+constexpr int LowBitsMask = (1 << TCellDock::BitCount) - 1;
 
 bool IsBackground(std::int16_t code) {
   return static_cast<std::uint16_t>(code) < 0x3000;
@@ -35,8 +35,8 @@ std::optional<std::int16_t> ParseHexCode(const QString& text) {
 
 }  // namespace
 
-TCellInspector::TCellInspector(QWidget* parent) : QDockWidget("Cell", parent) {
-  setObjectName("CellInspector");
+TCellDock::TCellDock(QWidget* parent) : QDockWidget("Cell", parent) {
+  setObjectName("CellDock");
   auto* body = new QWidget(this);
   auto* form = new QFormLayout(body);
 
@@ -86,14 +86,14 @@ TCellInspector::TCellInspector(QWidget* parent) : QDockWidget("Cell", parent) {
   SetSelectionSize(0);
 }
 
-TCellInspector::~TCellInspector() {
+TCellDock::~TCellDock() {
   // The fields outlive this part of the dock: the hexadecimal field, losing the focus as the
   // dock goes, would report that it was left.
   edtCode->disconnect(this);
   spnBits->disconnect(this);
 }
 
-void TCellInspector::ShowCell(int col, int row, std::int16_t code) {
+void TCellDock::ShowCell(int col, int row, std::int16_t code) {
   // The owner may show the cell on every change of the level, made by the user or not.
   const bool same = HasCell && col == Col && row == Row && code == Code;
   if (same && edtCode->hasFocus() && edtCode->isModified()) {
@@ -107,20 +107,20 @@ void TCellInspector::ShowCell(int col, int row, std::int16_t code) {
   ShowCode();
 }
 
-void TCellInspector::ShowNoCell() {
+void TCellDock::ShowNoCell() {
   HasCell = false;
   Code = 0;
   lblCell->setText("none");
   ShowCode();
 }
 
-void TCellInspector::SetSelectionSize(int cells) {
+void TCellDock::SetSelectionSize(int cells) {
   SelectionCells = cells;
   lblSelection->setText(QString("applies to %1 cells").arg(cells));
   lblSelection->setVisible(cells > 1);
 }
 
-void TCellInspector::ShowCode() {
+void TCellDock::ShowCode() {
   const auto value = static_cast<std::uint16_t>(Code);
   edtCode->setText(HasCell ? QString("%1").arg(value, 4, 16, QChar('0')).toUpper() : QString());
   edtCode->setEnabled(HasCell);
@@ -134,7 +134,7 @@ void TCellInspector::ShowCode() {
   spnBits->setEnabled(bitsApply);
 }
 
-void TCellInspector::ShowBits(int bits) {
+void TCellDock::ShowBits(int bits) {
   for (int i = 0; i < BitCount; ++i) {
     chkBits[i]->setChecked((bits >> i & 1) != 0);
   }
@@ -142,7 +142,7 @@ void TCellInspector::ShowBits(int bits) {
   spnBits->setValue(bits);
 }
 
-void TCellInspector::BitsEdited(int bits) {
+void TCellDock::BitsEdited(int bits) {
   ShowBits(bits);
   if (SelectionCells <= 1) {
     Code = static_cast<std::int16_t>((static_cast<std::uint16_t>(Code) & ~LowBitsMask) | bits);
@@ -153,7 +153,7 @@ void TCellInspector::BitsEdited(int bits) {
   }
 }
 
-void TCellInspector::edtCodeReturnPressed() {
+void TCellDock::edtCodeReturnPressed() {
   const std::optional<std::int16_t> code = ParseHexCode(edtCode->text());
   if (!HasCell || !code) {
     ShowCode();
@@ -166,12 +166,12 @@ void TCellInspector::edtCodeReturnPressed() {
   }
 }
 
-void TCellInspector::edtCodeEditingFinished() {
+void TCellDock::edtCodeEditingFinished() {
   // Leaving the field without Return drops what was typed.
   ShowCode();
 }
 
-void TCellInspector::chkBitsClick() {
+void TCellDock::chkBitsClick() {
   int bits = 0;
   for (int i = 0; i < BitCount; ++i) {
     bits |= chkBits[i]->isChecked() ? 1 << i : 0;
@@ -179,6 +179,6 @@ void TCellInspector::chkBitsClick() {
   BitsEdited(bits);
 }
 
-void TCellInspector::spnBitsValueChanged(int bits) {
+void TCellDock::spnBitsValueChanged(int bits) {
   BitsEdited(bits);
 }

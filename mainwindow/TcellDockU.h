@@ -15,14 +15,14 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 
-class TCellInspector : public QDockWidget {
+class TCellDock : public QDockWidget {
   Q_OBJECT
 
  public:
   static constexpr int BitCount = 5;
 
-  explicit TCellInspector(QWidget* parent = nullptr);
-  ~TCellInspector() override;
+  explicit TCellDock(QWidget* parent = nullptr);
+  ~TCellDock() override;
 
   // Shows the cell and its code; the edits from here on are of this code. Fires no callback.
   // Showing again the cell and code that are shown keeps what the user is typing.

@@ -1,23 +1,23 @@
-#include "mainwindow/TinspectorLinkU.h"
+#include "mainwindow/TcellDockLinkU.h"
 
 #include "level/TcellToolsU.h"
-#include "mainwindow/TcellInspectorU.h"
+#include "mainwindow/TcellDockU.h"
 #include "mainwindow/Tlevelviewu.h"
 
-TInspectorLink::TInspectorLink(TCellInspector& dock) : Dock(dock) {
+TCellDockLink::TCellDockLink(TCellDock& dock) : Dock(dock) {
   Dock.OnCodeEdited = [this](std::int16_t code) { CodeEdited(code); };
   Dock.OnBitsEdited = [this](int bits) { BitsEdited(bits); };
   Dock.ShowNoCell();
 }
 
-void TInspectorLink::Track(TLevelView& view, int col, int row) {
+void TCellDockLink::Track(TLevelView& view, int col, int row) {
   View = &view;
   Col = col;
   Row = row;
   Refresh();
 }
 
-void TInspectorLink::Refresh() {
+void TCellDockLink::Refresh() {
   if (View == nullptr) {
     Dock.ShowNoCell();
     return;
@@ -31,12 +31,12 @@ void TInspectorLink::Refresh() {
                                                 (selection.Bottom - selection.Top + 1));
 }
 
-void TInspectorLink::Forget() {
+void TCellDockLink::Forget() {
   View = nullptr;
   Dock.ShowNoCell();
 }
 
-void TInspectorLink::CodeEdited(std::int16_t code) {
+void TCellDockLink::CodeEdited(std::int16_t code) {
   if (View == nullptr) {
     return;
   }
@@ -49,7 +49,7 @@ void TInspectorLink::CodeEdited(std::int16_t code) {
   Refresh();
 }
 
-void TInspectorLink::BitsEdited(int bits) {
+void TCellDockLink::BitsEdited(int bits) {
   if (View == nullptr) {
     return;
   }

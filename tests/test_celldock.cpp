@@ -1,7 +1,7 @@
-// The cell inspector, driven with real keys and mouse clicks: what it shows for each kind of
+// The Cell dock, driven with real keys and mouse clicks: what it shows for each kind of
 // code, the hexadecimal field and what it refuses, each bit, the spin box, a selection, and that
 // showing a cell never counts as an edit.
-#include "mainwindow/TcellInspectorU.h"
+#include "mainwindow/TcellDockU.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +27,10 @@ void PrintTo(const QString& text, std::ostream* os) {
 
 namespace {
 
-class CellInspector : public testing::Test {
+class CellDock : public testing::Test {
  protected:
   void SetUp() override {
-    Dock = std::make_unique<TCellInspector>();
+    Dock = std::make_unique<TCellDock>();
     Dock->OnCodeEdited = [this](std::int16_t code) { Codes.push_back(code); };
     Dock->OnBitsEdited = [this](int bits) { Bits.push_back(bits); };
     Dock->show();
@@ -75,7 +75,7 @@ class CellInspector : public testing::Test {
 
   int CheckedBits() const {
     int bits = 0;
-    for (int i = 0; i < TCellInspector::BitCount; ++i) {
+    for (int i = 0; i < TCellDock::BitCount; ++i) {
       bits |= Dock->chkBits[i]->isChecked() ? 1 << i : 0;
     }
     return bits;
@@ -88,7 +88,7 @@ class CellInspector : public testing::Test {
     return Dock->spnBits->isEnabled();
   }
 
-  std::unique_ptr<TCellInspector> Dock;
+  std::unique_ptr<TCellDock> Dock;
   std::vector<std::int16_t> Codes;
   std::vector<int> Bits;
 };
@@ -100,9 +100,9 @@ struct TShownCase {
   int LowBits;
 };
 
-class CellInspectorShows : public CellInspector, public testing::WithParamInterface<TShownCase> {};
+class CellDockShows : public CellDock, public testing::WithParamInterface<TShownCase> {};
 
-TEST_P(CellInspectorShows, EveryFormOfTheCode) {
+TEST_P(CellDockShows, EveryFormOfTheCode) {
   const TShownCase& c = GetParam();
   Dock->ShowCell(12, 34, c.Code);
   EXPECT_EQ(Dock->windowTitle(), "Cell");
@@ -117,7 +117,7 @@ TEST_P(CellInspectorShows, EveryFormOfTheCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    CellInspector, CellInspectorShows,
+    CellDock, CellDockShows,
     testing::Values(TShownCase{0x04A5, "04A5", "= 1189", "background tile 37", true, 5},
                     TShownCase{0, "0000", "= 0", "background tile 0", true, 0},
                     TShownCase{0x2FFF, "2FFF", "= 12287", "background tile 383", true, 31},
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TShownCase{0x3060, "3060", "= 12384", "no tile", false, 0},
                     TShownCase{-1, "FFFF", "= 65535", "no tile", false, 0}));
 
-TEST_F(CellInspector, ShowsNoCellWithNothingToEdit) {
+TEST_F(CellDock, ShowsNoCellWithNothingToEdit) {
   Dock->ShowCell(1, 2, 0x04A5);
   Dock->ShowNoCell();
   EXPECT_EQ(Dock->lblCell->text(), "none");
@@ -139,7 +139,7 @@ TEST_F(CellInspector, ShowsNoCellWithNothingToEdit) {
   EXPECT_TRUE(Bits.empty());
 }
 
-TEST_F(CellInspector, ShowingCellsIsNoEdit) {
+TEST_F(CellDock, ShowingCellsIsNoEdit) {
   for (const std::int16_t code : {0x04A5, 0x0000, 0x3005, -1, 0x001F, 0x0020}) {
     Dock->ShowCell(3, 4, static_cast<std::int16_t>(code));
     Dock->SetSelectionSize(code & 7);
@@ -156,9 +156,9 @@ struct TTypedCase {
   const char* Shown;
 };
 
-class CellInspectorTyped : public CellInspector, public testing::WithParamInterface<TTypedCase> {};
+class CellDockTyped : public CellDock, public testing::WithParamInterface<TTypedCase> {};
 
-TEST_P(CellInspectorTyped, ReturnReportsTheCodeAndShowsIt) {
+TEST_P(CellDockTyped, ReturnReportsTheCodeAndShowsIt) {
   Dock->ShowCell(0, 0, 0x04A5);
   TypeCode(GetParam().Typed);
   EXPECT_EQ(Codes, std::vector<std::int16_t>{GetParam().Code});
@@ -168,7 +168,7 @@ TEST_P(CellInspectorTyped, ReturnReportsTheCodeAndShowsIt) {
   EXPECT_TRUE(Bits.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(CellInspector, CellInspectorTyped,
+INSTANTIATE_TEST_SUITE_P(CellDock, CellDockTyped,
                          testing::Values(TTypedCase{"3a0f", 0x3A0F, "3A0F"},
                                          TTypedCase{"FFFF", -1, "FFFF"},
                                          TTypedCase{"8000", -32768, "8000"},
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(CellInspector, CellInspectorTyped,
                                          // A fifth digit does not go in.
                                          TTypedCase{"123456", 0x1234, "1234"}));
 
-TEST_F(CellInspector, AnEditedCodeDecidesWhatTheBitsApplyTo) {
+TEST_F(CellDock, AnEditedCodeDecidesWhatTheBitsApplyTo) {
   Dock->ShowCell(0, 0, 0x04A5);
   TypeCode("3005");
   EXPECT_EQ(Dock->lblShows->text(), "object 389");
@@ -191,10 +191,9 @@ struct TRefusedCase {
   const char *Name, *Typed;
 };
 
-class CellInspectorRefuses : public CellInspector,
-                             public testing::WithParamInterface<TRefusedCase> {};
+class CellDockRefuses : public CellDock, public testing::WithParamInterface<TRefusedCase> {};
 
-TEST_P(CellInspectorRefuses, TextThatIsNoCodeAndTurnsTheFieldBack) {
+TEST_P(CellDockRefuses, TextThatIsNoCodeAndTurnsTheFieldBack) {
   Dock->ShowCell(0, 0, 0x04A5);
   const QString typed = QString::fromUtf8(GetParam().Typed);
   TypeCode(typed, false);
@@ -206,14 +205,14 @@ TEST_P(CellInspectorRefuses, TextThatIsNoCodeAndTurnsTheFieldBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    CellInspector, CellInspectorRefuses,
+    CellDock, CellDockRefuses,
     testing::Values(TRefusedCase{"Nothing", ""}, TRefusedCase{"NoHexDigit", "12G4"},
                     TRefusedCase{"Minus", "-1"}, TRefusedCase{"Plus", "+12"},
                     TRefusedCase{"Prefix", "0x1"}, TRefusedCase{"Space", "1 2"},
                     TRefusedCase{"NotAscii", "\xc3\xa9"}),
     [](const testing::TestParamInfo<TRefusedCase>& info) { return std::string(info.param.Name); });
 
-TEST_F(CellInspector, LeavingTheFieldWithoutReturnDropsTheText) {
+TEST_F(CellDock, LeavingTheFieldWithoutReturnDropsTheText) {
   Dock->ShowCell(0, 0, 0x04A5);
   TypeCode("1234", false);
   Dock->spnBits->setFocus();
@@ -222,7 +221,7 @@ TEST_F(CellInspector, LeavingTheFieldWithoutReturnDropsTheText) {
   EXPECT_EQ(Dock->edtCode->text(), "04A5");
 }
 
-TEST_F(CellInspector, ShowingTheSameCellAgainKeepsWhatIsTyped) {
+TEST_F(CellDock, ShowingTheSameCellAgainKeepsWhatIsTyped) {
   Dock->ShowCell(2, 3, 0x04A5);
   TypeCode("12", false);
   Dock->ShowCell(2, 3, 0x04A5);
@@ -238,8 +237,8 @@ TEST_F(CellInspector, ShowingTheSameCellAgainKeepsWhatIsTyped) {
   EXPECT_EQ(Dock->edtCode->text(), "0013");
 }
 
-TEST_F(CellInspector, EachBitBoxGivesItsBit) {
-  for (int bit = 0; bit < TCellInspector::BitCount; ++bit) {
+TEST_F(CellDock, EachBitBoxGivesItsBit) {
+  for (int bit = 0; bit < TCellDock::BitCount; ++bit) {
     SCOPED_TRACE("bit " + std::to_string(bit));
     Bits.clear();
     Dock->ShowCell(0, 0, 0x04A0);
@@ -255,7 +254,7 @@ TEST_F(CellInspector, EachBitBoxGivesItsBit) {
   }
 }
 
-TEST_F(CellInspector, ABitBoxKeepsTheOtherBits) {
+TEST_F(CellDock, ABitBoxKeepsTheOtherBits) {
   Dock->ShowCell(0, 0, 0x04B5);  // bits 10101
   ClickBit(1);
   ClickBit(4);
@@ -263,7 +262,7 @@ TEST_F(CellInspector, ABitBoxKeepsTheOtherBits) {
   EXPECT_EQ(Dock->spnBits->value(), 0b00111);
 }
 
-TEST_F(CellInspector, TheSpinBoxGivesTheBitsOnceConfirmed) {
+TEST_F(CellDock, TheSpinBoxGivesTheBitsOnceConfirmed) {
   Dock->ShowCell(0, 0, 0x04A5);
   Dock->spnBits->setFocus();
   QTest::keyClick(Dock->spnBits, Qt::Key_Up);
@@ -284,7 +283,7 @@ TEST_F(CellInspector, TheSpinBoxGivesTheBitsOnceConfirmed) {
   EXPECT_EQ(Bits, (std::vector<int>{6, 17, 31}));
 }
 
-TEST_F(CellInspector, ObjectsHaveNoBitsToClick) {
+TEST_F(CellDock, ObjectsHaveNoBitsToClick) {
   Dock->ShowCell(0, 0, 0x3005);
   ClickBit(2);
   QTest::keyClick(Dock->spnBits, Qt::Key_Up);
@@ -292,7 +291,7 @@ TEST_F(CellInspector, ObjectsHaveNoBitsToClick) {
   EXPECT_EQ(Dock->edtCode->text(), "3005");
 }
 
-TEST_F(CellInspector, ASelectionTakesTheBitsAndSaysSo) {
+TEST_F(CellDock, ASelectionTakesTheBitsAndSaysSo) {
   Dock->ShowCell(0, 0, 0x04A0);
   EXPECT_FALSE(Dock->lblSelection->isVisible());
   Dock->SetSelectionSize(6);
