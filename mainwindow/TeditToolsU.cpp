@@ -63,29 +63,17 @@ class TEraseGesture : public TGesture {
 };
 
 // A left drag spanning the rectangle that the release fills.
-class TRectangleGesture : public TGesture {
+class TRectangleGesture : public TSpanGesture {
  public:
-  TRectangleGesture(TLevelView& view, int x, int y) : View(view) {
-    TViewRect& rect = View.Rect();
-    rect.AnchorX = rect.EndX = x;
-    rect.AnchorY = rect.EndY = y;
-  }
-  TMouseMode Mode() const override { return mmSelect; }
-  void Move(int x, int y) override {
-    View.Rect().EndX = x;
-    View.Rect().EndY = y;
-  }
+  TRectangleGesture(TLevelView& view, int x, int y) : TSpanGesture(view.Rect(), x, y), View(view) {}
   void Release(int x, int y) override {
     Move(x, y);
-    const TViewRect& rect = View.Rect();
-    const int c1 = CellOf(std::min(rect.AnchorX, rect.EndX));
-    const int r1 = CellOf(std::min(rect.AnchorY, rect.EndY));
-    const int c2 = CellOf(std::max(rect.AnchorX, rect.EndX));
-    const int r2 = CellOf(std::max(rect.AnchorY, rect.EndY));
+    const TCellRect cells = View.OutlineCells();
     const TEditBuffer& buffer = View.Buffer();
     const bool skipZero = View.Options().SkipZero;
     View.ChangeAsOneStep("Fill Rectangle", [&](TRawLevel& level, TLevelHistory& history) {
-      return TCellTools::FillRect(level, history, buffer, c1, r1, c2, r2, skipZero);
+      return TCellTools::FillRect(level, history, buffer, cells.Left, cells.Top, cells.Right,
+                                  cells.Bottom, skipZero);
     });
   }
   // A rectangle not released fills nothing.
@@ -98,8 +86,7 @@ class TRectangleGesture : public TGesture {
 }  // namespace
 
 void OutlineCellAt(TLevelView& view, int x, int y) {
-  view.Rect().AnchorX = view.Rect().EndX = x;
-  view.Rect().AnchorY = view.Rect().EndY = y;
+  view.Rect().StartAt(x, y);
 }
 
 std::unique_ptr<TGesture> StartPick(TLevelView& view, int x, int y) {

@@ -26,6 +26,12 @@ struct TViewRect {
   int LastCol = 0;
   int LastRow = 0;
   bool RectShown = false;
+
+  // The outline at one point, as a press or a hover puts it.
+  void StartAt(int x, int y) {
+    AnchorX = EndX = x;
+    AnchorY = EndY = y;
+  }
 };
 
 // One press-to-release of a tool on one view. The view takes its outline off around every call,
@@ -40,6 +46,21 @@ class TGesture {
   // Ended by anything else (a command, the pointer leaving, another press): whatever the gesture
   // opened is closed with what it did so far; nothing more happens.
   virtual void End() = 0;
+};
+
+// A drag that spans a rectangle from its press to the pointer, shown by the view's outline; the
+// cells it spans are the release's to use (TLevelView::OutlineCells).
+class TSpanGesture : public TGesture {
+ public:
+  TSpanGesture(TViewRect& rect, int x, int y) : Span(rect) { Span.StartAt(x, y); }
+  TMouseMode Mode() const override { return mmSelect; }
+  void Move(int x, int y) override {
+    Span.EndX = x;
+    Span.EndY = y;
+  }
+
+ private:
+  TViewRect& Span;
 };
 
 class TTool {

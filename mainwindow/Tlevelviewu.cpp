@@ -197,15 +197,17 @@ void TLevelView::SetOutlineCells(const TCellRect& cells) {
   ViewRect.EndY = cells.Bottom * TileSize;
 }
 
-QRect TLevelView::OutlinePixels() const {
+TCellRect TLevelView::OutlineCells() const {
   const TViewRect& r = ViewRect;
-  const int x1 = std::min(r.AnchorX, r.EndX);
-  const int y1 = std::min(r.AnchorY, r.EndY);
-  const int x2 = std::max(r.AnchorX, r.EndX);
-  const int y2 = std::max(r.AnchorY, r.EndY);
+  return {CellOf(std::min(r.AnchorX, r.EndX)), CellOf(std::min(r.AnchorY, r.EndY)),
+          CellOf(std::max(r.AnchorX, r.EndX)), CellOf(std::max(r.AnchorY, r.EndY))};
+}
+
+QRect TLevelView::OutlinePixels() const {
   // The first and the last pixel column and row of the cells the outline goes round.
-  return {QPoint(CellOf(x1) * TileSize, CellOf(y1) * TileSize),
-          QPoint(CellOf(x2) * TileSize + TileSize - 1, CellOf(y2) * TileSize + TileSize - 1)};
+  const TCellRect cells = OutlineCells();
+  return {QPoint(cells.Left * TileSize, cells.Top * TileSize),
+          QPoint(cells.Right * TileSize + TileSize - 1, cells.Bottom * TileSize + TileSize - 1)};
 }
 
 void TLevelView::ToggleRect() {

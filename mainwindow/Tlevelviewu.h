@@ -62,6 +62,8 @@ class TLevelView {
   // Watches the pointer come and go, then hands the message to `saved`.
   void WndProc(TMessage& message, const TWndMethod& saved);
 
+  // The cells the outline goes round: from its anchor's to its end's, both included.
+  TCellRect OutlineCells() const;
   // Draws the outline in not-xor mode and flips RectShown.
   void ToggleRect();
   void ShowOutline();

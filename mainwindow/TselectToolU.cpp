@@ -32,16 +32,10 @@ void Reoutline(TLevelView& view, TChange&& change) {
 
 // A left drag spanning a new selection. A click (press and release in one cell) that only drops
 // an earlier selection selects nothing.
-class TSpanGesture : public TGesture {
+class TSelectGesture : public TSpanGesture {
  public:
-  TSpanGesture(TLevelView& view, int x, int y, bool dropping) : View(view), Dropping(dropping) {
-    OutlineCellAt(View, x, y);
-  }
-  TMouseMode Mode() const override { return mmSelect; }
-  void Move(int x, int y) override {
-    View.Rect().EndX = x;
-    View.Rect().EndY = y;
-  }
+  TSelectGesture(TLevelView& view, int x, int y, bool dropping)
+      : TSpanGesture(view.Rect(), x, y), View(view), Dropping(dropping) {}
   void Release(int x, int y) override {
     const TViewRect& rect = View.Rect();
     const bool click = CellOf(rect.AnchorX) == CellOf(x) && CellOf(rect.AnchorY) == CellOf(y);
@@ -145,7 +139,7 @@ std::unique_ptr<TGesture> TSelectTool::Press(TLevelView& view, TMouseButton butt
   }
   const bool dropping = !view.Selection().Empty();
   view.SetSelection({});
-  return std::make_unique<TSpanGesture>(view, x, y, dropping);
+  return std::make_unique<TSelectGesture>(view, x, y, dropping);
 }
 
 void TSelectTool::Hover(TLevelView& view, TShiftState, int x, int y) {

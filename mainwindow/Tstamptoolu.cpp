@@ -107,30 +107,16 @@ class TStampGesture : public TGesture {
   TLevelView& View;
 };
 
-class TBlockCopyGesture : public TGesture {
+class TBlockCopyGesture : public TSpanGesture {
  public:
-  TBlockCopyGesture(TLevelView& view, int x, int y) : View(view) {
-    TViewRect& rect = View.Rect();
-    rect.AnchorX = rect.EndX = x;
-    rect.AnchorY = rect.EndY = y;
-  }
-  TMouseMode Mode() const override { return mmSelect; }
+  TBlockCopyGesture(TLevelView& view, int x, int y) : TSpanGesture(view.Rect(), x, y), View(view) {}
 
-  void Move(int x, int y) override {
-    View.Rect().EndX = x;
-    View.Rect().EndY = y;
-  }
   // The preview takes its pixels from the picture, so the outline comes off first and stays off
   // until the next move.
   void Release(int x, int y) override {
     View.HideOutline();
-    TViewRect& rect = View.Rect();
-    rect.EndX = x;
-    rect.EndY = y;
-    const int c1 = CellOf(std::min(rect.AnchorX, x));
-    const int r1 = CellOf(std::min(rect.AnchorY, y));
-    const int c2 = CellOf(std::max(rect.AnchorX, x));
-    const int r2 = CellOf(std::max(rect.AnchorY, y));
+    Move(x, y);
+    const auto [c1, r1, c2, r2] = View.OutlineCells();
     View.Buffer().CopyFrom(&View.Document().Level(), c1, r1, c2, r2);
     View.Host().ShowBufferPreview(View.Canvas(), Clamped(c1, 0, LevelWidth - 1),
                                   Clamped(r1, 0, LevelHeight - 1), Clamped(c2, 0, LevelWidth - 1),
