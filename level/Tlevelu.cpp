@@ -8,9 +8,13 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -337,6 +341,84 @@ class TCellBand {
 
 void TEditLevel::Draw(TCanvas& dest, const TCanvas& palette) const {
   DrawRegion(dest, palette, 0, 0, LevelWidth - 1, LevelHeight - 1);
+}
+
+namespace {
+
+// Reports what is drawn between construction and destruction as one change, also when a
+// drawing fails half way.
+class TUpdateScope {
+ public:
+  explicit TUpdateScope(TCanvas& canvas) : Canvas(canvas) { Canvas.BeginUpdate(); }
+  ~TUpdateScope() { Canvas.EndUpdate(); }
+  TUpdateScope(const TUpdateScope&) = delete;
+  TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+ private:
+  TCanvas& Canvas;
+};
+
+// A canvas of its own over another canvas's pixels, with its pen, for a helper thread to draw
+// rows that no other thread touches. It reports nothing: the owner reports the whole surface.
+struct TBandCanvas {
+  QImage Pixels;
+  TCanvas Canvas{Pixels};
+
+  explicit TBandCanvas(TCanvas& over)
+      : Pixels(over.Image().bits(), over.Width(), over.Height(), over.Image().bytesPerLine(),
+               over.Image().format()) {
+    Canvas.Pen = over.Pen;
+    Canvas.Brush = over.Brush;
+  }
+};
+
+int BandStart(int band, int bands) {
+  return band * LevelHeight / bands;
+}
+
+}  // namespace
+
+void DrawLevels(const std::vector<TLevelSurface>& levels, const TCanvas& palette, int bands) {
+  bands = std::clamp(bands, 1, LevelHeight);
+  // Gone in the reverse order: the helpers are waited for before their canvases go and before
+  // the changes are reported, also when one of them fails.
+  std::vector<std::unique_ptr<TBandCanvas>> canvases;
+  std::vector<std::unique_ptr<TUpdateScope>> reports;
+  std::vector<std::future<void>> helpers;
+  std::vector<int> lastBandStart;
+  for (const TLevelSurface& surface : levels) {
+    // A picture of another format is converted as it is drawn on, which no band may do.
+    const bool split = surface.Dest->Image().format() == QImage::Format_RGB32 &&
+                       &surface.Dest->Image() != &palette.Image();
+    const int ownBands = split ? bands : 1;
+    for (int band = 0; band + 1 < ownBands; ++band) {
+      canvases.push_back(std::make_unique<TBandCanvas>(*surface.Dest));
+      const auto draw = [&surface, &palette, band, ownBands, canvas = &canvases.back()->Canvas] {
+        surface.Level->DrawRegion(*canvas, palette, 0, BandStart(band, ownBands), LevelWidth - 1,
+                                  BandStart(band + 1, ownBands) - 1);
+      };
+      try {
+        helpers.push_back(std::async(std::launch::async, draw));
+      } catch (const std::system_error&) {
+        // No thread to spare: this band is drawn here, like the last.
+        draw();
+      }
+    }
+    lastBandStart.push_back(BandStart(ownBands - 1, ownBands));
+  }
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    TCanvas& dest = *levels[i].Dest;
+    reports.push_back(std::make_unique<TUpdateScope>(dest));
+    // The last band here, so that the pen ends where drawing the whole level leaves it.
+    levels[i].Level->DrawRegion(dest, palette, 0, lastBandStart[i], LevelWidth - 1,
+                                LevelHeight - 1);
+  }
+  for (std::future<void>& helper : helpers) {
+    helper.get();
+  }
+  for (const TLevelSurface& surface : levels) {
+    surface.Dest->NotifyChanged({0, 0, LevelWidth * TileSize, LevelHeight * TileSize});
+  }
 }
 
 void TEditLevel::DrawRegion(TCanvas& dest, const TCanvas& palette, int x1, int y1, int x2,

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TCanvas;
 
@@ -79,6 +80,18 @@ class TEditLevel : public TRawLevel {
  private:
   bool Store(const std::string& fileName, const TFileIdentity* onlyOver);
 };
+
+// A level and the surface to draw it on, for DrawLevels; each level has a surface of its own.
+struct TLevelSurface {
+  const TEditLevel* Level;
+  TCanvas* Dest;
+};
+
+// Draws each level on its surface as Draw does: the same pixels, the pen left as Draw leaves it
+// and one change reported for each surface. The rows are cut into `bands` bands a level, all but
+// the last drawn on helper threads: one thread cannot fill two twelve-megabyte surfaces at the
+// speed of memory, and at start-up the window waits for both.
+void DrawLevels(const std::vector<TLevelSurface>& levels, const TCanvas& palette, int bands);
 
 class TEditBuffer : public TRawLevel {
  public:

@@ -73,6 +73,9 @@ TScreenLayout CurrentScreens() {
 
 }  // namespace
 
+// Each level picture is drawn in this many bands of rows at start-up, all but one on helpers.
+constexpr int StartUpDrawBands = 3;
+
 // ---- Construction -----------------------------------------------------------------------------
 
 TMainForm::TMainForm() : Form(std::make_unique<Ui::TMainForm>()) {
@@ -511,16 +514,18 @@ void TMainForm::FormCreate(QObject*) {
   if (Settings->RememberWindowPositions) {
     ApplyRememberedGeometry();
   }
+  // The palette is loaded before its image is sized, so that it needs no white surface first:
+  // the picture it loads, or the black one it shows instead, replaces it anyway.
+  LoadPalette();
   imgPalette->SetBounds(0, 0, 256, 480);
   imgBuffer->SetBounds(0, 0, PreviewSize, PreviewSize);
   imgLibrary->SetBounds(0, 0, LevelWidth * TileSize, LevelHeight * TileSize, &LevelSurfaces);
   imgEditor->SetBounds(0, 0, LevelWidth * TileSize, LevelHeight * TileSize, &LevelSurfaces);
-  LoadPalette();
   ShowBufferPreview(imgPalette->Canvas(), 0, 0, 0, 0);
   ApplyPrefs();
   CreateLevels();
-  LibraryLevel->Draw(imgLibrary->Canvas(), imgPalette->Canvas());
-  EditorLevel->Draw(imgEditor->Canvas(), imgPalette->Canvas());
+  DrawLevels({{LibraryLevel, &imgLibrary->Canvas()}, {EditorLevel, &imgEditor->Canvas()}},
+             imgPalette->Canvas(), StartUpDrawBands);
   BufferChanged();
 }
 

@@ -37,6 +37,25 @@ std::optional<std::int16_t> ParseHexCode(const QString& text) {
 
 TCellDock::TCellDock(QWidget* parent) : QDockWidget("Cell", parent) {
   setObjectName("CellDock");
+}
+
+TCellDock::~TCellDock() {
+  // The fields outlive this part of the dock: the hexadecimal field, losing the focus as the
+  // dock goes, would report that it was left.
+  if (HasFields()) {
+    edtCode->disconnect(this);
+    spnBits->disconnect(this);
+  }
+}
+
+void TCellDock::setVisible(bool visible) {
+  if (visible && !HasFields()) {
+    BuildFields();
+  }
+  QDockWidget::setVisible(visible);
+}
+
+void TCellDock::BuildFields() {
   auto* body = new QWidget(this);
   auto* form = new QFormLayout(body);
 
@@ -82,45 +101,54 @@ TCellDock::TCellDock(QWidget* parent) : QDockWidget("Cell", parent) {
   connect(edtCode, &QLineEdit::returnPressed, this, [this] { edtCodeReturnPressed(); });
   connect(edtCode, &QLineEdit::editingFinished, this, [this] { edtCodeEditingFinished(); });
   connect(spnBits, &QSpinBox::valueChanged, this, [this](int bits) { spnBitsValueChanged(bits); });
-  ShowNoCell();
-  SetSelectionSize(0);
-}
-
-TCellDock::~TCellDock() {
-  // The fields outlive this part of the dock: the hexadecimal field, losing the focus as the
-  // dock goes, would report that it was left.
-  edtCode->disconnect(this);
-  spnBits->disconnect(this);
+  ShowCellName();
+  ShowCode();
+  ShowSelectionSize();
 }
 
 void TCellDock::ShowCell(int col, int row, std::int16_t code) {
   // The owner may show the cell on every change of the level, made by the user or not.
   const bool same = HasCell && col == Col && row == Row && code == Code;
-  if (same && edtCode->hasFocus() && edtCode->isModified()) {
+  if (same && HasFields() && edtCode->hasFocus() && edtCode->isModified()) {
     return;
   }
   HasCell = true;
   Col = col;
   Row = row;
   Code = code;
-  lblCell->setText(QString("(%1, %2)").arg(col).arg(row));
+  ShowCellName();
   ShowCode();
 }
 
 void TCellDock::ShowNoCell() {
   HasCell = false;
   Code = 0;
-  lblCell->setText("none");
+  ShowCellName();
   ShowCode();
 }
 
 void TCellDock::SetSelectionSize(int cells) {
   SelectionCells = cells;
-  lblSelection->setText(QString("applies to %1 cells").arg(cells));
-  lblSelection->setVisible(cells > 1);
+  ShowSelectionSize();
+}
+
+void TCellDock::ShowCellName() {
+  if (HasFields()) {
+    lblCell->setText(HasCell ? QString("(%1, %2)").arg(Col).arg(Row) : QString("none"));
+  }
+}
+
+void TCellDock::ShowSelectionSize() {
+  if (HasFields()) {
+    lblSelection->setText(QString("applies to %1 cells").arg(SelectionCells));
+    lblSelection->setVisible(SelectionCells > 1);
+  }
 }
 
 void TCellDock::ShowCode() {
+  if (!HasFields()) {
+    return;
+  }
   const auto value = static_cast<std::uint16_t>(Code);
   edtCode->setText(HasCell ? QString("%1").arg(value, 4, 16, QChar('0')).toUpper() : QString());
   edtCode->setEnabled(HasCell);

@@ -1,7 +1,9 @@
 // A dock that shows one cell's code in every form the editor knows and lets the user change it:
 // the whole code in hexadecimal, or, for a background code, its low 5 bits (the extra data the
 // palette index leaves free). The dock edits nothing itself: it reports each edit through its
-// callbacks, and the owner applies it to the level and shows the cell again.
+// callbacks, and the owner applies it to the level and shows the cell again. Its fields are
+// built the first time it is shown: most sessions never open it, and at start-up they cost
+// about as much as the rest of the window's menus.
 #pragma once
 
 #include <QDockWidget>
@@ -24,6 +26,9 @@ class TCellDock : public QDockWidget {
   explicit TCellDock(QWidget* parent = nullptr);
   ~TCellDock() override;
 
+  // Builds the fields before the dock is first shown; they then show what was asked for last.
+  void setVisible(bool visible) override;
+
   // Shows the cell and its code; the edits from here on are of this code. Fires no callback.
   // Showing again the cell and code that are shown keeps what the user is typing.
   void ShowCell(int col, int row, std::int16_t code);
@@ -38,19 +43,25 @@ class TCellDock : public QDockWidget {
   // The user changed the low bits (0 to 31) with a check box or the spin box.
   std::function<void(int bits)> OnBitsEdited;
 
-  QLabel* lblCell;
-  QLineEdit* edtCode;
-  QLabel* lblDecimal;
-  QLabel* lblShows;
-  std::array<QCheckBox*, BitCount> chkBits;  // chkBits[i] is bit i, worth 1 << i
-  QSpinBox* spnBits;
-  QLabel* lblSelection;
+  // Null until the dock is first shown.
+  QLabel* lblCell = nullptr;
+  QLineEdit* edtCode = nullptr;
+  QLabel* lblDecimal = nullptr;
+  QLabel* lblShows = nullptr;
+  std::array<QCheckBox*, BitCount> chkBits{};  // chkBits[i] is bit i, worth 1 << i
+  QSpinBox* spnBits = nullptr;
+  QLabel* lblSelection = nullptr;
 
  private:
   void edtCodeReturnPressed();
   void edtCodeEditingFinished();
   void chkBitsClick();
   void spnBitsValueChanged(int bits);
+
+  void BuildFields();
+  bool HasFields() const { return lblCell != nullptr; }
+  void ShowCellName();
+  void ShowSelectionSize();
 
   // Shows Code in every field and sets what may be edited.
   void ShowCode();

@@ -93,6 +93,35 @@ class CellDock : public testing::Test {
   std::vector<int> Bits;
 };
 
+// The fields are built when the dock is first shown, so that a hidden dock costs the window's
+// start nothing; what was shown while it was hidden is there once it opens.
+TEST(CellDockHidden, BuildsItsFieldsWhenFirstShownWithWhatWasAskedMeanwhile) {
+  TCellDock dock;
+  dock.ShowCell(3, 4, 0x0465);
+  dock.SetSelectionSize(6);
+  EXPECT_EQ(dock.edtCode, nullptr);
+  dock.show();
+  ASSERT_NE(dock.edtCode, nullptr);
+  EXPECT_EQ(dock.lblCell->text(), "(3, 4)");
+  EXPECT_EQ(dock.edtCode->text().toUpper(), "0465");
+  EXPECT_TRUE(dock.edtCode->isEnabled());
+  EXPECT_EQ(dock.lblDecimal->text(), "= 1125");
+  EXPECT_EQ(dock.spnBits->value(), 5);
+  EXPECT_TRUE(dock.chkBits[0]->isChecked());
+  EXPECT_TRUE(dock.chkBits[2]->isChecked());
+  EXPECT_FALSE(dock.chkBits[1]->isChecked());
+  EXPECT_FALSE(dock.lblSelection->isHidden());
+  EXPECT_EQ(dock.lblSelection->text(), "applies to 6 cells");
+
+  TCellDock empty;
+  empty.ShowNoCell();
+  empty.show();
+  EXPECT_EQ(empty.lblCell->text(), "none");
+  EXPECT_TRUE(empty.edtCode->text().isEmpty());
+  EXPECT_FALSE(empty.edtCode->isEnabled());
+  EXPECT_TRUE(empty.lblSelection->isHidden());
+}
+
 struct TShownCase {
   std::int16_t Code;
   const char *Hex, *Decimal, *Shows;

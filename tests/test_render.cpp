@@ -365,4 +365,86 @@ TEST_F(Render, MatchesDrawingCellByCell) {
   }
 }
 
+// The start-up drawing of both levels at once, in bands of rows on helper threads, against Draw
+// on each: the same pixels, pen and position, and one change per surface, the one Draw reports;
+// with any number of bands, a surface smaller than the level, a palette that cuts tiles and a
+// surface of another format, which is drawn whole.
+TEST_F(Render, DrawingLevelsInBandsMatchesDrawingEachWhole) {
+  struct Case {
+    const char* Name;
+    int Bands;
+    int SurfaceW, SurfaceH;
+    int PaletteW, PaletteH;
+    QImage::Format Format;
+  };
+  const Case cases[] = {
+      {"one band", 1, SurfaceWidth, SurfaceHeight, 256, 480, QImage::Format_RGB32},
+      {"three bands", 3, SurfaceWidth, SurfaceHeight, 256, 480, QImage::Format_RGB32},
+      {"bands of uneven rows", 7, SurfaceWidth, SurfaceHeight, 256, 480, QImage::Format_RGB32},
+      {"a band a row", LevelHeight, SurfaceWidth, SurfaceHeight, 256, 480, QImage::Format_RGB32},
+      {"more bands than rows", 500, SurfaceWidth, SurfaceHeight, 256, 480, QImage::Format_RGB32},
+      {"no bands", 0, SurfaceWidth, SurfaceHeight, 256, 480, QImage::Format_RGB32},
+      {"small surface", 3, 1000, 700, 256, 480, QImage::Format_RGB32},
+      {"cut palette", 3, SurfaceWidth, SurfaceHeight, 250, 390, QImage::Format_RGB32},
+      {"other format", 3, SurfaceWidth, SurfaceHeight, 256, 480, QImage::Format_ARGB32},
+  };
+  TEditLevel other;
+  FillWithEveryKind(Level);
+  for (int row = 0; row < LevelHeight; ++row) {
+    for (int col = 0; col < LevelWidth; ++col) {
+      other.SetCell(col, row, Level.GetCell(LevelWidth - 1 - col, LevelHeight - 1 - row));
+    }
+  }
+  for (const bool grid : {false, true}) {
+    Settings->DrawGrid = grid;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (grid ? ", grid on" : ", grid off"));
+      QImage palettePicture = DistinctPalette(c.PaletteW, c.PaletteH);
+      const TCanvas palette(palettePicture);
+      struct TSide {
+        const TEditLevel* Level;
+        QImage Actual;
+        QImage Expected;
+        std::unique_ptr<TCanvas> ActualCanvas;
+        std::unique_ptr<TCanvas> ExpectedCanvas;
+        std::vector<TRect> ActualChanges;
+        std::vector<TRect> ExpectedChanges;
+      };
+      TSide sides[2];
+      std::vector<TLevelSurface> surfaces;
+      for (int i = 0; i < 2; ++i) {
+        TSide& side = sides[i];
+        side.Level = i == 0 ? &Level : &other;
+        side.Actual = UnpaintedSurface(c.SurfaceW, c.SurfaceH).convertToFormat(c.Format);
+        side.Expected = side.Actual.copy();
+        side.ActualCanvas = std::make_unique<TCanvas>(side.Actual);
+        side.ExpectedCanvas = std::make_unique<TCanvas>(side.Expected);
+        for (TCanvas* canvas : {side.ActualCanvas.get(), side.ExpectedCanvas.get()}) {
+          canvas->Pen = {0x0F0F0F, pmCopy};
+          canvas->MoveTo(-7, -9);
+        }
+        side.ActualCanvas->OnChange = [&side](const TRect& r) { side.ActualChanges.push_back(r); };
+        side.ExpectedCanvas->OnChange = [&side](const TRect& r) {
+          side.ExpectedChanges.push_back(r);
+        };
+        surfaces.push_back({side.Level, side.ActualCanvas.get()});
+      }
+      DrawLevels(surfaces, palette, c.Bands);
+      for (TSide& side : sides) {
+        side.Level->Draw(*side.ExpectedCanvas, palette);
+        EXPECT_EQ(Difference(side.Actual, side.Expected), "");
+        EXPECT_EQ(side.ActualCanvas->Pen.Color, side.ExpectedCanvas->Pen.Color);
+        EXPECT_EQ(side.ActualCanvas->PenPos().X, side.ExpectedCanvas->PenPos().X);
+        EXPECT_EQ(side.ActualCanvas->PenPos().Y, side.ExpectedCanvas->PenPos().Y);
+        ASSERT_EQ(side.ActualChanges.size(), 1u);
+        ASSERT_EQ(side.ExpectedChanges.size(), 1u);
+        EXPECT_EQ(side.ActualChanges[0].Left, side.ExpectedChanges[0].Left);
+        EXPECT_EQ(side.ActualChanges[0].Top, side.ExpectedChanges[0].Top);
+        EXPECT_EQ(side.ActualChanges[0].Right, side.ExpectedChanges[0].Right);
+        EXPECT_EQ(side.ActualChanges[0].Bottom, side.ExpectedChanges[0].Bottom);
+      }
+    }
+  }
+}
+
 }  // namespace
