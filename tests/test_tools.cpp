@@ -447,6 +447,26 @@ TEST_F(Tools, CodeBitsAreShownOverTheirCells) {
   EXPECT_EQ(Shown(view), Form().imgEditor->Picture());
 }
 
+// A Cell dock remembered as shown is up from the start, its fields built, and follows the
+// pointer like one opened from the menu.
+TEST_F(Tools, ACellDockRememberedShownIsUpFromTheStart) {
+  WriteSettings("[View]\nCellDock=1\n");
+  StartEditor();
+  TCellDock& dock = *Form().dckCell;
+  ASSERT_TRUE(dock.isVisible());
+  ASSERT_NE(dock.edtCode, nullptr);
+  EXPECT_TRUE(Form().mnuViewCellDock->isChecked());
+  EXPECT_EQ(dock.lblCell->text(), "none");
+  EditorLevel->SetCell(5, 6, 0x0123);
+  Form().RedrawEditorView();
+  QWidget* view = Form().imgEditor;
+  Enter(view, 1, 1);
+  Move(view, CellPixel(5), CellPixel(6));
+  EXPECT_EQ(dock.lblCell->text(), "(5, 6)");
+  EXPECT_EQ(dock.edtCode->text().toUpper().toStdString(), "0123");
+  Leave(view);
+}
+
 // The Cell dock shows the cell under the pointer; its bit and code edits change that cell, or
 // every cell of the selection for the bits, each as one step.
 TEST_F(Tools, TheCellDockShowsAndSetsCodesUndoably) {
