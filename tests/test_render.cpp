@@ -7,6 +7,7 @@
 #include "TempDir.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -117,6 +118,38 @@ void DrawCellByCell(const TRawLevel& level, TCanvas& dest, const TCanvas& palett
       }
     }
   }
+}
+
+// Runs `check` on every case with the grid off and then on, each with a distinct palette of
+// the case's size.
+template <class TCase, std::size_t N, class F>
+void ForEachCaseWithoutAndWithGrid(const TCase (&cases)[N], F check) {
+  for (const bool grid : {false, true}) {
+    Settings->DrawGrid = grid;
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (grid ? ", grid on" : ", grid off"));
+      QImage palettePicture = DistinctPalette(c.PaletteW, c.PaletteH);
+      const TCanvas palette(palettePicture);
+      check(c, palette);
+    }
+  }
+}
+
+// Both canvases start with the same pen, somewhere no drawing leaves it.
+void StartPens(TCanvas& actual, TCanvas& expected, TPenMode mode) {
+  for (TCanvas* canvas : {&actual, &expected}) {
+    canvas->Pen = {0x0F0F0F, mode};
+    canvas->MoveTo(-7, -9);
+  }
+}
+
+// The same pixels, and the pen left with the same colour at the same place.
+void ExpectSameDrawing(const QImage& actual, const QImage& expected, const TCanvas& actualCanvas,
+                       const TCanvas& expectedCanvas) {
+  EXPECT_EQ(Difference(actual, expected), "");
+  EXPECT_EQ(actualCanvas.Pen.Color, expectedCanvas.Pen.Color);
+  EXPECT_EQ(actualCanvas.PenPos().X, expectedCanvas.PenPos().X);
+  EXPECT_EQ(actualCanvas.PenPos().Y, expectedCanvas.PenPos().Y);
 }
 
 class Render : public ::testing::Test {
@@ -341,28 +374,16 @@ TEST_F(Render, MatchesDrawingCellByCell) {
       {"not-xor pen", SurfaceWidth, SurfaceHeight, 256, 480, pmNotXor, 0, 0, 127, 89},
   };
   FillWithEveryKind(Level);
-  for (const bool grid : {false, true}) {
-    Settings->DrawGrid = grid;
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.Name) + (grid ? ", grid on" : ", grid off"));
-      QImage palettePicture = DistinctPalette(c.PaletteW, c.PaletteH);
-      const TCanvas palette(palettePicture);
-      QImage actual = UnpaintedSurface(c.SurfaceW, c.SurfaceH);
-      QImage expected = actual.copy();
-      TCanvas actualCanvas(actual);
-      TCanvas expectedCanvas(expected);
-      for (TCanvas* canvas : {&actualCanvas, &expectedCanvas}) {
-        canvas->Pen = {0x0F0F0F, c.Mode};
-        canvas->MoveTo(-7, -9);
-      }
-      Level.DrawRegion(actualCanvas, palette, c.X1, c.Y1, c.X2, c.Y2);
-      DrawCellByCell(Level, expectedCanvas, palette, c.X1, c.Y1, c.X2, c.Y2);
-      EXPECT_EQ(Difference(actual, expected), "");
-      EXPECT_EQ(actualCanvas.Pen.Color, expectedCanvas.Pen.Color);
-      EXPECT_EQ(actualCanvas.PenPos().X, expectedCanvas.PenPos().X);
-      EXPECT_EQ(actualCanvas.PenPos().Y, expectedCanvas.PenPos().Y);
-    }
-  }
+  ForEachCaseWithoutAndWithGrid(cases, [this](const Case& c, const TCanvas& palette) {
+    QImage actual = UnpaintedSurface(c.SurfaceW, c.SurfaceH);
+    QImage expected = actual.copy();
+    TCanvas actualCanvas(actual);
+    TCanvas expectedCanvas(expected);
+    StartPens(actualCanvas, expectedCanvas, c.Mode);
+    Level.DrawRegion(actualCanvas, palette, c.X1, c.Y1, c.X2, c.Y2);
+    DrawCellByCell(Level, expectedCanvas, palette, c.X1, c.Y1, c.X2, c.Y2);
+    ExpectSameDrawing(actual, expected, actualCanvas, expectedCanvas);
+  });
 }
 
 // The start-up drawing of both levels at once, in bands of rows on helper threads, against Draw
@@ -395,56 +416,44 @@ TEST_F(Render, DrawingLevelsInBandsMatchesDrawingEachWhole) {
       other.SetCell(col, row, Level.GetCell(LevelWidth - 1 - col, LevelHeight - 1 - row));
     }
   }
-  for (const bool grid : {false, true}) {
-    Settings->DrawGrid = grid;
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.Name) + (grid ? ", grid on" : ", grid off"));
-      QImage palettePicture = DistinctPalette(c.PaletteW, c.PaletteH);
-      const TCanvas palette(palettePicture);
-      struct TSide {
-        const TEditLevel* Level;
-        QImage Actual;
-        QImage Expected;
-        std::unique_ptr<TCanvas> ActualCanvas;
-        std::unique_ptr<TCanvas> ExpectedCanvas;
-        std::vector<TRect> ActualChanges;
-        std::vector<TRect> ExpectedChanges;
+  ForEachCaseWithoutAndWithGrid(cases, [&](const Case& c, const TCanvas& palette) {
+    struct TSide {
+      const TEditLevel* Level;
+      QImage Actual;
+      QImage Expected;
+      std::unique_ptr<TCanvas> ActualCanvas;
+      std::unique_ptr<TCanvas> ExpectedCanvas;
+      std::vector<TRect> ActualChanges;
+      std::vector<TRect> ExpectedChanges;
+    };
+    TSide sides[2];
+    std::vector<TLevelSurface> surfaces;
+    for (int i = 0; i < 2; ++i) {
+      TSide& side = sides[i];
+      side.Level = i == 0 ? &Level : &other;
+      side.Actual = UnpaintedSurface(c.SurfaceW, c.SurfaceH).convertToFormat(c.Format);
+      side.Expected = side.Actual.copy();
+      side.ActualCanvas = std::make_unique<TCanvas>(side.Actual);
+      side.ExpectedCanvas = std::make_unique<TCanvas>(side.Expected);
+      StartPens(*side.ActualCanvas, *side.ExpectedCanvas, pmCopy);
+      side.ActualCanvas->OnChange = [&side](const TRect& r) { side.ActualChanges.push_back(r); };
+      side.ExpectedCanvas->OnChange = [&side](const TRect& r) {
+        side.ExpectedChanges.push_back(r);
       };
-      TSide sides[2];
-      std::vector<TLevelSurface> surfaces;
-      for (int i = 0; i < 2; ++i) {
-        TSide& side = sides[i];
-        side.Level = i == 0 ? &Level : &other;
-        side.Actual = UnpaintedSurface(c.SurfaceW, c.SurfaceH).convertToFormat(c.Format);
-        side.Expected = side.Actual.copy();
-        side.ActualCanvas = std::make_unique<TCanvas>(side.Actual);
-        side.ExpectedCanvas = std::make_unique<TCanvas>(side.Expected);
-        for (TCanvas* canvas : {side.ActualCanvas.get(), side.ExpectedCanvas.get()}) {
-          canvas->Pen = {0x0F0F0F, pmCopy};
-          canvas->MoveTo(-7, -9);
-        }
-        side.ActualCanvas->OnChange = [&side](const TRect& r) { side.ActualChanges.push_back(r); };
-        side.ExpectedCanvas->OnChange = [&side](const TRect& r) {
-          side.ExpectedChanges.push_back(r);
-        };
-        surfaces.push_back({side.Level, side.ActualCanvas.get()});
-      }
-      DrawLevels(surfaces, palette, c.Bands);
-      for (TSide& side : sides) {
-        side.Level->Draw(*side.ExpectedCanvas, palette);
-        EXPECT_EQ(Difference(side.Actual, side.Expected), "");
-        EXPECT_EQ(side.ActualCanvas->Pen.Color, side.ExpectedCanvas->Pen.Color);
-        EXPECT_EQ(side.ActualCanvas->PenPos().X, side.ExpectedCanvas->PenPos().X);
-        EXPECT_EQ(side.ActualCanvas->PenPos().Y, side.ExpectedCanvas->PenPos().Y);
-        ASSERT_EQ(side.ActualChanges.size(), 1u);
-        ASSERT_EQ(side.ExpectedChanges.size(), 1u);
-        EXPECT_EQ(side.ActualChanges[0].Left, side.ExpectedChanges[0].Left);
-        EXPECT_EQ(side.ActualChanges[0].Top, side.ExpectedChanges[0].Top);
-        EXPECT_EQ(side.ActualChanges[0].Right, side.ExpectedChanges[0].Right);
-        EXPECT_EQ(side.ActualChanges[0].Bottom, side.ExpectedChanges[0].Bottom);
-      }
+      surfaces.push_back({side.Level, side.ActualCanvas.get()});
     }
-  }
+    DrawLevels(surfaces, palette, c.Bands);
+    for (TSide& side : sides) {
+      side.Level->Draw(*side.ExpectedCanvas, palette);
+      ExpectSameDrawing(side.Actual, side.Expected, *side.ActualCanvas, *side.ExpectedCanvas);
+      ASSERT_EQ(side.ActualChanges.size(), 1u);
+      ASSERT_EQ(side.ExpectedChanges.size(), 1u);
+      EXPECT_EQ(side.ActualChanges[0].Left, side.ExpectedChanges[0].Left);
+      EXPECT_EQ(side.ActualChanges[0].Top, side.ExpectedChanges[0].Top);
+      EXPECT_EQ(side.ActualChanges[0].Right, side.ExpectedChanges[0].Right);
+      EXPECT_EQ(side.ActualChanges[0].Bottom, side.ExpectedChanges[0].Bottom);
+    }
+  });
 }
 
 }  // namespace
