@@ -4,10 +4,6 @@
 #include "platform/Tsafefileu.h"
 #include "settings/Tsettingsu.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -286,7 +282,7 @@ class TCellBand {
       QRgb* out = pixels + (TileSize * row + y) * stride + TileSize * FirstCol;
       for (int i = 0; i <= LastCol - FirstCol; ++i, out += TileSize) {
         if (Sources[i] != nullptr && !grid) {
-          StreamTileRow(out, Sources[i] + y * TileStride);
+          StreamPixels(out, Sources[i] + y * TileStride, TileSize);
         } else if (Sources[i] != nullptr) {
           std::memcpy(out, Sources[i] + y * TileStride, TileSize * sizeof(QRgb));
         } else {
@@ -299,29 +295,13 @@ class TCellBand {
         }
       }
     }
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
+    StreamedPixelsDone();
     const TRect first = CellRect(FirstCol, row);
     const TRect last = CellRect(LastCol, row);
     Dest.NotifyChanged({first.Left, first.Top, last.Right, last.Bottom});
   }
 
  private:
-  // A tile row is a whole cache line of the surface, written and not read again while the band
-  // is drawn: stores that bypass the cache spare reading each line in before it is overwritten.
-  static void StreamTileRow(QRgb* out, const QRgb* from) {
-#if defined(__SSE2__)
-    if ((reinterpret_cast<std::uintptr_t>(out) & 15) == 0) {
-      for (int i = 0; i < TileSize; i += 4) {
-        _mm_stream_si128(reinterpret_cast<__m128i*>(out + i),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-      }
-      return;
-    }
-#endif
-    std::memcpy(out, from, TileSize * sizeof(QRgb));
-  }
   static void Fill(QRgb* pixels, int count, QRgb color) {
     for (int i = 0; i < count; ++i) {
       pixels[i] = color;

@@ -80,7 +80,6 @@ QRect TLevelOverview::VisiblePart() const {
 }
 
 QRectF TLevelOverview::ShownPicture() {
-  FitToSize();
   return OverviewOf(QRectF(Image.Picture().rect()));
 }
 
@@ -153,8 +152,7 @@ void TLevelOverview::Refresh(const QRect& changed) {
 
 bool TLevelOverview::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  const bool moved = watched == &Image && (type == QEvent::Move || type == QEvent::Resize);
-  if ((moved || type == QEvent::Resize) && isVisible()) {
+  if ((type == QEvent::Resize || (watched == &Image && type == QEvent::Move)) && isVisible()) {
     update();
   }
   return false;

@@ -204,10 +204,7 @@ TCellRect TLevelView::OutlineCells() const {
 }
 
 QRect TLevelView::OutlinePixels() const {
-  // The first and the last pixel column and row of the cells the outline goes round.
-  const TCellRect cells = OutlineCells();
-  return {QPoint(cells.Left * TileSize, cells.Top * TileSize),
-          QPoint(cells.Right * TileSize + TileSize - 1, cells.Bottom * TileSize + TileSize - 1)};
+  return PixelsOf(OutlineCells());
 }
 
 void TLevelView::ToggleRect() {

@@ -197,29 +197,38 @@ constexpr bool InEnumeratorOrder() {
 }
 static_assert(InEnumeratorOrder());
 
+namespace {
+
+TToolDrawings::value_type DrawSizes(TToolIcon which) {
+  TToolDrawings::value_type sizes;
+  for (std::size_t j = 0; j < ToolIconSizes.size(); ++j) {
+    sizes[j] = DrawToolIcon(which, ToolIconSizes[j]);
+  }
+  return sizes;
+}
+
+QIcon IconOf(const TToolDrawings::value_type& sizes) {
+  QIcon icon;
+  for (const QImage& drawing : sizes) {
+    icon.addPixmap(QPixmap::fromImage(drawing));
+  }
+  return icon;
+}
+
+}  // namespace
+
 TToolDrawings DrawToolIcons() {
   TToolDrawings drawings;
   for (std::size_t i = 0; i < AllToolIcons.size(); ++i) {
-    for (std::size_t j = 0; j < ToolIconSizes.size(); ++j) {
-      drawings[i][j] = DrawToolIcon(AllToolIcons[i], ToolIconSizes[j]);
-    }
+    drawings[i] = DrawSizes(AllToolIcons[i]);
   }
   return drawings;
 }
 
 QIcon ToolIcon(TToolIcon which) {
-  TToolDrawings drawings;
-  const auto index = static_cast<std::size_t>(which);
-  for (std::size_t j = 0; j < ToolIconSizes.size(); ++j) {
-    drawings[index][j] = DrawToolIcon(which, ToolIconSizes[j]);
-  }
-  return ToolIcon(which, drawings);
+  return IconOf(DrawSizes(which));
 }
 
 QIcon ToolIcon(TToolIcon which, const TToolDrawings& drawings) {
-  QIcon icon;
-  for (const QImage& drawing : drawings[static_cast<std::size_t>(which)]) {
-    icon.addPixmap(QPixmap::fromImage(drawing));
-  }
-  return icon;
+  return IconOf(drawings[static_cast<std::size_t>(which)]);
 }

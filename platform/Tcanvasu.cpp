@@ -2,8 +2,13 @@
 
 #include "platform/Tsafefileu.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -479,4 +484,28 @@ TBitmapFile ReadBitmapFile(const std::string& fileName) {
 
 QImage LoadBitmapFile(const std::string& fileName) {
   return ReadBitmapFile(fileName).Picture;
+}
+
+void StreamPixels(QRgb* to, const QRgb* from, int count) {
+#if defined(__SSE2__)
+  int i = 0;
+  for (; i < count && (reinterpret_cast<std::uintptr_t>(to + i) & 15) != 0; ++i) {
+    to[i] = from[i];
+  }
+  for (; i + 4 <= count; i += 4) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  }
+  for (; i < count; ++i) {
+    to[i] = from[i];
+  }
+#else
+  std::memcpy(to, from, size_t(count) * sizeof(QRgb));
+#endif
+}
+
+void StreamedPixelsDone() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
 }

@@ -127,6 +127,13 @@ class TCanvas {
   TRect Pending;
 };
 
+// Copies `count` pixels with stores that bypass the cache, for pixels written and not read again
+// soon (a window's surface, a level picture drawn tile row by tile row): it spares reading each
+// destination line in before it is overwritten. Any alignment.
+void StreamPixels(QRgb* to, const QRgb* from, int count);
+// Orders the streamed stores before whatever this thread writes or hands on next.
+void StreamedPixelsDone();
+
 // Loads a bitmap file as a Format_RGB32 picture; raises EInvalidGraphic naming the full path
 // when the file is missing, no regular file, or not a readable bitmap.
 QImage LoadBitmapFile(const std::string& fileName);

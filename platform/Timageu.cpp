@@ -7,10 +7,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -84,33 +80,6 @@ std::string PaletteNote(const TBitmapFile& file) {
     note += (note.empty() ? "" : "; ") + std::string("the palette file ends early");
   }
   return note;
-}
-
-// One row of pixels to the window's surface. The window system reads the surface, this process
-// does not: stores that bypass the cache keep the copy from first reading every destination line
-// in.
-void CopyRow(QRgb* to, const QRgb* from, int count) {
-#if defined(__SSE2__)
-  int i = 0;
-  for (; i < count && (reinterpret_cast<std::uintptr_t>(to + i) & 15) != 0; ++i) {
-    to[i] = from[i];
-  }
-  for (; i + 4 <= count; i += 4) {
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-  }
-  for (; i < count; ++i) {
-    to[i] = from[i];
-  }
-#else
-  std::memcpy(to, from, size_t(count) * sizeof(QRgb));
-#endif
-}
-
-void StoreFence() {
-#if defined(__SSE2__)
-  _mm_sfence();
-#endif
 }
 
 }  // namespace
@@ -344,11 +313,11 @@ bool TImage::CopyToSurface(QPainter& painter, const QRegion& region) {
   for (const QRect& rect : target) {
     const QPoint source = rect.topLeft() - offset;
     for (int y = 0; y < rect.height(); ++y) {
-      CopyRow(reinterpret_cast<QRgb*>(to + (rect.top() + y) * toStride) + rect.left(),
-              reinterpret_cast<const QRgb*>(from + (source.y() + y) * fromStride) + source.x(),
-              rect.width());
+      StreamPixels(reinterpret_cast<QRgb*>(to + (rect.top() + y) * toStride) + rect.left(),
+                   reinterpret_cast<const QRgb*>(from + (source.y() + y) * fromStride) + source.x(),
+                   rect.width());
     }
-    StoreFence();
+    StreamedPixelsDone();
   }
   return true;
 }

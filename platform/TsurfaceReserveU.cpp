@@ -57,12 +57,6 @@ TSurfaceReserve::TSurfaceReserve(int width, int height, int count) : Width(width
   }
 }
 
-TSurfaceReserve::~TSurfaceReserve() {
-  for (std::future<QImage>& surface : Pending) {
-    surface.wait();
-  }
-}
-
 QImage TSurfaceReserve::Take(int width, int height) {
   if (width != Width || height != Height || Pending.empty()) {
     return NewWhiteSurface(width, height);

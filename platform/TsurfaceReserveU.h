@@ -15,9 +15,6 @@ class TSurfaceReserve {
  public:
   // Starts making `count` surfaces of that size at once, each on a helper thread of its own.
   TSurfaceReserve(int width, int height, int count);
-  // Waits for the helpers, so that nothing they made outlives the reserve unused by accident.
-  ~TSurfaceReserve();
-
   TSurfaceReserve(const TSurfaceReserve&) = delete;
   TSurfaceReserve& operator=(const TSurfaceReserve&) = delete;
 
@@ -27,6 +24,7 @@ class TSurfaceReserve {
  private:
   int Width;
   int Height;
-  // One helper a surface: clearing memory is bound by the page faults of one thread.
+  // One helper a surface: clearing memory is bound by the page faults of one thread. Futures of
+  // std::async wait for their helper as they go, so nothing made outlives the reserve.
   std::vector<std::future<QImage>> Pending;
 };
