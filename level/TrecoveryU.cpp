@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QCryptographicHash>
@@ -23,23 +22,15 @@
 #include <map>
 #include <random>
 #include <sstream>
-#include <thread>
 #include <utility>
 
 // The lock of an owner's copies, held by the process that lists them while it offers them.
 class TRecoveryClaim {
  public:
-  explicit TRecoveryClaim(int fd) : Fd(fd) {}
-  ~TRecoveryClaim() {
-    if (Fd >= 0) {
-      Syscalls().Close(Fd);
-    }
-  }
-  TRecoveryClaim(const TRecoveryClaim&) = delete;
-  TRecoveryClaim& operator=(const TRecoveryClaim&) = delete;
+  explicit TRecoveryClaim(int fd) : Lock(fd) {}
 
  private:
-  int Fd;
+  TDescriptor Lock;
 };
 
 namespace {
@@ -69,7 +60,7 @@ std::string RandomToken() {
 // `rest`; nothing for a name that is none of ours. Temporary files of the safe writer
 // (".mapwright-<name>.tmp") belong to the owner of <name>.
 std::optional<std::string> OwnerOf(std::string name, std::string& rest) {
-  const std::string temporary = ".mapwright-";
+  const std::string temporary = SafeTemporaryPrefix;
   if (name.rfind(temporary, 0) == 0) {
     name.erase(0, temporary.size());
   }
@@ -343,10 +334,6 @@ bool EnsurePrivateFolder(const std::string& folder, std::string& error) {
   return true;
 }
 
-bool LockedByOtherwise(int fd) {
-  return Syscalls().Flock(fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EOPNOTSUPP;
-}
-
 // The owner's lock file opened and locked without waiting, as long as the name still leads to
 // the file locked; -1 when another process holds it, or it cannot be told.
 int LockOwner(const std::string& lockPath) {
@@ -357,7 +344,7 @@ int LockOwner(const std::string& lockPath) {
   }
   struct stat opened {
   }, named{};
-  if (LockedByOtherwise(fd) || sys.Fstat(fd, &opened) != 0 ||
+  if (!LockExclusively(fd, 1, std::chrono::milliseconds(0)) || sys.Fstat(fd, &opened) != 0 ||
       sys.Lstat(lockPath.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
       opened.st_dev != named.st_dev) {
     sys.Close(fd);
@@ -545,13 +532,10 @@ bool TRecoveryStore::HoldOwnLock(std::string& error) {
     return false;
   }
   // Another editor's listing holds it for a moment while it finds this process alive.
-  for (int attempt = 0; LockedByOtherwise(fd); ++attempt) {
-    if ((errno != EWOULDBLOCK && errno != EINTR) || attempt == 100) {
-      error = path + ": " + ErrnoText(errno);
-      Syscalls().Close(fd);
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (!LockExclusively(fd, 101, std::chrono::milliseconds(2))) {
+    error = path + ": " + ErrnoText(errno);
+    Syscalls().Close(fd);
+    return false;
   }
   LockFd = fd;
   return true;

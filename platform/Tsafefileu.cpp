@@ -43,28 +43,6 @@ bool IsRegularFile(int statResult, const struct stat& info, std::string& error) 
   return true;
 }
 
-// Closes a descriptor when it goes out of scope, so that every early return is clean.
-class TDescriptor {
- public:
-  explicit TDescriptor(int fd) : Fd(fd) {}
-  TDescriptor(TDescriptor&& other) noexcept : Fd(std::exchange(other.Fd, -1)) {}
-  ~TDescriptor() {
-    if (Fd >= 0) {
-      Syscalls().Close(Fd);
-    }
-  }
-  TDescriptor(const TDescriptor&) = delete;
-  TDescriptor& operator=(const TDescriptor&) = delete;
-  TDescriptor& operator=(TDescriptor&&) = delete;
-
-  int Get() const { return Fd; }
-  bool Valid() const { return Fd >= 0; }
-  void Close() { Syscalls().Close(std::exchange(Fd, -1)); }
-
- private:
-  int Fd;
-};
-
 // ---- Reading. -----------------------------------------------------------------------------------
 
 // Reads until the end of the file or `limit` bytes, whichever comes first, retrying short reads;
@@ -171,7 +149,7 @@ mode_t NewFileMode() {
 // half-way left there. A name too long for the folder is replaced by a hash of it.
 std::string TemporaryFor(const std::filesystem::path& target) {
   const std::string name = target.filename().string();
-  std::string temporary = ".mapwright-" + name + ".tmp";
+  std::string temporary = SafeTemporaryPrefix + name + ".tmp";
   if (temporary.size() > NAME_MAX) {
     std::uint64_t hash = 14695981039346656037ull;
     for (const unsigned char c : name) {
@@ -179,7 +157,7 @@ std::string TemporaryFor(const std::filesystem::path& target) {
     }
     char digits[17];
     std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
-    temporary = std::string(".mapwright-") + digits + ".tmp";
+    temporary = SafeTemporaryPrefix + std::string(digits) + ".tmp";
   }
   return (FolderOf(target) / temporary).string();
 }
@@ -187,20 +165,7 @@ std::string TemporaryFor(const std::filesystem::path& target) {
 // Waits a few seconds at most for another process saving the same file: a save holds the lock
 // only while it writes, and a process stopped in the middle must not hang the editor.
 bool LockForSave(int fd) {
-  for (int attempt = 0; attempt < 500; ++attempt) {
-    if (Syscalls().Flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      return true;
-    }
-    if (errno == ENOLCK || errno == EOPNOTSUPP) {
-      return true;  // a file system without locks: nothing to coordinate with
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  errno = EWOULDBLOCK;
-  return false;
+  return LockExclusively(fd, 500, std::chrono::milliseconds(10));
 }
 
 // Closes `fd` and gives back -1 with errno as it was before the close.
@@ -434,4 +399,23 @@ bool ReadRegularFile(const std::string& fileName, std::size_t maxBytes,
     *identity = FileIdentityFrom(info, NameIsLink(fileName));
   }
   return true;
+}
+
+bool LockExclusively(int fd, int attempts, std::chrono::milliseconds pause) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (attempt > 0) {
+      std::this_thread::sleep_for(pause);
+    }
+    if (Syscalls().Flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      return true;
+    }
+    if (errno == ENOLCK || errno == EOPNOTSUPP) {
+      return true;  // a file system without locks: nothing to coordinate with
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      return false;
+    }
+  }
+  errno = EWOULDBLOCK;
+  return false;
 }

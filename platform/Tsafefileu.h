@@ -6,10 +6,19 @@
 
 #include "platform/TfileIdentityU.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// What the name of every temporary file that WriteFileSafely leaves while it writes starts with.
+inline constexpr const char* SafeTemporaryPrefix = ".mapwright-";
+
+// Takes an exclusive flock on `fd` without blocking, trying `attempts` times `pause` apart while
+// another process holds it. A file system without locks counts as locked: there is nothing to
+// coordinate with. False, with errno (EWOULDBLOCK once the attempts are spent), otherwise.
+bool LockExclusively(int fd, int attempts, std::chrono::milliseconds pause);
 
 // Replaces the file with `size` bytes of `data`: written to a temporary file beside it, synced,
 // and renamed over it, then the folder synced. A symbolic link is followed, so that it stays a

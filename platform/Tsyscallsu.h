@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <utility>
 
 struct TSyscalls {
   std::function<int(const char* path, int flags, mode_t mode)> Open;
@@ -44,4 +45,27 @@ class TSyscallsOverride {
  private:
   TSyscalls Calls;
   const TSyscalls* Previous;
+};
+
+// Closes a descriptor, through the table in use, when it goes out of scope, so that every early
+// return is clean.
+class TDescriptor {
+ public:
+  explicit TDescriptor(int fd) : Fd(fd) {}
+  TDescriptor(TDescriptor&& other) noexcept : Fd(std::exchange(other.Fd, -1)) {}
+  ~TDescriptor() {
+    if (Fd >= 0) {
+      Syscalls().Close(Fd);
+    }
+  }
+  TDescriptor(const TDescriptor&) = delete;
+  TDescriptor& operator=(const TDescriptor&) = delete;
+  TDescriptor& operator=(TDescriptor&&) = delete;
+
+  int Get() const { return Fd; }
+  bool Valid() const { return Fd >= 0; }
+  void Close() { Syscalls().Close(std::exchange(Fd, -1)); }
+
+ private:
+  int Fd;
 };
