@@ -30,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 
 namespace {
 
@@ -65,10 +64,7 @@ TMainForm& Editor() {
     MainForm->SetOuterGeometry(0, 0, WindowWidth, WindowHeight);
     MainForm->SetLeftPanelWidth(0);
     MainForm->SetLibraryHeight(0);
-    std::mt19937 random(11);
-    for (std::int16_t& cell : EditorLevel->Cells) {
-      cell = static_cast<std::int16_t>(random() & 0xFFFF);
-    }
+    FillWithNoise(*EditorLevel);
     MainForm->RedrawEditorView();
     QApplication::processEvents();
     MainForm->ZoomOf(TZoomView::Editor).ZoomAbout(200, QPointF());

@@ -60,6 +60,10 @@ void SetFirstPaneSize(QSplitter& splitter, int size) {
   splitter.setSizes({first, std::max(AcceptedPaneSize(total - first), 1)});
 }
 
+std::string PaletteFileName() {
+  return ProgramDirectory() + "tilepalette.bmp";
+}
+
 TScreenLayout CurrentScreens() {
   TScreenLayout layout;
   for (const QScreen* screen : QGuiApplication::screens()) {
@@ -561,8 +565,8 @@ void TMainForm::CreateLevels() {
   Commands =
       std::make_unique<TCommands>(commandHost, *EditorDoc, *LibraryDoc, OpenDialog1, SaveDialog1);
   Commands->OpenLibrary(LibraryFileName(ProgramDirectory()));
-  Exports = std::make_unique<TExportCommands>(commandHost, *Commands, *EditorDoc,
-                                              ProgramDirectory() + "tilepalette.bmp");
+  Exports =
+      std::make_unique<TExportCommands>(commandHost, *Commands, *EditorDoc, PaletteFileName());
   for (TFileDialog* dialog : {static_cast<TFileDialog*>(&Exports->ImageDialog),
                               static_cast<TFileDialog*>(&Exports->MapDialog),
                               static_cast<TFileDialog*>(&Exports->ImportDialog)}) {
@@ -588,13 +592,13 @@ void TMainForm::CreateLevels() {
   CellLink = std::make_unique<TCellDockLink>(*dckCell);
 }
 
+std::future<TBitmapFile> TMainForm::ReadPaletteAhead() {
+  return std::async(std::launch::async,
+                    [file = PaletteFileName()] { return ReadBitmapFile(file); });
+}
+
 // A palette that cannot be loaded is reported, and the editor carries on with a black palette
 // so that every view and command still has what it needs.
-std::future<TBitmapFile> TMainForm::ReadPaletteAhead() {
-  return std::async(std::launch::async, [file = ProgramDirectory() + "tilepalette.bmp"] {
-    return ReadBitmapFile(file);
-  });
-}
 
 void TMainForm::LoadPalette() {
   try {

@@ -66,6 +66,10 @@ class TCommands {
   TLevelDocument* UndoTarget() const { return LastEdited; }
   void Edited(TLevelDocument& document);
 
+  // The error box for a file that could not be `action`ed: "Cannot save "<file>": <reason>".
+  static void ReportFailure(const std::string& action, const std::string& fileName,
+                            const std::string& reason);
+
  private:
   bool SaveEditorTo(const std::string& fileName);
   // Loads and shows the editor level; a failure is reported as `action` failing, or only
@@ -82,8 +86,6 @@ class TCommands {
   void NoteOversizedFile();
   bool MayShorten(const std::string& fileName);
   void UndoRedo(bool redo);
-  void ReportFailure(const std::string& action, const std::string& fileName,
-                     const std::string& reason);
 
   TCommandHost& Host;
   TLevelDocument& Editor;

@@ -55,11 +55,6 @@ TExportCommands::TExportCommands(TCommandHost& host, TCommands& commands, TLevel
               ofFileMustExist);
 }
 
-void TExportCommands::ReportFailure(const std::string& action, const std::string& fileName,
-                                    const std::string& reason) {
-  ShowException(std::runtime_error("Cannot " + action + " \"" + fileName + "\": " + reason));
-}
-
 void TExportCommands::Exported(const std::string& fileName) {
   Host.ShowStatus("Exported \"" + fileName + "\".");
 }
@@ -98,7 +93,7 @@ void TExportCommands::Export(TSaveDialog& dialog, const TWriter& write) {
   if (write(palette, dialog.FileName, error)) {
     Exported(dialog.FileName);
   } else {
-    ReportFailure("export", dialog.FileName, error);
+    TCommands::ReportFailure("export", dialog.FileName, error);
   }
 }
 
@@ -129,7 +124,7 @@ void TExportCommands::ImportTiledMap() {
   TRawLevel map;
   std::string error;
   if (!TLevelExport::ReadTmx(ImportDialog.FileName, map, error)) {
-    ReportFailure("import", ImportDialog.FileName, error);
+    TCommands::ReportFailure("import", ImportDialog.FileName, error);
     return;
   }
   Editor.New();

@@ -36,8 +36,6 @@ class TExportCommands {
   bool ChooseImageOptions(bool& grid, int& scale);
   bool LoadPalette(QImage& palette);
   void Exported(const std::string& fileName);
-  void ReportFailure(const std::string& action, const std::string& fileName,
-                     const std::string& reason);
 
   TCommandHost& Host;
   TCommands& Commands;
