@@ -50,8 +50,10 @@ int main(int argc, char** argv) {
   application.setWindowIcon(QIcon(QString::fromStdString(ProgramDirectory() + "mapwright.png")));
   application.Guard([&] {
     application.CreateForm(MainForm);
-    application.CreateForm(SettingsForm);
-    application.CreateForm(AboutForm);
+    // Hidden until the user asks for them: their controls are built then, not before the first
+    // paint of the main window.
+    application.CreateForm(SettingsForm, TFormBuild::WhenNeeded);
+    application.CreateForm(AboutForm, TFormBuild::WhenNeeded);
     MainForm->show();
     if (!fileName.empty()) {
       // After what start-up itself has to report, so that the boxes come in that order.

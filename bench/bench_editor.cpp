@@ -50,8 +50,8 @@ TMainForm& Editor() {
   static TMainForm* form = [] {
     MainForm = new TMainForm();
     MainForm->DoCreate();
-    SettingsForm = new TSettingsForm();
-    AboutForm = new TAboutForm();
+    SettingsForm = new TSettingsForm(TFormBuild::WhenNeeded);
+    AboutForm = new TAboutForm(TFormBuild::WhenNeeded);
     MainForm->show();
     MainForm->SetOuterGeometry(0, 0, 1280, 800);
     QApplication::processEvents();

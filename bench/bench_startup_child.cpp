@@ -84,8 +84,8 @@ int RunEditor(int argc, char** argv, int fd) {
   application.installEventFilter(&watch);
   application.Guard([&] {
     application.CreateForm(MainForm);
-    application.CreateForm(SettingsForm);
-    application.CreateForm(AboutForm);
+    application.CreateForm(SettingsForm, TFormBuild::WhenNeeded);
+    application.CreateForm(AboutForm, TFormBuild::WhenNeeded);
     watch.Window = MainForm;
     MainForm->show();
     WaitForFirstPaint(watch);

@@ -15,7 +15,13 @@ constexpr int LineGap = 11;
 constexpr int NoteMargin = 12;
 }  // namespace
 
-TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
+TAboutForm::TAboutForm(TFormBuild build) {
+  if (build == TFormBuild::Now) {
+    EnsureBuilt();
+  }
+}
+
+void TAboutForm::BuildControls() {
   setupUi(this);
   // An ordinary, resizable window rather than a bare dialog frame.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -31,6 +37,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
 }
 
 void TAboutForm::SetPaletteNote(const std::string& note) {
+  EnsureBuilt();
   lblPaletteNote->setText(QString::fromStdString(note));
   lblPaletteNote->setVisible(!note.empty());
   LayOut();

@@ -3,19 +3,18 @@
 #pragma once
 
 #include "platform/Tformscaleu.h"
+#include "platform/TlazyDialogU.h"
 #include "ui_AboutFormU.h"
-
-#include <QDialog>
 
 #include <string>
 
 class QEvent;
 
-class TAboutForm : public QDialog, public Ui::TAboutForm {
+class TAboutForm : public TLazyDialog, public Ui::TAboutForm {
   Q_OBJECT
 
  public:
-  explicit TAboutForm(QWidget* parent = nullptr);
+  explicit TAboutForm(TFormBuild build = TFormBuild::Now);
 
   // Shows `note` under the credits, wrapped to the box's width, the OK button and the box moved
   // down to make room; an empty note hides it and gives the room back.
@@ -25,6 +24,7 @@ class TAboutForm : public QDialog, public Ui::TAboutForm {
   void btnOKClick(QObject* Sender = nullptr);
 
  protected:
+  void BuildControls() override;
   void changeEvent(QEvent* event) override;
 
  private:

@@ -466,6 +466,7 @@ void TMainForm::ApplyPendingOuterGeometry() {
   }
   const QMargins frame = Limits().Frame;
   if (frame.isNull()) {
+    WaitForFrame();
     return;
   }
   const QRect outer = *PendingOuterGeometry;
@@ -473,6 +474,27 @@ void TMainForm::ApplyPendingOuterGeometry() {
   if (frameGeometry() != outer) {
     move(outer.topLeft());
     resize(outer.size().shrunkBy(frame));
+  }
+}
+
+// A few looks over the first second after the show; without a window manager no frame comes, and
+// the client area has the outer geometry already.
+void TMainForm::WaitForFrame() {
+  constexpr int Looks = 40;
+  constexpr int LookEveryMs = 25;
+  if (FrameWait == nullptr) {
+    FrameWait = new QTimer(this);
+    FrameWait->setInterval(LookEveryMs);
+    FrameWaitsLeft = Looks;
+    connect(FrameWait, &QTimer::timeout, this, [this] {
+      FrameWait->stop();
+      if (--FrameWaitsLeft > 0) {
+        ApplyPendingOuterGeometry();
+      }
+    });
+  }
+  if (FrameWaitsLeft > 0 && !FrameWait->isActive()) {
+    FrameWait->start();
   }
 }
 

@@ -45,6 +45,7 @@ class QMenuBar;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
+class QTimer;
 class TRecoveryLink;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -290,6 +291,7 @@ class TMainForm : public QMainWindow,
   // The window's size limits and the frame around it, as far as the window system has told.
   TWindowLimits Limits() const;
   void ApplyPendingOuterGeometry();
+  void WaitForFrame();
   static std::future<TBitmapFile> ReadPaletteAhead();
   void LoadPalette();
   void CreateLevels();
@@ -321,6 +323,11 @@ class TMainForm : public QMainWindow,
   bool HooksInstalled = false;
   // The outer geometry asked for before the window system could tell how thick its frame is.
   std::optional<QRect> PendingOuterGeometry;
+  // Looks for the frame once more while the outer geometry waits for it: a window manager may
+  // frame the window without moving or resizing it, and Qt reports no event when it learns of
+  // the frame.
+  QTimer* FrameWait = nullptr;
+  int FrameWaitsLeft = 0;
   std::array<std::unique_ptr<TViewZoom>, ZoomViewCount> Zooms;
   TViewZoom* LastZoomed = nullptr;
   // Space is down: a left drag moves the view under the pointer instead of editing.

@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The error box: the message with a full stop appended when it has none, the application's
@@ -23,12 +24,12 @@ class TApplication : public QApplication {
   void SetTitle(const std::string& title);
   std::string Title() const;
 
-  // Creates a form owned by the application; `ref` is set before the form's create event
-  // runs, so the event can already reach the form through it. Forms are destroyed in the
+  // Creates a form owned by the application from `args`; `ref` is set before the form's create
+  // event runs, so the event can already reach the form through it. Forms are destroyed in the
   // reverse order of their creation.
-  template <class TForm>
-  void CreateForm(TForm*& ref) {
-    auto form = std::make_unique<TForm>();
+  template <class TForm, class... TArgs>
+  void CreateForm(TForm*& ref, TArgs&&... args) {
+    auto form = std::make_unique<TForm>(std::forward<TArgs>(args)...);
     ref = form.get();
     Forms.push_back(std::move(form));
     if constexpr (requires { ref->DoCreate(); }) {

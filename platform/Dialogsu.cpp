@@ -341,6 +341,8 @@ int CentredPosition(int mainPos, int mainSize, int dialogSize) {
 }
 
 void CentreOver(QWidget& dialog, const QWidget& mainWindow) {
+  // As before it is shown: a dialog may take its final size only once it is polished.
+  dialog.ensurePolished();
   const QRect main = mainWindow.frameGeometry();
   // A dialog that has never been shown does not know its frame yet; the main window's, drawn
   // by the same window manager, is the best measure of it until then.

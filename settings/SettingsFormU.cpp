@@ -14,7 +14,13 @@ namespace {
 constexpr const char* PanelColorProperty = "Color";
 }  // namespace
 
-TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent) {
+TSettingsForm::TSettingsForm(TFormBuild build) {
+  if (build == TFormBuild::Now) {
+    EnsureBuilt();
+  }
+}
+
+void TSettingsForm::BuildControls() {
   setupUi(this);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -29,10 +35,13 @@ TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent) {
 }
 
 TColor TSettingsForm::GridColorPanelColor() const {
+  // Asking for the colour is a first use like any other; building does not change what it is.
+  const_cast<TSettingsForm*>(this)->EnsureBuilt();
   return pnlGridColor->property(PanelColorProperty).value<TColor>();
 }
 
 void TSettingsForm::SetGridColorPanelColor(TColor color) {
+  EnsureBuilt();
   pnlGridColor->setProperty(PanelColorProperty, QVariant::fromValue(color));
   QPalette shown = pnlGridColor->palette();
   shown.setColor(QPalette::Window, QColor::fromRgb(ColorToRgb(color)));
@@ -40,12 +49,14 @@ void TSettingsForm::SetGridColorPanelColor(TColor color) {
 }
 
 void TSettingsForm::LoadControls() {
+  EnsureBuilt();
   chkDrawGrid->setChecked(Settings->DrawGrid);
   SetGridColorPanelColor(Settings->GridColor);
   chkRememberWindowPositions->setChecked(Settings->RememberWindowPositions);
 }
 
 void TSettingsForm::StoreControls() {
+  EnsureBuilt();
   Settings->Changed = false;
   if (chkDrawGrid->isChecked() != Settings->DrawGrid ||
       Settings->GridColor != GridColorPanelColor()) {

@@ -4,20 +4,19 @@
 
 #include "platform/Dialogsu.h"
 #include "platform/Tformscaleu.h"
+#include "platform/TlazyDialogU.h"
 #include "ui_SettingsFormU.h"
-
-#include <QDialog>
 
 class QEvent;
 class QShowEvent;
 
-class TSettingsForm : public QDialog, public Ui::TSettingsForm {
+class TSettingsForm : public TLazyDialog, public Ui::TSettingsForm {
   Q_OBJECT
 
  public:
   TColorDialog ColorDialog1;
 
-  explicit TSettingsForm(QWidget* parent = nullptr);
+  explicit TSettingsForm(TFormBuild build = TFormBuild::Now);
 
   void LoadControls();
   void StoreControls();
@@ -33,6 +32,7 @@ class TSettingsForm : public QDialog, public Ui::TSettingsForm {
   void pnlGridColorDblClick(QObject* Sender = nullptr);
 
  protected:
+  void BuildControls() override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -96,8 +96,8 @@ std::string EditorTest::ReadSettings() const {
 void EditorTest::StartEditor() {
   MainForm = new TMainForm();
   MainForm->DoCreate();
-  SettingsForm = new TSettingsForm();
-  AboutForm = new TAboutForm();
+  SettingsForm = new TSettingsForm(TFormBuild::WhenNeeded);
+  AboutForm = new TAboutForm(TFormBuild::WhenNeeded);
   MainForm->show();
   QApplication::processEvents();
 }

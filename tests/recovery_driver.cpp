@@ -156,8 +156,8 @@ int main(int argc, char** argv) {
   }
   MainForm = new TMainForm();
   MainForm->DoCreate();
-  SettingsForm = new TSettingsForm();
-  AboutForm = new TAboutForm();
+  SettingsForm = new TSettingsForm(TFormBuild::WhenNeeded);
+  AboutForm = new TAboutForm(TFormBuild::WhenNeeded);
   MainForm->Recovery().SetTimes(500ms, 100ms);
   MainForm->show();
 
