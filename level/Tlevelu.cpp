@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <future>
 #include <memory>
 #include <string>
@@ -349,6 +350,7 @@ struct TBandCanvas {
                over.Image().format()) {
     Canvas.Pen = over.Pen;
     Canvas.Brush = over.Brush;
+    Canvas.MoveTo(over.PenPos().X, over.PenPos().Y);
   }
 };
 
@@ -358,47 +360,90 @@ int BandStart(int band, int bands) {
 
 }  // namespace
 
-void DrawLevels(const std::vector<TLevelSurface>& levels, const TCanvas& palette, int bands) {
+// One surface: what its helpers read and write, and how to report it when they are done.
+struct TLevelsDrawing::TSurfaceJob {
+  TEditLevel Level;
+  TCanvas& Dest;
+  // A shallow copy: should the palette picture change meanwhile, it gets pixels of its own.
+  QImage PalettePixels;
+  TCanvas Palette{PalettePixels};
+  std::vector<std::unique_ptr<TBandCanvas>> Bands;
+  std::vector<std::future<void>> Helpers;
+  // Held from the start, so that a surface drawn at once is reported with the others, once.
+  TUpdateScope Report{Dest};
+
+  TSurfaceJob(const TEditLevel& level, TCanvas& dest, const TCanvas& palette)
+      : Level(level), Dest(dest), PalettePixels(palette.Image()) {}
+};
+
+TLevelsDrawing::TLevelsDrawing(const std::vector<TLevelSurface>& levels, const TCanvas& palette,
+                               int bands) {
   bands = std::clamp(bands, 1, LevelHeight);
-  // Gone in the reverse order: the helpers are waited for before their canvases go and before
-  // the changes are reported, also when one of them fails.
-  std::vector<std::unique_ptr<TBandCanvas>> canvases;
-  std::vector<std::unique_ptr<TUpdateScope>> reports;
-  std::vector<std::future<void>> helpers;
-  std::vector<int> lastBandStart;
   for (const TLevelSurface& surface : levels) {
-    // A picture of another format is converted as it is drawn on, which no band may do.
-    const bool split = surface.Dest->Image().format() == QImage::Format_RGB32 &&
-                       &surface.Dest->Image() != &palette.Image();
-    const int ownBands = split ? bands : 1;
-    for (int band = 0; band + 1 < ownBands; ++band) {
-      canvases.push_back(std::make_unique<TBandCanvas>(*surface.Dest));
-      const auto draw = [&surface, &palette, band, ownBands, canvas = &canvases.back()->Canvas] {
-        surface.Level->DrawRegion(*canvas, palette, 0, BandStart(band, ownBands), LevelWidth - 1,
-                                  BandStart(band + 1, ownBands) - 1);
+    TCanvas& dest = *surface.Dest;
+    Jobs.push_back(std::make_unique<TSurfaceJob>(*surface.Level, dest, palette));
+    TSurfaceJob& job = *Jobs.back();
+    // A picture of another format is converted as it is drawn on, which no band may do; the
+    // palette's own picture is drawn from itself, as Draw does.
+    if (dest.Image().format() != QImage::Format_RGB32 || &dest.Image() == &palette.Image()) {
+      surface.Level->Draw(dest, palette);
+      continue;
+    }
+    for (int band = 0; band < bands; ++band) {
+      job.Bands.push_back(std::make_unique<TBandCanvas>(dest));
+      const auto draw = [&job, band, bands, canvas = &job.Bands.back()->Canvas] {
+        job.Level.DrawRegion(*canvas, job.Palette, 0, BandStart(band, bands), LevelWidth - 1,
+                             BandStart(band + 1, bands) - 1);
       };
       try {
-        helpers.push_back(std::async(std::launch::async, draw));
+        job.Helpers.push_back(std::async(std::launch::async, draw));
       } catch (const std::system_error&) {
-        // No thread to spare: this band is drawn here, like the last.
+        // No thread to spare: this band is drawn here.
         draw();
       }
     }
-    lastBandStart.push_back(BandStart(ownBands - 1, ownBands));
   }
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    TCanvas& dest = *levels[i].Dest;
-    reports.push_back(std::make_unique<TUpdateScope>(dest));
-    // The last band here, so that the pen ends where drawing the whole level leaves it.
-    levels[i].Level->DrawRegion(dest, palette, 0, lastBandStart[i], LevelWidth - 1,
-                                LevelHeight - 1);
+}
+
+TLevelsDrawing::~TLevelsDrawing() {
+  try {
+    Finish();
+  } catch (...) {
+    // Nothing can be told from here; whoever needs to hear of a failure calls Finish.
   }
-  for (std::future<void>& helper : helpers) {
-    helper.get();
+}
+
+void TLevelsDrawing::Finish() {
+  // Every helper is waited for before any result is taken, so that none outlives a failure.
+  std::exception_ptr failure;
+  for (const std::unique_ptr<TSurfaceJob>& job : Jobs) {
+    for (std::future<void>& helper : job->Helpers) {
+      try {
+        helper.get();
+      } catch (...) {
+        failure = failure ? failure : std::current_exception();
+      }
+    }
   }
-  for (const TLevelSurface& surface : levels) {
-    surface.Dest->NotifyChanged({0, 0, LevelWidth * TileSize, LevelHeight * TileSize});
+  const std::vector<std::unique_ptr<TSurfaceJob>> jobs = std::move(Jobs);
+  Jobs.clear();
+  for (const std::unique_ptr<TSurfaceJob>& job : jobs) {
+    if (!job->Bands.empty()) {
+      // The last band ends where drawing the whole level leaves the pen.
+      const TCanvas& last = job->Bands.back()->Canvas;
+      job->Dest.Pen = last.Pen;
+      job->Dest.Brush = last.Brush;
+      job->Dest.MoveTo(last.PenPos().X, last.PenPos().Y);
+      job->Dest.NotifyChanged({0, 0, LevelWidth * TileSize, LevelHeight * TileSize});
+    }
   }
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
+}
+
+void DrawLevels(const std::vector<TLevelSurface>& levels, const TCanvas& palette, int bands) {
+  TLevelsDrawing(levels, palette, bands).Finish();
 }
 
 void TEditLevel::DrawRegion(TCanvas& dest, const TCanvas& palette, int x1, int y1, int x2,

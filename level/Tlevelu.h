@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,10 +88,32 @@ struct TLevelSurface {
   TCanvas* Dest;
 };
 
-// Draws each level on its surface as Draw does: the same pixels, the pen left as Draw leaves it
-// and one change reported for each surface. The rows are cut into `bands` bands a level, all but
-// the last drawn on helper threads: one thread cannot fill two twelve-megabyte surfaces at the
-// speed of memory, and at start-up the window waits for both.
+// Levels being drawn, each on its surface as Draw does, on helper threads: the rows are cut into
+// `bands` bands a level, each band on a thread of its own, since one thread cannot fill two
+// twelve-megabyte surfaces at the speed of memory. The helpers draw copies of the levels and of
+// the palette picture, which may therefore change meanwhile; the surfaces are theirs until
+// Finish. A surface of another format than 32-bit, which drawing converts, is drawn at once on
+// the calling thread, as is a band for which no thread can be started.
+class TLevelsDrawing {
+ public:
+  TLevelsDrawing(const std::vector<TLevelSurface>& levels, const TCanvas& palette, int bands);
+  // Finishes, so that no helper outlives the drawing; a failure is then lost, as a destructor
+  // cannot raise it.
+  ~TLevelsDrawing();
+  TLevelsDrawing(const TLevelsDrawing&) = delete;
+  TLevelsDrawing& operator=(const TLevelsDrawing&) = delete;
+
+  // Waits for the helpers, then leaves what Draw leaves: the same pixels, the pen where Draw
+  // leaves it, and one change reported for each surface; then raises what a helper raised.
+  // Once; later calls do nothing.
+  void Finish();
+
+ private:
+  struct TSurfaceJob;
+  std::vector<std::unique_ptr<TSurfaceJob>> Jobs;
+};
+
+// Draws each level on its surface as Draw does, through a TLevelsDrawing finished at once.
 void DrawLevels(const std::vector<TLevelSurface>& levels, const TCanvas& palette, int bands);
 
 class TEditBuffer : public TRawLevel {

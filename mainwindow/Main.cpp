@@ -77,7 +77,7 @@ TScreenLayout CurrentScreens() {
 
 }  // namespace
 
-// Each level picture is drawn in this many bands of rows at start-up, all but one on helpers.
+// Each level picture is drawn in this many bands of rows at start-up, each on a helper thread.
 constexpr int StartUpDrawBands = 3;
 
 // ---- Construction -----------------------------------------------------------------------------
@@ -93,6 +93,7 @@ TMainForm::TMainForm() : Form(std::make_unique<Ui::TMainForm>()) {
 }
 
 TMainForm::~TMainForm() {
+  FinishStartUpDrawing();
   RemoveHooks();
   // Before the view it watches, which goes with the window's other children.
   delete dckOverview;
@@ -550,9 +551,28 @@ void TMainForm::FormCreate(QObject*) {
   ShowBufferPreview(imgPalette->Canvas(), 0, 0, 0, 0);
   ApplyPrefs();
   CreateLevels();
-  DrawLevels({{LibraryLevel, &imgLibrary->Canvas()}, {EditorLevel, &imgEditor->Canvas()}},
-             imgPalette->Canvas(), StartUpDrawBands);
+  StartUpDrawing = std::make_unique<TLevelsDrawing>(
+      std::vector<TLevelSurface>{{LibraryLevel, &imgLibrary->Canvas()},
+                                 {EditorLevel, &imgEditor->Canvas()}},
+      imgPalette->Canvas(), StartUpDrawBands);
+  for (TImage* image : {imgLibrary, imgEditor}) {
+    image->FinishBeforeUse([this] { FinishStartUpDrawing(); });
+  }
+  // Before anything the message loop runs, so that every command finds both pictures drawn.
+  QMetaObject::invokeMethod(
+      this, [this] { FinishStartUpDrawing(); }, Qt::QueuedConnection);
   BufferChanged();
+}
+
+void TMainForm::FinishStartUpDrawing() {
+  if (StartUpDrawing == nullptr) {
+    return;
+  }
+  const std::unique_ptr<TLevelsDrawing> drawing = std::move(StartUpDrawing);
+  for (TImage* image : {imgLibrary, imgEditor}) {
+    image->FinishBeforeUse(nullptr);
+  }
+  drawing->Finish();
 }
 
 void TMainForm::ApplyPrefs() {

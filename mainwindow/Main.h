@@ -295,6 +295,8 @@ class TMainForm : public QMainWindow,
   static std::future<TBitmapFile> ReadPaletteAhead();
   void LoadPalette();
   void CreateLevels();
+  // Waits for the drawing of both levels that the create event began, and forgets it.
+  void FinishStartUpDrawing();
   void StoreGeometry();
   void UpdateTitle();
   void UpdateEditMenu();
@@ -308,6 +310,9 @@ class TMainForm : public QMainWindow,
   std::unique_ptr<Ui::TMainForm> Form;
   std::unique_ptr<TLevelDocument> EditorDoc;
   std::unique_ptr<TLevelDocument> LibraryDoc;
+  // Both level pictures, drawn on helper threads while the rest of the window is built, shown
+  // and first painted; finished at the latest when the message loop first runs.
+  std::unique_ptr<TLevelsDrawing> StartUpDrawing;
   TToolBox Tools;
   std::unique_ptr<TEditorPrefs> Prefs;
   std::unique_ptr<TRecentFiles> Recent;

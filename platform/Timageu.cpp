@@ -111,6 +111,7 @@ void TImage::PictureChanged(const QRect& picture) {
 }
 
 void TImage::SetBounds(int left, int top, int width, int height, TSurfaceReserve* surfaces) {
+  FinishPendingDrawing();
   BaseSize = QSize(width, height);
   const QSize shown = ScaledSize(BaseSize, ZoomPercent);
   setGeometry(left, top, shown.width(), shown.height());
@@ -154,6 +155,7 @@ void TImage::LoadPicture(const TBitmapFile& file) {
 }
 
 void TImage::SetPicture(const QImage& picture) {
+  FinishPendingDrawing();
   PictureNoteText.clear();
   PictureImage = picture.convertToFormat(QImage::Format_RGB32);
   PictureLoaded = true;
@@ -231,6 +233,7 @@ QImage* DirectSurface(QPainter& painter) {
 }  // namespace
 
 void TImage::paintEvent(QPaintEvent* event) {
+  FinishPendingDrawing();
   QPainter painter(this);
   if (ZoomPercent != ActualSize || devicePixelRatioF() != 1.0) {
     PaintZoomed(painter, event->region());

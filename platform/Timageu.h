@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 class QEvent;
 class QMouseEvent;
@@ -70,9 +71,23 @@ class TImage : public QWidget {
   // The pixels `picture` of the picture changed, drawn on or replaced; in picture pixels.
   std::function<void(const QRect& picture)> OnPictureChanged;
 
-  QImage& Picture() { return PictureImage; }
-  TCanvas& Canvas() { return *PictureCanvas; }
-  const TCanvas& Canvas() const { return *PictureCanvas; }
+  QImage& Picture() {
+    FinishPendingDrawing();
+    return PictureImage;
+  }
+  TCanvas& Canvas() {
+    FinishPendingDrawing();
+    return *PictureCanvas;
+  }
+  const TCanvas& Canvas() const {
+    FinishPendingDrawing();
+    return *PictureCanvas;
+  }
+  // The picture is being drawn elsewhere, on other threads: `finish` waits for that drawing and
+  // is called once, before the picture, its canvas or its pixels on the screen are next used,
+  // or before the picture is replaced. nullptr forgets it. Whoever draws finishes before the
+  // image goes.
+  void FinishBeforeUse(std::function<void()> finish) { PendingDrawing = std::move(finish); }
 
   // Places and sizes the image; a picture that was never loaded gets a white surface of exactly
   // that size, taken from `surfaces` where one was made ahead.
@@ -110,6 +125,13 @@ class TImage : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void FinishPendingDrawing() const {
+    if (PendingDrawing) {
+      const std::function<void()> finish = std::move(PendingDrawing);
+      PendingDrawing = nullptr;
+      finish();
+    }
+  }
   void AttachCanvas();
   void PictureChanged(const QRect& picture);
   bool CopyToSurface(QPainter& painter, const QRegion& region);
@@ -119,6 +141,7 @@ class TImage : public QWidget {
 
   QImage PictureImage;
   std::unique_ptr<TCanvas> PictureCanvas;
+  mutable std::function<void()> PendingDrawing;
   bool PictureLoaded = false;
   std::string PictureNoteText;
   // The size the image was given, which it has at 100 %.

@@ -456,4 +456,34 @@ TEST_F(Render, DrawingLevelsInBandsMatchesDrawingEachWhole) {
   });
 }
 
+// The start-up drawing runs while the window is built: whatever happens to the level and the
+// palette picture meanwhile, Finish gives the drawing of what they were when it began, and no
+// change is reported before Finish, for a surface drawn in bands or drawn whole at once.
+TEST_F(Render, ADrawingInProgressDrawsTheLevelAndPaletteAsTheyWereWhenItBegan) {
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+    SCOPED_TRACE(format == QImage::Format_RGB32 ? "in bands" : "drawn whole");
+    FillWithEveryKind(Level);
+    const TEditLevel before = Level;
+    QImage palettePicture = DistinctPalette();
+    TCanvas palette(palettePicture);
+    QImage actual = UnpaintedSurface().convertToFormat(format);
+    QImage expected = actual.copy();
+    TCanvas actualCanvas(actual);
+    TCanvas expectedCanvas(expected);
+    int changes = 0;
+    actualCanvas.OnChange = [&changes](const TRect&) { ++changes; };
+    TLevelsDrawing drawing({{&Level, &actualCanvas}}, palette, 3);
+    Level.New();
+    palettePicture.fill(Qt::green);
+    EXPECT_EQ(changes, 0);
+    drawing.Finish();
+    EXPECT_EQ(changes, 1);
+    QImage originalPalette = DistinctPalette();
+    before.Draw(expectedCanvas, TCanvas(originalPalette));
+    EXPECT_EQ(Difference(actual, expected), "");
+    drawing.Finish();
+    EXPECT_EQ(changes, 1) << "a second Finish reports again";
+  }
+}
+
 }  // namespace
