@@ -370,8 +370,14 @@ class TEditorWindow {
  private:
   void Command(const std::string& line) {
     Send(line);
-    if (ReadLine(AnswerFd, AnswerTimeoutMs) != "ok") {
-      Fail("a command failed");
+    // A repaint that an earlier step caused may be reported late, after Settle gave up on it:
+    // it is not the command's answer.
+    std::string answer;
+    do {
+      answer = ReadLine(AnswerFd, AnswerTimeoutMs);
+    } while (answer == "painted");
+    if (answer != "ok") {
+      Fail(("the command \"" + line + "\" was answered \"" + answer + "\"").c_str());
     }
   }
   void Send(const std::string& line) {
