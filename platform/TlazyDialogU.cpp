@@ -20,6 +20,11 @@ void TLazyDialog::setVisible(bool visible) {
 }
 
 bool TLazyDialog::event(QEvent* event) {
+  // Qt asks every new widget to polish itself once the event loop runs; a dialog nobody has
+  // asked for yet waits to be polished until it is shown or measured.
+  if (event->type() == QEvent::PolishRequest && !Built) {
+    return true;
+  }
   if (event->type() == QEvent::Polish) {
     EnsureBuilt();
   }

@@ -136,4 +136,17 @@ INSTANTIATE_TEST_SUITE_P(Forms, LazyDialog,
                                   std::get<1>(info.param).Name;
                          });
 
+// Qt asks every new widget to polish itself when the event loop first runs; that is not a need,
+// or the dialogs would be built before the main window's first paint after all.
+TEST(LazyDialogs, StayUnbuiltWhileTheEventLoopRuns) {
+  for (const TFormCase& form : Forms) {
+    SCOPED_TRACE(form.Name);
+    const std::unique_ptr<TLazyDialog> lazy = form.Make(TFormBuild::WhenNeeded);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(lazy->IsBuilt());
+    EXPECT_TRUE(lazy->findChildren<QWidget*>().isEmpty());
+  }
+}
+
 }  // namespace
