@@ -368,9 +368,11 @@ struct TLevelsDrawing::TSurfaceJob {
   QImage PalettePixels;
   TCanvas Palette{PalettePixels};
   std::vector<std::unique_ptr<TBandCanvas>> Bands;
-  std::vector<std::future<void>> Helpers;
   // Held from the start, so that a surface drawn at once is reported with the others, once.
   TUpdateScope Report{Dest};
+  // Last, so that it goes first: the helpers are waited for before what they use goes and before
+  // the change is reported, also when the drawing fails half way.
+  std::vector<std::future<void>> Helpers;
 
   TSurfaceJob(const TEditLevel& level, TCanvas& dest, const TCanvas& palette)
       : Level(level), Dest(dest), PalettePixels(palette.Image()) {}
