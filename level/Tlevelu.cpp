@@ -444,10 +444,6 @@ void TLevelsDrawing::Finish() {
   }
 }
 
-void DrawLevels(const std::vector<TLevelSurface>& levels, const TCanvas& palette, int bands) {
-  TLevelsDrawing(levels, palette, bands).Finish();
-}
-
 void TEditLevel::DrawRegion(TCanvas& dest, const TCanvas& palette, int x1, int y1, int x2,
                             int y2) const {
   const bool grid = Settings != nullptr && Settings->DrawGrid;

@@ -82,7 +82,7 @@ class TEditLevel : public TRawLevel {
   bool Store(const std::string& fileName, const TFileIdentity* onlyOver);
 };
 
-// A level and the surface to draw it on, for DrawLevels; each level has a surface of its own.
+// A level and the surface to draw it on, for TLevelsDrawing; each level has a surface of its own.
 struct TLevelSurface {
   const TEditLevel* Level;
   TCanvas* Dest;
@@ -112,9 +112,6 @@ class TLevelsDrawing {
   struct TSurfaceJob;
   std::vector<std::unique_ptr<TSurfaceJob>> Jobs;
 };
-
-// Draws each level on its surface as Draw does, through a TLevelsDrawing finished at once.
-void DrawLevels(const std::vector<TLevelSurface>& levels, const TCanvas& palette, int bands);
 
 class TEditBuffer : public TRawLevel {
  public:

@@ -442,7 +442,7 @@ TEST_F(Render, DrawingLevelsInBandsMatchesDrawingEachWhole) {
       };
       surfaces.push_back({side.Level, side.ActualCanvas.get()});
     }
-    DrawLevels(surfaces, palette, c.Bands);
+    TLevelsDrawing(surfaces, palette, c.Bands).Finish();
     for (TSide& side : sides) {
       side.Level->Draw(*side.ExpectedCanvas, palette);
       ExpectSameDrawing(side.Actual, side.Expected, *side.ActualCanvas, *side.ExpectedCanvas);
