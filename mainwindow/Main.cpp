@@ -485,10 +485,10 @@ void TMainForm::WaitForFrame() {
   constexpr int LookEveryMs = 25;
   if (FrameWait == nullptr) {
     FrameWait = new QTimer(this);
+    FrameWait->setSingleShot(true);
     FrameWait->setInterval(LookEveryMs);
     FrameWaitsLeft = Looks;
     connect(FrameWait, &QTimer::timeout, this, [this] {
-      FrameWait->stop();
       if (--FrameWaitsLeft > 0) {
         ApplyPendingOuterGeometry();
       }
@@ -641,7 +641,6 @@ std::future<TBitmapFile> TMainForm::ReadPaletteAhead() {
 
 // A palette that cannot be loaded is reported, and the editor carries on with a black palette
 // so that every view and command still has what it needs.
-
 void TMainForm::LoadPalette() {
   try {
     imgPalette->LoadPicture(PaletteFile.get());
