@@ -614,8 +614,8 @@ void TMainForm::CreateLevels() {
                               static_cast<TFileDialog*>(&Exports->ImportDialog)}) {
     dialog->InitialDir = OpenDialog1.InitialDir;
   }
-  TFileWatchHost& watchHost = *this;
-  EditorWatch = std::make_unique<TFileWatch>(watchHost, *EditorDoc);
+  EditorWatch = std::make_unique<TFileWatch>(commandHost, *EditorDoc,
+                                             [this] { return Commands->ReloadEditor(); });
   RecoveryLink = std::make_unique<TRecoveryLink>(
       commandHost, *EditorDoc, *LibraryDoc, [this](TLevelDocument& d) { Commands->Edited(d); });
   // Told once the window is up, so that the box has the window it speaks of behind it.
@@ -1107,10 +1107,6 @@ void TMainForm::mnuFileSaveAsClick(QObject*) {
 
 void TMainForm::mnuFileRevertClick(QObject*) {
   Commands->Revert();
-}
-
-bool TMainForm::ReloadFromDisk() {
-  return Commands->ReloadEditor();
 }
 
 void TMainForm::mnuFileSettingsClick(QObject*) {

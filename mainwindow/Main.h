@@ -57,10 +57,7 @@ extern TEditLevel* EditorLevel;
 extern TEditLevel* LibraryLevel;
 extern int LibraryHeightStep;
 
-class TMainForm : public QMainWindow,
-                  private TViewHost,
-                  private TCommandHost,
-                  private TFileWatchHost {
+class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   Q_OBJECT
 
  public:
@@ -260,7 +257,6 @@ class TMainForm : public QMainWindow,
   void FileUsed(const std::string& fileName) override;
   void RebuildRecentMenu();
   void UpdateModifiedLabel();
-  bool ReloadFromDisk() override;
 
   TLevelView& ViewOf(const TLevelDocument& document);
   // Content scrolled under a pointer that stayed put: the status names the cell now under it.

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 // Long enough for a program that writes a file in a few pieces to have finished.
@@ -16,8 +18,8 @@ std::string Quoted(const std::string& fileName) {
 
 }  // namespace
 
-TFileWatch::TFileWatch(TFileWatchHost& host, TLevelDocument& document)
-    : Host(host), Document(document) {
+TFileWatch::TFileWatch(TCommandHost& host, TLevelDocument& document, std::function<bool()> reload)
+    : Host(host), Document(document), ReloadDocument(std::move(reload)) {
   Settle.setSingleShot(true);
   Settle.setInterval(SettleMilliseconds);
   QObject::connect(&Settle, &QTimer::timeout, &Watcher, [this] { Check(); });
@@ -119,7 +121,7 @@ void TFileWatch::Changed(const TFileIdentity& now) {
 
 void TFileWatch::Reload() {
   const std::string name = Quoted(WatchedName);
-  if (Host.ReloadFromDisk()) {
+  if (ReloadDocument()) {
     Host.ShowStatus(name + " changed on disk and was reloaded");
     return;
   }

@@ -6,31 +6,20 @@
 #pragma once
 
 #include "level/Tdocumentu.h"
+#include "mainwindow/Tcommandsu.h"
 #include "platform/TfileIdentityU.h"
 
 #include <QFileSystemWatcher>
 #include <QTimer>
 
+#include <functional>
 #include <string>
-
-class QWidget;
-
-// What the watch asks of the window around it.
-class TFileWatchHost {
- public:
-  virtual ~TFileWatchHost() = default;
-  // Where the question about unsaved changes belongs.
-  virtual QWidget& Window() = 0;
-  virtual void EndGestures() = 0;
-  virtual void ShowStatus(const std::string& text) = 0;
-  // Loads the document again from its file and shows it; false, with the reason in the
-  // document's LastError, when it could not be loaded.
-  virtual bool ReloadFromDisk() = 0;
-};
 
 class TFileWatch {
  public:
-  TFileWatch(TFileWatchHost& host, TLevelDocument& document);
+  // `reload` loads the document again from its file and shows it; false, with the reason in the
+  // document's LastError, when it could not be loaded.
+  TFileWatch(TCommandHost& host, TLevelDocument& document, std::function<bool()> reload);
   TFileWatch(const TFileWatch&) = delete;
   TFileWatch& operator=(const TFileWatch&) = delete;
 
@@ -48,8 +37,9 @@ class TFileWatch {
   void Changed(const TFileIdentity& now);
   void Reload();
 
-  TFileWatchHost& Host;
+  TCommandHost& Host;
   TLevelDocument& Document;
+  std::function<bool()> ReloadDocument;
   QFileSystemWatcher Watcher;
   // A burst of signals (a program writing the file in pieces) is looked at once it is over.
   QTimer Settle;
