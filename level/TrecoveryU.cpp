@@ -334,19 +334,35 @@ bool EnsurePrivateFolder(const std::string& folder, std::string& error) {
   return true;
 }
 
-// The owner's lock file opened and locked without waiting, as long as the name still leads to
-// the file locked; -1 when another process holds it, or it cannot be told.
-int LockOwner(const std::string& lockPath) {
+// A lock file opened, made if need be, and locked, waiting as LockExclusively does; -1 with
+// errno telling why when it cannot be opened or stays locked.
+int OpenLocked(const std::string& lockPath, int attempts, std::chrono::milliseconds pause) {
   const TSyscalls& sys = Syscalls();
   const int fd = sys.Open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     return -1;
   }
+  if (!LockExclusively(fd, attempts, pause)) {
+    const int why = errno;
+    sys.Close(fd);
+    errno = why;
+    return -1;
+  }
+  return fd;
+}
+
+// The owner's lock file opened and locked without waiting, as long as the name still leads to
+// the file locked; -1 when another process holds it, or it cannot be told.
+int LockOwner(const std::string& lockPath) {
+  const TSyscalls& sys = Syscalls();
+  const int fd = OpenLocked(lockPath, 1, std::chrono::milliseconds(0));
+  if (fd < 0) {
+    return -1;
+  }
   struct stat opened {
   }, named{};
-  if (!LockExclusively(fd, 1, std::chrono::milliseconds(0)) || sys.Fstat(fd, &opened) != 0 ||
-      sys.Lstat(lockPath.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
-      opened.st_dev != named.st_dev) {
+  if (sys.Fstat(fd, &opened) != 0 || sys.Lstat(lockPath.c_str(), &named) != 0 ||
+      opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
     sys.Close(fd);
     return -1;
   }
@@ -526,15 +542,10 @@ bool TRecoveryStore::HoldOwnLock(std::string& error) {
     return true;
   }
   const std::string path = LockPath(FolderPath, OwnerName);
-  const int fd = Syscalls().Open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // Another editor's listing holds it for a moment while it finds this process alive.
+  const int fd = OpenLocked(path, 101, std::chrono::milliseconds(2));
   if (fd < 0) {
     error = path + ": " + ErrnoText(errno);
-    return false;
-  }
-  // Another editor's listing holds it for a moment while it finds this process alive.
-  if (!LockExclusively(fd, 101, std::chrono::milliseconds(2))) {
-    error = path + ": " + ErrnoText(errno);
-    Syscalls().Close(fd);
     return false;
   }
   LockFd = fd;
