@@ -23,9 +23,8 @@ void TCellDockLink::Refresh() {
     return;
   }
   const TCellRect& selection = View->Selection();
-  const int col = selection.Empty() ? Col : selection.Left;
-  const int row = selection.Empty() ? Row : selection.Top;
-  Dock.ShowCell(col, row, View->Document().Level().GetCell(col, row));
+  const TCellRect cells = Target();
+  Dock.ShowCell(cells.Left, cells.Top, View->Document().Level().GetCell(cells.Left, cells.Top));
   Dock.SetSelectionSize(selection.Empty() ? 1
                                           : (selection.Right - selection.Left + 1) *
                                                 (selection.Bottom - selection.Top + 1));
@@ -40,21 +39,23 @@ void TCellDockLink::CodeEdited(std::int16_t code) {
   if (View == nullptr) {
     return;
   }
-  const TCellRect& selection = View->Selection();
-  const int col = selection.Empty() ? Col : selection.Left;
-  const int row = selection.Empty() ? Row : selection.Top;
+  const TCellRect cells = Target();
   View->ChangeAsOneStep("Set Code", [&](TRawLevel& level, TLevelHistory& history) {
-    return TCellTools::SetCode(level, history, col, row, code);
+    return TCellTools::SetCode(level, history, cells.Left, cells.Top, code);
   });
   Refresh();
+}
+
+// The selection where there is one, else the cell under the pointer last.
+TCellRect TCellDockLink::Target() const {
+  return View->Selection().Empty() ? TCellRect{Col, Row, Col, Row} : View->Selection();
 }
 
 void TCellDockLink::BitsEdited(int bits) {
   if (View == nullptr) {
     return;
   }
-  const TCellRect cells =
-      View->Selection().Empty() ? TCellRect{Col, Row, Col, Row} : View->Selection();
+  const TCellRect cells = Target();
   View->ChangeAsOneStep("Set Bits", [&](TRawLevel& level, TLevelHistory& history) {
     return TCellTools::SetLowBits(level, history, cells.Left, cells.Top, cells.Right, cells.Bottom,
                                   bits);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class TCellDock;
+struct TCellRect;
 class TLevelView;
 
 class TCellDockLink {
@@ -22,6 +23,8 @@ class TCellDockLink {
   void Forget();
 
  private:
+  // What the dock shows and edits; needs a view.
+  TCellRect Target() const;
   void CodeEdited(std::int16_t code);
   void BitsEdited(int bits);
 
