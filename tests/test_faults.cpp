@@ -115,11 +115,11 @@ class TMemoryDisk {
   std::filesystem::path Where;
 };
 
-#define SKIP_UNLESS_MOUNTED(disk)                                                      \
-  if (!(disk).Mounted) {                                                               \
-    GTEST_SKIP() << "cannot mount a tmpfs at " << (disk).Path() << " (" << (disk).Why  \
-                 << "): a real full disk needs root with the right to mount; run the " \
-                 << "tests as root outside a restricted container to cover this case"; \
+#define SKIP_UNLESS_MOUNTED(disk)                                                     \
+  if (!(disk).Mounted) {                                                              \
+    GTEST_SKIP() << "needs root with the right to mount: cannot mount a tmpfs at "    \
+                 << (disk).Path() << " (" << (disk).Why << ") for a real full disk; " \
+                 << "run the tests as root outside a restricted container";           \
   }
 
 constexpr std::size_t SmallDisk = 64 * 1024;

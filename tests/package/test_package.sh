@@ -7,9 +7,10 @@
 #
 #   test_package.sh <build dir> <userfiles_probe> [<package.deb>]
 #
-# The window and the library run as the unprivileged user 65534, so that the unpacked
-# lib/mapwright/ is really not theirs to write, as in an installed system (the tests run as root,
-# who may write anywhere). Exits 77 when a tool it needs is not installed.
+# The window and the library run as a user who cannot write the unpacked lib/mapwright/, as in an
+# installed system: run as root, who may write anywhere, that is the unprivileged user 65534; run
+# as anyone else, it is that user, with the program directory made read-only. Exits 77 when a
+# tool it needs is not installed.
 set -euo pipefail
 
 build=${1:?usage: test_package.sh <build dir> <userfiles_probe> [<package.deb>]}
@@ -36,6 +37,8 @@ cleanup() {
     kill "$p" 2>/dev/null || true
     wait "$p" 2>/dev/null || true
   done
+  # The read-only program directory of a run without root.
+  chmod -R u+w "$work" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -101,7 +104,7 @@ step "validators"
 desktop=$(ls "$usr"/share/applications/*.desktop)
 metainfo=$(ls "$usr"/share/metainfo/*.metainfo.xml)
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+appstreamcli validate --pedantic "$metainfo" || fail "appstreamcli validate"
 xmllint --noout "$usr/share/mime/packages/mapwright.xml" || fail "xmllint on the MIME type"
 grep -qx 'GenericName=Level Editor' "$desktop" || fail "the desktop entry has no GenericName"
 grep -qx 'Exec=mapwright %f' "$desktop" || fail "the desktop entry does not pass the file"
@@ -125,7 +128,14 @@ lintian --fail-on error "$deb" 2>/dev/null || fail "lintian"
 
 # ---- The command line, without a display ------------------------------------------------------
 
-export LSAN_OPTIONS="suppressions=$here/../e2e/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# The unprivileged user may not reach this checkout (a home of mode 0700, say): what runs as that
+# user, and what it reads, is copied into the work folder.
+cp "$here/../e2e/lsan.supp" "$work/lsan.supp"
+cp "$probe" "$work/userfiles_probe"
+probe="$work/userfiles_probe"
+chmod 644 "$work/lsan.supp"
+chmod 755 "$probe"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 headless() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 "$@"; }
 
 step "command line"
@@ -151,11 +161,16 @@ fi
 
 home="$work/home"
 mkdir -p "$home"
-chown "$user:$user" "$home"
-as_user() {
-  setpriv --reuid=$user --regid=$user --clear-groups \
-    env -i PATH="$PATH" HOME="$home" LSAN_OPTIONS="$LSAN_OPTIONS" "$@"
-}
+if [ "$(id -u)" -eq 0 ]; then
+  chown "$user:$user" "$home"
+  as_user() {
+    setpriv --reuid=$user --regid=$user --clear-groups \
+      env -i PATH="$PATH" HOME="$home" LSAN_OPTIONS="$LSAN_OPTIONS" "$@"
+  }
+else
+  echo "not root: the installed-system checks run as $(id -un), with the program directory read-only"
+  as_user() { env -i PATH="$PATH" HOME="$home" LSAN_OPTIONS="$LSAN_OPTIONS" "$@"; }
+fi
 user_library="$home/.local/share/mapwright/library.vt0"
 starter=$(od -An -tx1 "$program/library.vt0" | md5sum)
 # The user's library is there and differs from the starter library.
@@ -167,6 +182,7 @@ saved_to_user_library() {
 step "the library and the dialogs"
 printf '%-12s %-44s %s\n' "program dir" "library (read from and saved to)" "dialogs start in"
 writable=$("$probe" "$program")
+[ "$(id -u)" -eq 0 ] || chmod a-w "$program"
 read_only=$(as_user "$probe" "$program" --save) || fail "the user's library could not be saved"
 for row in "writable:$writable" "read-only:$read_only"; do
   printf '%-12s %-44s %s\n' "${row%%:*}" \
