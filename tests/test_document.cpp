@@ -97,26 +97,23 @@ TEST(Document, NoChangeEscapesTheHistory) {
 }
 
 // A new edit begun while one is open closes that one as a step of its own, which Undo takes
-// back; an open edit that drops an empty step leaves none, whatever closes it.
+// back; an open edit begun as one that drops an empty step leaves none, whatever closes it.
 TEST(Document, AnEditBegunDuringAnotherKeepsTheOtherAsItsOwnStep) {
   TTempDir dir;
+  enum TCloser { NewEdit, ItsEnd, Save };
   const struct {
     const char* Name;
     bool KeepEmpty;
     bool Records;  // the open edit changes a cell
-    std::function<void(TLevelDocument&)> Close;
+    TCloser Closer;
     std::size_t Steps;  // that the open edit leaves
   } cases[] = {
-      {"a stamp closed by a new edit", true, true, [](TLevelDocument& d) { Edit(d, 9, 9, 5); }, 1},
-      {"an erase closed by a new edit", false, true, [](TLevelDocument& d) { Edit(d, 9, 9, 5); },
-       1},
-      {"an empty stamp closed by a new edit", true, false,
-       [](TLevelDocument& d) { Edit(d, 9, 9, 5); }, 1},
-      {"an empty erase closed by a new edit", false, false,
-       [](TLevelDocument& d) { Edit(d, 9, 9, 5); }, 0},
-      {"an empty erase closed by its end", false, false, [](TLevelDocument& d) { d.EndEdit(); }, 0},
-      {"an empty erase closed by a save", false, false,
-       [&dir](TLevelDocument& d) { ASSERT_TRUE(d.Save(dir.File("level.vt1"))); }, 0},
+      {"a stamp closed by a new edit", true, true, NewEdit, 1},
+      {"an erase closed by a new edit", false, true, NewEdit, 1},
+      {"an empty stamp closed by a new edit", true, false, NewEdit, 1},
+      {"an empty erase closed by a new edit", false, false, NewEdit, 0},
+      {"an empty erase closed by its end", false, false, ItsEnd, 0},
+      {"an empty erase closed by a save", false, false, Save, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -127,12 +124,17 @@ TEST(Document, AnEditBegunDuringAnotherKeepsTheOtherAsItsOwnStep) {
       doc.RecordBlock(3, 4, 1, 1);
       doc.Level().SetCell(3, 4, 0x3001);
     }
-    const std::size_t stepsBefore = doc.History().StepCount();
-    const bool closedByEdit = std::string(c.Name).find("new edit") != std::string::npos;
-    c.Close(doc);
+    if (c.Closer == NewEdit) {
+      Edit(doc, 9, 9, 5);
+    } else if (c.Closer == ItsEnd) {
+      doc.EndEdit();
+    } else {
+      ASSERT_TRUE(doc.Save(dir.File("level.vt1")));
+    }
     EXPECT_FALSE(doc.Editing());
-    EXPECT_EQ(doc.History().StepCount(), stepsBefore + c.Steps + (closedByEdit ? 1 : 0));
-    if (closedByEdit) {
+    const std::size_t newEdits = c.Closer == NewEdit ? 1 : 0;
+    EXPECT_EQ(doc.History().StepCount(), 1 + c.Steps + newEdits);
+    if (newEdits == 1) {
       EXPECT_EQ(doc.UndoName(), "Stamp");
       doc.Undo();
       EXPECT_EQ(doc.Level().GetCell(9, 9), 0);
@@ -142,7 +144,7 @@ TEST(Document, AnEditBegunDuringAnotherKeepsTheOtherAsItsOwnStep) {
       doc.Undo();
     }
     EXPECT_EQ(doc.Level().GetCell(3, 4), 0) << "the open edit's cells are undone";
-    EXPECT_EQ(doc.UndoName(), std::string("Stamp"));
+    EXPECT_EQ(doc.UndoName(), "Stamp");
     doc.Undo();
     EXPECT_TRUE(AllZero(doc.Level()));
     EXPECT_FALSE(doc.CanUndo());
