@@ -13,9 +13,10 @@ void TLevelDocument::SetDetached(bool detached) {
   UpdateModified();
 }
 
-void TLevelDocument::BeginEdit(std::string action) {
+void TLevelDocument::BeginEdit(std::string action, bool keepEmpty) {
   EndEdit();
   EditAction = action;
+  EditKeepsEmpty = keepEmpty;
   LevelHistory.BeginStep(std::move(action));
   UpdateModified();
 }
@@ -31,7 +32,7 @@ void TLevelDocument::EndEdit(bool keepEmpty) {
   if (!Editing()) {
     return;
   }
-  LevelHistory.EndStep(EditLevel, keepEmpty);
+  LevelHistory.EndStep(EditLevel, keepEmpty && EditKeepsEmpty);
   UpdateModified();
 }
 

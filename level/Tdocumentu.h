@@ -33,17 +33,20 @@ class TLevelDocument {
   // An edit: open a step named after what it does, record each block before it is overwritten,
   // then end the step. A block recorded while no step is open opens one, so that no change can
   // escape the history. A step that changed no cell is dropped unless `keepEmpty` (a stamp
-  // marks its level even when it wrote the codes that were there).
-  void BeginEdit(std::string action = "Stamp");
+  // marks its level even when it wrote the codes that were there). The edit's own BeginEdit
+  // decides that for every close, so that one ended by a new edit, an Undo or a Save leaves no
+  // empty step either; EndEdit's `keepEmpty` can only drop it as well.
+  void BeginEdit(std::string action = "Stamp", bool keepEmpty = true);
   void RecordBlock(int col, int row, int width, int height);
   void EndEdit(bool keepEmpty = true);
   bool Editing() const { return LevelHistory.Recording(); }
   // Runs a tool's operation, `operation(level, history)` returning the cells it changed, inside
-  // the open edit, or in one of its own named `action` when none is open.
+  // the open edit, or in one of its own named `action` when none is open. The tools record only
+  // the cells they change, so an edit of its own that recorded none is dropped.
   template <class TOperation>
   TCellRect Change(const std::string& action, TOperation&& operation) {
     if (!Editing()) {
-      BeginEdit(action);
+      BeginEdit(action, false);
     }
     return operation(EditLevel, LevelHistory);
   }
@@ -73,7 +76,8 @@ class TLevelDocument {
   std::string DocumentName;
   TEditLevel EditLevel;
   TLevelHistory LevelHistory;
-  // The name of the open edit's step.
+  // The name of the open edit's step, and whether it stays when it changed no cell.
   std::string EditAction;
+  bool EditKeepsEmpty = true;
   bool FileDetached = false;
 };

@@ -30,7 +30,7 @@ class TClickGesture : public TGesture {
 class TEraseGesture : public TGesture {
  public:
   TEraseGesture(TLevelView& view, int x, int y) : View(view) {
-    View.Document().BeginEdit("Erase");
+    View.Document().BeginEdit("Erase", false);
     View.Host().LevelEdited(View.Document());
     EraseAt(x, y);
   }
@@ -42,7 +42,7 @@ class TEraseGesture : public TGesture {
   }
   void Release(int, int) override { End(); }
   void End() override {
-    View.Document().EndEdit(false);
+    View.Document().EndEdit();
     View.Host().LevelEdited(View.Document());
   }
 

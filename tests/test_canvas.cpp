@@ -1,5 +1,6 @@
 #include "platform/Tcanvasu.h"
 
+#include "NearestSampling.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,26 +33,6 @@ QImage NoiseImage(int width, int height) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       image.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, (x * 7 + y * 13 + (x >> 8) * 31) & 0xFF));
-    }
-  }
-  return image;
-}
-
-// Coordinates up to 4095 stored in the colour itself, to read back where a pixel came from.
-QRgb EncodeXY(int x, int y) {
-  return 0xFF000000u | static_cast<QRgb>(x) | (static_cast<QRgb>(y) << 12);
-}
-int DecodeX(QRgb rgb) {
-  return static_cast<int>(rgb & 0xFFF);
-}
-int DecodeY(QRgb rgb) {
-  return static_cast<int>((rgb >> 12) & 0xFFF);
-}
-QImage CoordinateImage(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      image.setPixel(x, y, EncodeXY(x, y));
     }
   }
   return image;
@@ -241,17 +223,12 @@ TStretchMap ReadStretch(const QImage& image, const TRect& dest) {
   return map;
 }
 
-// Nearest-pixel: destination pixel i of n shows a source pixel inside the part of the source
-// that i covers, counted from `first`, and the map never runs backwards.
+// Destination pixel i of n shows exactly the source pixel under its centre, counted from
+// `first`.
 void ExpectNearest(const std::vector<int>& map, int first, int sourceSize) {
   const long long n = static_cast<long long>(map.size());
   for (long long i = 0; i < n; ++i) {
-    const long long offset = map[size_t(i)] - first;
-    EXPECT_GE(offset * n, i * sourceSize - n) << "pixel " << i;
-    EXPECT_LT(offset * n, (i + 1) * sourceSize + n) << "pixel " << i;
-    if (i > 0) {
-      EXPECT_LE(map[size_t(i - 1)], map[size_t(i)]) << "pixel " << i;
-    }
+    ASSERT_EQ(map[size_t(i)], first + NearestSource(i, sourceSize, n)) << "pixel " << i;
   }
 }
 
@@ -299,6 +276,53 @@ TEST(CanvasCopyRect, ShrinksAWholeLevelTo256By180) {
   }
   EXPECT_EQ(preview.pixel(0, 37), qRgb(9, 9, 9));
   EXPECT_EQ(preview.pixel(255, 218), qRgb(9, 9, 9));
+}
+
+// A stretch of 25 tiles (400 x 100 pixels) to each zoom's share: every destination pixel shows
+// exactly the source pixel under its centre, a few of them pinned by hand, and every tile gets
+// the same number of columns up to one, so that tiles stay sharp and even.
+TEST(CanvasCopyRect, StretchesToEachZoomShowingThePixelUnderEachCentre) {
+  QImage picture = CoordinateImage(400, 100);
+  const TCanvas source(picture);
+  const struct {
+    int Percent;
+    // Destination column -> source column, from floor((d + 0.5) * 100 / percent) by hand:
+    // at 33 %, 16.5 / 0.33 = 50 exactly, and the last column 131 shows 131.5 / 0.33 = 398.48.
+    std::vector<std::pair<int, int>> Pinned;
+  } cases[] = {
+      {25, {{0, 2}, {1, 6}, {99, 398}}},
+      {33, {{0, 1}, {1, 4}, {16, 50}, {131, 398}}},
+      {50, {{0, 1}, {1, 3}, {199, 399}}},
+      {67, {{0, 0}, {1, 2}, {2, 3}, {267, 399}}},
+      {150, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {599, 399}}},
+      {200, {{0, 0}, {1, 0}, {2, 1}, {799, 399}}},
+      {800, {{7, 0}, {8, 1}, {3199, 399}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Percent);
+    const int width = 4 * c.Percent;
+    const int height = c.Percent;
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(qRgb(9, 9, 9));
+    TCanvas canvas(image);
+    canvas.CopyRect({0, 0, width, height}, source, {0, 0, 400, 100});
+    const TStretchMap map = ReadStretch(image, {0, 0, width, height});
+    ExpectNearest(map.Columns, 0, 400);
+    ExpectNearest(map.Rows, 0, 100);
+    for (const auto& [destination, shown] : c.Pinned) {
+      EXPECT_EQ(map.Columns[size_t(destination)], shown) << "column " << destination;
+    }
+    std::vector<int> perTile(25, 0);
+    for (const int column : map.Columns) {
+      ++perTile[size_t(column / 16)];
+    }
+    const int least = 16 * width / 400;         // floor(16 s)
+    const int most = (16 * width + 399) / 400;  // ceil(16 s)
+    for (size_t tile = 0; tile < perTile.size(); ++tile) {
+      EXPECT_GE(perTile[tile], least) << "tile " << tile;
+      EXPECT_LE(perTile[tile], most) << "tile " << tile;
+    }
+  }
 }
 
 TEST(CanvasCopyRect, StretchClipsToTheDestinationAndReadsBlackPastTheSource) {

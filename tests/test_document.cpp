@@ -96,6 +96,61 @@ TEST(Document, NoChangeEscapesTheHistory) {
   EXPECT_FALSE(doc.Modified());
 }
 
+// A new edit begun while one is open closes that one as a step of its own, which Undo takes
+// back; an open edit begun as one that drops an empty step leaves none, whatever closes it.
+TEST(Document, AnEditBegunDuringAnotherKeepsTheOtherAsItsOwnStep) {
+  TTempDir dir;
+  enum TCloser { NewEdit, ItsEnd, Save };
+  const struct {
+    const char* Name;
+    bool KeepEmpty;
+    bool Records;  // the open edit changes a cell
+    TCloser Closer;
+    std::size_t Steps;  // that the open edit leaves
+  } cases[] = {
+      {"a stamp closed by a new edit", true, true, NewEdit, 1},
+      {"an erase closed by a new edit", false, true, NewEdit, 1},
+      {"an empty stamp closed by a new edit", true, false, NewEdit, 1},
+      {"an empty erase closed by a new edit", false, false, NewEdit, 0},
+      {"an empty erase closed by its end", false, false, ItsEnd, 0},
+      {"an empty erase closed by a save", false, false, Save, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLevelDocument doc("Editor");
+    Edit(doc, 1, 1, 0x0040);  // a step before, which Undo must reach again
+    doc.BeginEdit("Open", c.KeepEmpty);
+    if (c.Records) {
+      doc.RecordBlock(3, 4, 1, 1);
+      doc.Level().SetCell(3, 4, 0x3001);
+    }
+    if (c.Closer == NewEdit) {
+      Edit(doc, 9, 9, 5);
+    } else if (c.Closer == ItsEnd) {
+      doc.EndEdit();
+    } else {
+      ASSERT_TRUE(doc.Save(dir.File("level.vt1")));
+    }
+    EXPECT_FALSE(doc.Editing());
+    const std::size_t newEdits = c.Closer == NewEdit ? 1 : 0;
+    EXPECT_EQ(doc.History().StepCount(), 1 + c.Steps + newEdits);
+    if (newEdits == 1) {
+      EXPECT_EQ(doc.UndoName(), "Stamp");
+      doc.Undo();
+      EXPECT_EQ(doc.Level().GetCell(9, 9), 0);
+    }
+    if (c.Steps == 1) {
+      EXPECT_EQ(doc.UndoName(), "Open");
+      doc.Undo();
+    }
+    EXPECT_EQ(doc.Level().GetCell(3, 4), 0) << "the open edit's cells are undone";
+    EXPECT_EQ(doc.UndoName(), "Stamp");
+    doc.Undo();
+    EXPECT_TRUE(AllZero(doc.Level()));
+    EXPECT_FALSE(doc.CanUndo());
+  }
+}
+
 TEST(Document, SaveDuringAnEditClosesItAndWritesItsCells) {
   TTempDir dir;
   const std::string path = dir.File("level.vt1");

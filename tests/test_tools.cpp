@@ -43,6 +43,17 @@ void SetBuffer(int width, int height, int first) {
   EditBuffer->Height = height;
 }
 
+// A buffer of code 0 alone.
+void ClearBuffer(int width, int height) {
+  for (int i = 0; i < height; ++i) {
+    for (int j = 0; j < width; ++j) {
+      EditBuffer->SetCell(j, i, 0);
+    }
+  }
+  EditBuffer->Width = width;
+  EditBuffer->Height = height;
+}
+
 bool SameCells(const TRawLevel& a, const TRawLevel& b) {
   return std::equal(std::begin(a.Cells), std::end(a.Cells), std::begin(b.Cells));
 }
@@ -174,14 +185,61 @@ TEST_F(Tools, EachToolIsOneNamedStepThatUndoesExactly) {
   }
 }
 
-// A fill that would change nothing leaves no step behind and the level unmodified.
-TEST_F(Tools, AFillThatChangesNothingIsNoStep) {
-  StartEditor();
-  SetBuffer(1, 1, 0);  // code 0 over an empty level
-  UseTool("F");
-  Click(Form().imgEditor, 4, 4);
-  EXPECT_FALSE(EditorLevel->Modified);
-  EXPECT_FALSE(Form().mnuEditUndo->isEnabled());
+// A gesture that changes no cell leaves no step behind and the level unmodified, however it
+// ends, so that leaving the editor asks nothing: the buffer is all code 0 over empty cells.
+TEST_F(Tools, AGestureThatChangesNothingIsNoStep) {
+  // An eraser drag over empty cells, ended by `end` with the left button still held.
+  const auto eraseEndedBy = [](std::function<void(QWidget*)> end) {
+    return [end](QWidget* v) {
+      Press(v, Qt::LeftButton, CellPixel(3), CellPixel(3));
+      Move(v, CellPixel(6), CellPixel(4), Qt::LeftButton);
+      end(v);
+    };
+  };
+  const struct {
+    const char* Name;
+    const char* Shortcut;
+    std::function<void(QWidget*)> Gesture;
+  } cases[] = {
+      {"fill", "F", [](QWidget* v) { Click(v, 4, 4); }},
+      {"fill all of a code", "F", [](QWidget* v) { Click(v, 4, 4, Qt::ShiftModifier); }},
+      {"rectangle fill", "R", [](QWidget* v) { Drag(v, 2, 2, 9, 6); }},
+      {"eraser click", "E", [](QWidget* v) { Click(v, 4, 4); }},
+      {"eraser drag", "E", [](QWidget* v) { Drag(v, 3, 3, 20, 9); }},
+      {"eraser drag ended by a second button", "E", eraseEndedBy([](QWidget* v) {
+         Press(v, Qt::RightButton, CellPixel(7), CellPixel(4));
+         Release(v, Qt::RightButton, CellPixel(7), CellPixel(4));
+         Release(v, Qt::LeftButton, CellPixel(7), CellPixel(4));
+       })},
+      {"eraser drag ended by leaving", "E", eraseEndedBy([](QWidget* v) { Leave(v); })},
+      {"eraser drag ended by another tool", "E",
+       eraseEndedBy([](QWidget* v) { QTest::keyClick(v->window(), Qt::Key_S); })},
+  };
+  for (const TViewSide& side : Sides) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(side.Name) + ", " + c.Name);
+      StartEditor();
+      Dialogs->Asked.clear();
+      (*side.Level)->SetCell(60, 50, 0x3001);  // work elsewhere, which the gesture must keep
+      (side.Level == &EditorLevel ? Form().RedrawEditorView() : Form().RedrawLibraryView());
+      ClearBuffer(3, 2);
+      const TEditLevel before = **side.Level;
+      TImage* image = Form().*side.Image;
+      UseTool(c.Shortcut);
+      Enter(image, 1, 1);
+      c.Gesture(image);
+      Leave(image);
+      EXPECT_EQ(MouseMode, mmIdle);
+      EXPECT_TRUE(SameCells(**side.Level, before));
+      EXPECT_FALSE((*side.Level)->Modified);
+      EXPECT_FALSE(Form().mnuEditUndo->isEnabled());
+      EXPECT_EQ(Form().mnuEditUndo->text().toStdString(), "&Undo");
+      EXPECT_TRUE(Form().lblStatusModified->isHidden());
+      EXPECT_TRUE(Form().close());
+      EXPECT_EQ(Dialogs->Asked, std::vector<std::string>{});
+      StopEditor();
+    }
+  }
 }
 
 // Over a cell, each tool says what a click there would do; the stamp keeps the cell's own text.
@@ -517,6 +575,62 @@ TEST_F(Tools, TheCellDockShowsAndSetsCodesUndoably) {
   }
   EXPECT_FALSE(EditorLevel->Modified);
   Leave(view);
+}
+
+// A Cell dock edit in the middle of a drag closes what the drag did so far as a step of its
+// own, which Undo takes back like any other, and an eraser drag that erased nothing leaves no
+// step; the drag goes on as a step of its own after the edit.
+TEST_F(Tools, ACellDockEditDuringADragKeepsWhatTheDragDid) {
+  const struct {
+    const char* Name;
+    const char* Shortcut;
+    bool Filled;  // the cells under the drag hold codes
+    std::vector<std::string> Undos;
+  } cases[] = {
+      {"stamp drag", "B", false, {"Stamp", "Set Code", "Stamp"}},
+      {"eraser drag", "E", true, {"Erase", "Set Code", "Erase"}},
+      {"eraser drag over empty cells", "E", false, {"Set Code"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    StartEditor();
+    if (c.Filled) {
+      FillPattern(*EditorLevel);
+      Form().RedrawEditorView();
+    }
+    const TEditLevel before = *EditorLevel;
+    if (!Form().dckCell->isVisible()) {  // the dock's state is remembered from the last case
+      Form().mnuViewCellDock->trigger();
+    }
+    ASSERT_TRUE(Form().dckCell->isVisible());
+    SetBuffer(1, 1, 9);
+    UseTool(c.Shortcut);
+    QWidget* view = Form().imgEditor;
+    Enter(view, 1, 1);
+    Press(view, Qt::LeftButton, CellPixel(3), CellPixel(30));
+    Move(view, CellPixel(4), CellPixel(30), Qt::LeftButton);
+    Move(view, CellPixel(5), CellPixel(30), Qt::LeftButton);
+    TCellDock& dock = *Form().dckCell;
+    ASSERT_EQ(dock.lblCell->text(), "(5, 30)");
+    dock.edtCode->selectAll();
+    QTest::keyClicks(dock.edtCode, "3012");
+    QTest::keyClick(dock.edtCode, Qt::Key_Return);
+    EXPECT_EQ(EditorLevel->GetCell(5, 30), 0x3012);
+    Move(view, CellPixel(6), CellPixel(30), Qt::LeftButton);
+    Move(view, CellPixel(7), CellPixel(30), Qt::LeftButton);
+    Release(view, Qt::LeftButton, CellPixel(7), CellPixel(30));
+    Leave(view);
+    EXPECT_FALSE(SameCells(*EditorLevel, before));
+    for (auto step = c.Undos.rbegin(); step != c.Undos.rend(); ++step) {
+      EXPECT_EQ(Form().mnuEditUndo->text().toStdString(), UndoMenuText(*step, "Editor"));
+      Form().mnuEditUndo->trigger();
+    }
+    EXPECT_FALSE(Form().mnuEditUndo->isEnabled());
+    EXPECT_TRUE(SameCells(*EditorLevel, before));
+    EXPECT_EQ(Form().imgEditor->Picture(), FreshDraw(*EditorLevel, Palette));
+    EXPECT_FALSE(EditorLevel->Modified);
+    StopEditor();
+  }
 }
 
 }  // namespace

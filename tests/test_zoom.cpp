@@ -2,6 +2,7 @@
 // whose presses must land on the cell under the pointer and whose screen must show every picture
 // pixel as an exact block, at any zoom and any device pixel ratio.
 #include "EditorFixture.h"
+#include "NearestSampling.h"
 #include "platform/TzoomU.h"
 
 #include <QApplication>
@@ -59,14 +60,99 @@ TEST(ZoomSteps, FitIsTheLargestZoomThatHoldsTheWholePicture) {
   }
 }
 
-// The picture a view shows, device pixel by device pixel, worked out the slow way.
+// The size a view takes at a zoom, by hand: each length times percent / 100, rounded up, so
+// that the view reaches past the last picture pixel's share. At 33 % the level is
+// 2048 * 0.33 = 675.84 by 1440 * 0.33 = 475.2, so 676 x 476: a view of 675 would end at
+// picture pixel 675 / 0.33 = 2045.45 and cut off part of the last column of cells. At 67 %,
+// 1372.16 by 964.8 give 1373 x 965. The palette (256 x 480) is 84.48 x 158.4 at 33 % and
+// 171.52 x 321.6 at 67 %; one tile is 5.28 and 10.72.
+TEST(ZoomSteps, AViewCoversTheWholePictureAt33And67Percent) {
+  const struct {
+    QSize Picture;
+    int Percent;
+    QSize View;
+  } cases[] = {{{2048, 1440}, 33, {676, 476}}, {{2048, 1440}, 67, {1373, 965}},
+               {{256, 480}, 33, {85, 159}},    {{256, 480}, 67, {172, 322}},
+               {{16, 16}, 33, {6, 6}},         {{16, 16}, 67, {11, 11}},
+               {{2048, 1440}, 25, {512, 360}}, {{2048, 1440}, 150, {3072, 2160}}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScaledSize(c.Picture, c.Percent), c.View)
+        << c.Percent << "% of " << c.Picture.width();
+  }
+}
+
+// Each device pixel of a level-wide picture shows exactly the picture pixel under its centre
+// at each zoom and device pixel ratio, from the rule on its own in whole numbers; some pinned
+// by hand. Every tile gets floor(16 s) or ceil(16 s) device pixels, s = zoom x ratio.
+TEST(ZoomPixels, EachDevicePixelShowsExactlyThePicturePixelUnderItsCentre) {
+  const QImage picture = CoordinateImage(2048, 32);
+  const struct {
+    int Numerator, Denominator;  // the device pixel ratio
+  } ratios[] = {{1, 1}, {2, 1}, {3, 2}};
+  for (const int percent : {25, 33, 50, 67, 150, 200, 800}) {
+    for (const auto& ratio : ratios) {
+      SCOPED_TRACE(percent);
+      SCOPED_TRACE(ratio.Numerator * 1.0 / ratio.Denominator);
+      const long long source = 100LL * ratio.Denominator;
+      const long long device = static_cast<long long>(percent) * ratio.Numerator;
+      const QSize size(static_cast<int>(2048 * device / source) + 3,
+                       static_cast<int>(32 * device / source) + 2);
+      QImage shown(size, QImage::Format_RGB32);
+      shown.fill(Qt::white);
+      DrawZoomed(shown, shown.rect(), {0, 0}, picture, percent,
+                 ratio.Numerator * 1.0 / ratio.Denominator);
+      std::vector<int> perTile(128, 0);
+      for (int y = 0; y < size.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        const long long sy = NearestSource(y, source, device);
+        for (int x = 0; x < size.width(); ++x) {
+          const long long sx = NearestSource(x, source, device);
+          const QRgb expected = sx < 2048 && sy < 32
+                                    ? EncodeXY(static_cast<int>(sx), static_cast<int>(sy))
+                                    : qRgb(0, 0, 0);
+          ASSERT_EQ(row[x], expected) << "device pixel " << x << ", " << y;
+          if (y == 0 && sx < 2048) {
+            ++perTile[static_cast<std::size_t>(sx / 16)];
+          }
+        }
+      }
+      const long long least = 16 * device / source;
+      const long long most = (16 * device + source - 1) / source;
+      for (std::size_t tile = 0; tile < perTile.size(); ++tile) {
+        EXPECT_GE(perTile[tile], least) << "tile " << tile;
+        EXPECT_LE(perTile[tile], most) << "tile " << tile;
+      }
+    }
+  }
+  // By hand, at a ratio of 1: device pixel d shows floor((d + 0.5) * 100 / percent); at 33 %,
+  // 16.5 / 0.33 is 50 exactly, and the last of 676 shows 675.5 / 0.33 = 2046.97; at 67 % the
+  // last of 1373 lies past the picture (1372.5 / 0.67 = 2048.5) and the one before shows 2047.
+  const struct {
+    int Percent, Device, Shown;  // Shown -1: black, past the picture
+  } pinned[] = {{25, 0, 2},        {25, 511, 2046},  {33, 0, 1},     {33, 1, 4},
+                {33, 16, 50},      {33, 675, 2046},  {67, 0, 0},     {67, 1, 2},
+                {67, 2, 3},        {67, 1371, 2047}, {67, 1372, -1}, {150, 2, 1},
+                {150, 3071, 2047}, {800, 7, 0},      {800, 8, 1},    {800, 16383, 2047}};
+  for (const auto& p : pinned) {
+    QImage shown(p.Device + 1, 1, QImage::Format_RGB32);
+    DrawZoomed(shown, shown.rect(), {0, 0}, picture, p.Percent, 1.0);
+    const QRgb pixel = shown.pixel(p.Device, 0);
+    // The first device row shows picture row floor(0.5 * 100 / percent): 2 at 25 %, 1 at 33 %.
+    const int row = 50 / p.Percent;
+    EXPECT_EQ(pixel, p.Shown < 0 ? qRgb(0, 0, 0) : EncodeXY(p.Shown, row))
+        << p.Percent << "% device pixel " << p.Device << " shows " << DecodeX(pixel);
+  }
+}
+
+// The picture a view shows, device pixel by device pixel, worked out the slow way; `dpr` a
+// whole number of halves.
 QImage SlowZoom(const QImage& picture, QSize device, int percent, double dpr) {
   QImage out(device, QImage::Format_RGB32);
-  const double s = percent / 100.0 * dpr;
+  const long long halves = std::llround(dpr * 2);
   for (int y = 0; y < device.height(); ++y) {
     for (int x = 0; x < device.width(); ++x) {
-      const int sx = static_cast<int>(std::floor((x + 0.5) / s));
-      const int sy = static_cast<int>(std::floor((y + 0.5) / s));
+      const auto sx = static_cast<int>(NearestSource(x, 200, percent * halves));
+      const auto sy = static_cast<int>(NearestSource(y, 200, percent * halves));
       out.setPixel(x, y, picture.rect().contains(sx, sy) ? picture.pixel(sx, sy) : qRgb(0, 0, 0));
     }
   }
@@ -207,15 +293,20 @@ TEST_F(Zoom, APressLandsOnTheCellUnderThePointerAtEveryZoom) {
   const std::int16_t code = TRawLevel::IndexToCode(77);
   EditBuffer->SetCell(0, 0, code);
   EditBuffer->SetSize(1, 1);
+  // The view's sizes by hand, 2048 x 1440 times the zoom rounded up (the maths test says why).
   const struct {
     int Percent, Col, Row;
-  } cases[] = {{25, 100, 80}, {67, 60, 50}, {200, 37, 21}, {800, 120, 85}, {33, 5, 7}};
+    QSize View;
+  } cases[] = {{25, 100, 80, {512, 360}},
+               {67, 60, 50, {1373, 965}},
+               {200, 37, 21, {4096, 2880}},
+               {800, 120, 85, {16384, 11520}},
+               {33, 5, 7, {676, 476}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Percent);
     Editor().ZoomAbout(c.Percent, QPointF());
     ASSERT_EQ(Editor().Zoom(), c.Percent);
-    ASSERT_EQ(Form().imgEditor->size(),
-              QSize(ScaledLength(2048, c.Percent), ScaledLength(1440, c.Percent)));
+    ASSERT_EQ(Form().imgEditor->size(), c.View);
     ScrollTo({c.Col * 16, c.Row * 16});
     // The middle of the cell, worked out from the scroll bars and the zoom alone.
     const double z = c.Percent / 100.0;
