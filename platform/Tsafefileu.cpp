@@ -435,6 +435,14 @@ bool SaveWouldReplace(const std::string& output, const std::string& input) {
          out.st_ino == in.st_ino;
 }
 
+std::string OutputOverInput(const std::string& output, const std::string& role,
+                            const std::string& input) {
+  if (!SaveWouldReplace(output, input)) {
+    return "";
+  }
+  return "is the same file as " + role + " " + input + ", which an output never replaces";
+}
+
 TCreateResult CreateFileSafely(const std::string& fileName, const void* data, std::size_t size,
                                std::string& error) {
   return CreateWithMode(fileName, data, size, NewFileMode(), error);

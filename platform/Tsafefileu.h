@@ -44,6 +44,11 @@ bool WriteFileSafely(const std::string& fileName, const void* data, std::size_t 
 // the input counts. An output that the save would refuse, or that is not there yet, replaces
 // nothing.
 bool SaveWouldReplace(const std::string& output, const std::string& input);
+// Why `output` must not be written when the file `input` is read for it, the input being `role`
+// to the user ("the level"): "is the same file as the level a.vt1, which an output never
+// replaces". Empty when it may be written.
+std::string OutputOverInput(const std::string& output, const std::string& role,
+                            const std::string& input);
 
 enum class TCreateResult { Created, Existed, Failed };
 // Creates the file with `size` bytes of `data` only when nothing of that name exists, as
