@@ -252,7 +252,9 @@ int OpenTemporary(const std::string& temporary, std::string& blocked) {
     int fd = sys.Open(temporary.c_str(), flags | O_CREAT | O_EXCL, 0600);
     if (fd < 0 && errno == EEXIST) {
       if (!ClearTemporaryName(temporary, blocked)) {
-        errno = EEXIST;
+        if (!blocked.empty()) {
+          errno = EEXIST;
+        }
         return -1;
       }
       created = false;
@@ -277,7 +279,7 @@ int OpenTemporary(const std::string& temporary, std::string& blocked) {
       return giveUp(errno);
     }
     if (!S_ISREG(opened.st_mode)) {
-      Syscalls().Close(fd);
+      sys.Close(fd);
       continue;  // replaced meanwhile by a FIFO or a device: taken away on the next turn
     }
     struct stat named {};
