@@ -312,8 +312,12 @@ void ImportTmx(const TOptions& options) {
   RefuseOverInputs(options.Files[1], {{"the map", mapFile}});
   TRawLevel level;
   std::string error;
-  if (!TLevelExport::ReadTmx(mapFile, level, error)) {
+  std::vector<std::string> tilesets;
+  if (!TLevelExport::ReadTmx(mapFile, level, error, &tilesets)) {
     throw EFailed(InFile(mapFile, error));
+  }
+  for (const std::string& tileset : tilesets) {
+    RefuseOverInputs(options.Files[1], {{"the map's tileset", tileset}});
   }
   if (!level.Save(options.Files[1])) {
     throw EFailed(InFile(options.Files[1], level.LastError));

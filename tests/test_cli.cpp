@@ -79,6 +79,21 @@ class CommandLine : public testing::Test {
     return TLevelImage::Render(level, LoadBitmapFile(palette), 1);
   }
 
+  // maps/m.tmx, the level with gzip layer data, whose tileset is maps/sets/p.tsx.
+  void WriteMapWithExternalTileset() {
+    fs::create_directories(Dir.Path() / "maps" / "sets");
+    const std::string tsx =
+        "<?xml version=\"1.0\"?>\n<tileset version=\"1.8\" name=\"p\" tilewidth=\"16\" "
+        "tileheight=\"16\" tilecount=\"480\" columns=\"16\"><image source=\"../../palette.bmp\" "
+        "width=\"256\" height=\"480\"/></tileset>\n";
+    WriteBytes(Dir.File("maps/sets/p.tsx"), {tsx.begin(), tsx.end()});
+    TMapParts parts;
+    parts.Tilesets = "<tileset firstgid=\"1\" source=\"sets/p.tsx\"/>\n";
+    parts.Layers = Layer(DataElement(GidsOf(Level), TEncoding::Gzip));
+    const QByteArray map = parts.Build();
+    WriteBytes(Dir.File("maps/m.tmx"), {map.begin(), map.end()});
+  }
+
   TTempDir Dir;
   fs::path Scratch = Dir.Path() / "scratch";
   std::string Palette;
@@ -224,17 +239,7 @@ TEST_F(CommandLine, TmxRoundTripIsExact) {
 }
 
 TEST_F(CommandLine, ImportReadsAnExternalTilesetBesideTheMap) {
-  fs::create_directories(Dir.Path() / "maps" / "sets");
-  const std::string tsx =
-      "<?xml version=\"1.0\"?>\n<tileset version=\"1.8\" name=\"p\" tilewidth=\"16\" "
-      "tileheight=\"16\" tilecount=\"480\" columns=\"16\"><image source=\"../../palette.bmp\" "
-      "width=\"256\" height=\"480\"/></tileset>\n";
-  WriteBytes(Dir.File("maps/sets/p.tsx"), {tsx.begin(), tsx.end()});
-  TMapParts parts;
-  parts.Tilesets = "<tileset firstgid=\"1\" source=\"sets/p.tsx\"/>\n";
-  parts.Layers = Layer(DataElement(GidsOf(Level), TEncoding::Gzip));
-  const QByteArray map = parts.Build();
-  WriteBytes(Dir.File("maps/m.tmx"), {map.begin(), map.end()});
+  WriteMapWithExternalTileset();
   const TProgramResult run = Run({"--import-tmx", Dir.File("maps/m.tmx"), Dir.File("m.vt1")});
   ASSERT_EQ(run.Exit, 0) << run.Err;
   TRawLevel back;
@@ -443,6 +448,9 @@ TEST_F(CommandLine, AnOutputNeverReplacesAnInput) {
   fs::create_symlink("level.vt1", toLevel);
   const std::string paletteName = Dir.File("second-name.bmp");
   fs::create_hard_link(Palette, paletteName);
+  WriteMapWithExternalTileset();
+  const std::string tileset = Dir.File("maps/sets/p.tsx");
+  const std::string tilesetBytes = FileText(tileset);
   const auto sameAs = [](const std::string& out, const std::string& role, const std::string& in) {
     return "mapwright: " + out + ": is the same file as " + role + " " + in +
            ", which an output never replaces\n";
@@ -462,6 +470,8 @@ TEST_F(CommandLine, AnOutputNeverReplacesAnInput) {
        sameAs(Palette, "the palette", Palette)},
       {{"--export-tmx", LevelFile, paletteName, "--palette", Palette},
        sameAs(paletteName, "the palette", Palette)},
+      {{"--import-tmx", Dir.File("maps/m.tmx"), tileset},
+       sameAs(tileset, "the map's tileset", tileset)},
   };
   const std::string levelBytes = FileText(LevelFile);
   const std::string paletteBytes = FileText(Palette);
@@ -474,6 +484,7 @@ TEST_F(CommandLine, AnOutputNeverReplacesAnInput) {
     EXPECT_EQ(FileText(LevelFile), levelBytes) << c.Message;
     EXPECT_EQ(FileText(Palette), paletteBytes) << c.Message;
     EXPECT_EQ(FileText(map), mapBytes) << c.Message;
+    EXPECT_EQ(FileText(tileset), tilesetBytes) << c.Message;
     EXPECT_EQ(Listing(Dir.Path()), before) << c.Message;
   }
   EXPECT_TRUE(fs::is_symlink(toLevel));
