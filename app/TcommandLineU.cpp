@@ -16,11 +16,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 
 #ifndef MAPWRIGHT_VERSION
@@ -55,6 +60,7 @@ struct TOptions {
   int Scale = 1;
   std::string Palette;
   bool Json = false;
+  bool Lenient = false;
 };
 
 struct TCommandForm {
@@ -68,7 +74,7 @@ const std::vector<TCommandForm>& CommandForms() {
       {"--export-png", 2, {"--grid", "--grid-color", "--scale", "--palette"}},
       {"--export-tmx", 2, {"--palette"}},
       {"--import-tmx", 2, {}},
-      {"--info", 1, {"--json"}},
+      {"--info", 1, {"--json", "--lenient"}},
       {"--help", 0, {}},
       {"--version", 0, {}},
   };
@@ -111,6 +117,8 @@ void TakeOption(TOptions& options, const std::string& name, const std::string& v
     options.Palette = value;
   } else if (name == "--json") {
     options.Json = true;
+  } else if (name == "--lenient") {
+    options.Lenient = true;
   }
 }
 
@@ -198,6 +206,35 @@ QImage LoadPalette(const std::string& fileName) {
   }
 }
 
+// A file the command reads, and what it is to the user ("the level").
+struct TInput {
+  const char* Role;
+  std::string FileName;
+};
+
+// An output never replaces one of the command's own inputs, however it is named: the same
+// name, a second (hard) name, or a link that leads to it. Checked before anything is read, so
+// that nothing is written.
+void RefuseOverInputs(const std::string& output, const std::vector<TInput>& inputs) {
+  for (const TInput& input : inputs) {
+    if (const std::string problem = OutputOverInput(output, input.Role, input.FileName);
+        !problem.empty()) {
+      throw EFailed(InFile(output, problem));
+    }
+  }
+}
+
+// A file that is no level at all but longer than one would otherwise be summed up by its first
+// 23040 bytes.
+void RefuseOversized(const TEditLevel& level, const std::string& fileName) {
+  if (level.LoadedFileSize > static_cast<std::uintmax_t>(WorldFileSize)) {
+    throw EFailed(InFile(fileName, "holds " + std::to_string(level.LoadedFileSize) +
+                                       " bytes, not a level's " + std::to_string(WorldFileSize) +
+                                       " (--lenient reads its first " +
+                                       std::to_string(WorldFileSize) + ")"));
+  }
+}
+
 // ---- Commands ----------------------------------------------------------------------------------
 
 // The editor takes its grid lines from the global settings record, which a command-line run has
@@ -243,8 +280,11 @@ std::string PaletteFile(const TOptions& options, const std::string& programDirec
 }
 
 void ExportPng(const TOptions& options, const std::string& programDirectory) {
+  const std::string paletteFile = PaletteFile(options, programDirectory);
+  RefuseOverInputs(options.Files[1],
+                   {{"the level", options.Files[0]}, {"the palette", paletteFile}});
   const TEditLevel level = LoadLevel(options.Files[0]);
-  const QImage palette = LoadPalette(PaletteFile(options, programDirectory));
+  const QImage palette = LoadPalette(paletteFile);
   const TDrawingSettings drawing(options.Grid, options.GridColor);
   std::string error;
   if (!TLevelExport::WritePng(level, palette, options.Scale, options.Files[1], error)) {
@@ -253,8 +293,10 @@ void ExportPng(const TOptions& options, const std::string& programDirectory) {
 }
 
 void ExportTmx(const TOptions& options, const std::string& programDirectory) {
-  const TEditLevel level = LoadLevel(options.Files[0]);
   const std::string paletteFile = PaletteFile(options, programDirectory);
+  RefuseOverInputs(options.Files[1],
+                   {{"the level", options.Files[0]}, {"the palette", paletteFile}});
+  const TEditLevel level = LoadLevel(options.Files[0]);
   const QImage palette = LoadPalette(paletteFile);
   if (const std::string problem = TLevelExport::PaletteLayoutProblem(palette); !problem.empty()) {
     throw EFailed(InFile(paletteFile, problem));
@@ -267,10 +309,15 @@ void ExportTmx(const TOptions& options, const std::string& programDirectory) {
 
 void ImportTmx(const TOptions& options) {
   const std::string& mapFile = options.Files[0];
+  RefuseOverInputs(options.Files[1], {{"the map", mapFile}});
   TRawLevel level;
   std::string error;
-  if (!TLevelExport::ReadTmx(mapFile, level, error)) {
+  std::vector<std::string> tilesets;
+  if (!TLevelExport::ReadTmx(mapFile, level, error, &tilesets)) {
     throw EFailed(InFile(mapFile, error));
+  }
+  for (const std::string& tileset : tilesets) {
+    RefuseOverInputs(options.Files[1], {{"the map's tileset", tileset}});
   }
   if (!level.Save(options.Files[1])) {
     throw EFailed(InFile(options.Files[1], level.LastError));
@@ -279,7 +326,11 @@ void ImportTmx(const TOptions& options) {
 
 void Info(const TOptions& options, std::ostream& out) {
   const std::string& fileName = options.Files[0];
-  const TLevelInfo info(LoadLevel(fileName));
+  const TEditLevel level = LoadLevel(fileName);
+  if (!options.Lenient) {
+    RefuseOversized(level, fileName);
+  }
+  const TLevelInfo info(level);
   if (options.Json) {
     out << info.Json(fileName).toStdString();
   } else {
@@ -307,6 +358,46 @@ void RunCommand(const TOptions& options, const std::string& programDirectory, st
 
 bool TCommandLine::IsCommand(const std::vector<std::string>& arguments) {
   return !arguments.empty() && arguments[0].rfind("--", 0) == 0 && arguments[0] != "--";
+}
+
+std::vector<std::string> TCommandLine::WithoutQtOptions(const std::vector<std::string>& arguments) {
+  // Those of the application object, its platform plugins (xcb's among them) and its styles.
+  static const std::set<std::string> withValue = {"-platform",
+                                                  "-platformpluginpath",
+                                                  "-platformtheme",
+                                                  "-plugin",
+                                                  "-qwindowgeometry",
+                                                  "-geometry",
+                                                  "-qwindowtitle",
+                                                  "-title",
+                                                  "-qwindowicon",
+                                                  "-icon",
+                                                  "-session",
+                                                  "-style",
+                                                  "-stylesheet",
+                                                  "-display",
+                                                  "-name",
+                                                  "-visual",
+                                                  "-qmljsdebugger"};
+  static const std::set<std::string> alone = {"-reverse", "-testability", "-widgetcount",
+                                              "-sync",    "-nograb",      "-dograb"};
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string option = arguments[i];
+    if (option.rfind("--", 0) == 0 && option.size() > 2) {
+      option.erase(0, 1);  // Qt takes its options with two dashes too
+    }
+    const std::string name = option.substr(0, option.find('='));
+    if (withValue.count(name) != 0 && name.size() < option.size()) {
+      continue;  // -style=fusion
+    }
+    if (withValue.count(option) != 0 && i + 1 < arguments.size()) {
+      ++i;
+    } else if (alone.count(option) == 0) {
+      rest.push_back(arguments[i]);
+    }
+  }
+  return rest;
 }
 
 bool TCommandLine::EditorFile(const std::vector<std::string>& arguments, std::string& fileName,
@@ -340,9 +431,21 @@ int TCommandLine::Run(const std::vector<std::string>& arguments,
     if (arguments.empty()) {
       throw EUsage("no command");
     }
-    RunCommand(ParseArguments(arguments), programDirectory, out);
-    out.flush();
-    return out ? Success : Failed;
+    // A file size limit then fails the write ("File too large"), which removes its temporary
+    // file, instead of killing the program half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Written in one go at the end, so that errno tells why the output failed.
+    std::ostringstream text;
+    RunCommand(ParseArguments(arguments), programDirectory, text);
+    errno = 0;
+    out << text.str() << std::flush;
+    if (!out) {
+      const int error = errno;
+      err << "mapwright: cannot write the output: "
+          << (error != 0 ? std::strerror(error) : "write error") << "\n";
+      return Failed;
+    }
+    return Success;
   } catch (const EUsage& error) {
     err << "mapwright: " << error.what() << "\n" << Usage();
     return BadUsage;
@@ -366,7 +469,7 @@ std::string TCommandLine::Usage() {
   return "usage: mapwright [FILE]\n"
          "       mapwright [--help | --version | --export-png LEVEL OUT.png [options] |\n"
          "                 --export-tmx LEVEL OUT.tmx [--palette BMP] |\n"
-         "                 --import-tmx MAP.tmx OUT.vt1 | --info LEVEL [--json]]\n";
+         "                 --import-tmx MAP.tmx OUT.vt1 | --info LEVEL [--json] [--lenient]]\n";
 }
 
 std::string TCommandLine::Help() {
@@ -392,6 +495,7 @@ std::string TCommandLine::Help() {
          "                               exact codes\n"
          "  --info LEVEL                 cells of each kind, the codes and the objects' cells\n"
          "      --json                   the same as JSON\n"
+         "      --lenient                a file longer than a level: its first 23040 bytes\n"
          "  --help                       this text\n"
          "  --version                    the program's version\n"
          "\n"

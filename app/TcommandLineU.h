@@ -22,6 +22,11 @@ class TCommandLine {
   // The editor's own arguments, those Qt has not taken: at most one world file, "--" before it
   // when its name starts with a dash. True with `fileName` (empty for none); false, with the
   // reason and the usage on `err`, for anything else.
+  // The arguments without those that the application object takes for itself (Qt's own options,
+  // "-platform offscreen", "-style=fusion", ...), so that the editor's arguments can be checked
+  // before it exists: it needs a display.
+  static std::vector<std::string> WithoutQtOptions(const std::vector<std::string>& arguments);
+
   static bool EditorFile(const std::vector<std::string>& arguments, std::string& fileName,
                          std::ostream& err);
 

@@ -5,7 +5,6 @@
 #include "settings/SettingsFormU.h"
 
 #include <QIcon>
-#include <QStringList>
 #include <QTimer>
 
 #include <filesystem>
@@ -14,31 +13,18 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// What Qt left of the arguments once it took its own, without the program name.
-std::vector<std::string> EditorArguments(const QApplication& application) {
-  std::vector<std::string> arguments;
-  const QStringList given = application.arguments();
-  for (qsizetype i = 1; i < given.size(); ++i) {
-    arguments.push_back(given[i].toLocal8Bit().toStdString());
-  }
-  return arguments;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   // Commands run before any application object exists, so that they need no display.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (TCommandLine::IsCommand(arguments)) {
     return TCommandLine::Run(arguments, TCommandLine::ProgramFolder(), std::cout, std::cerr);
   }
-  TApplication application(argc, argv);
+  // Also before the application object, which needs a display: a mistake is told as such.
   std::string fileName;
-  if (!TCommandLine::EditorFile(EditorArguments(application), fileName, std::cerr)) {
+  if (!TCommandLine::EditorFile(TCommandLine::WithoutQtOptions(arguments), fileName, std::cerr)) {
     return TCommandLine::BadUsage;
   }
+  TApplication application(argc, argv);
   // A full path, as Open gives, so that the recent files know it from any folder.
   if (std::error_code error; !fileName.empty()) {
     const std::filesystem::path absolute = std::filesystem::absolute(fileName, error);

@@ -66,15 +66,20 @@ bool TLevelExport::WriteTmx(const TRawLevel& level, const QImage& palette,
   return WriteOutput(fileName, TTmxBridge::Export(level, source), error);
 }
 
-bool TLevelExport::ReadTmx(const std::string& fileName, TRawLevel& level, std::string& error) {
+bool TLevelExport::ReadTmx(const std::string& fileName, TRawLevel& level, std::string& error,
+                           std::vector<std::string>* tilesets) {
   QByteArray tmx;
   if (!ReadInput(fileName, tmx, error)) {
     return false;
   }
   const QDir mapFolder = FolderOf(fileName);
-  const TTilesetLoader loadTileset = [&mapFolder](const QString& source, QByteArray& content,
-                                                  std::string& reason) {
-    return ReadInput(mapFolder.absoluteFilePath(source).toStdString(), content, reason);
-  };
+  const TTilesetLoader loadTileset =
+      [&mapFolder, tilesets](const QString& source, QByteArray& content, std::string& reason) {
+        const std::string tileset = mapFolder.absoluteFilePath(source).toStdString();
+        if (tilesets != nullptr) {
+          tilesets->push_back(tileset);
+        }
+        return ReadInput(tileset, content, reason);
+      };
   return TTmxBridge::Import(tmx, level, error, loadTileset);
 }

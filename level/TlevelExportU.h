@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <string>
+#include <vector>
 
 class TLevelExport {
  public:
@@ -26,9 +27,10 @@ class TLevelExport {
   static bool WriteTmx(const TRawLevel& level, const QImage& palette,
                        const std::string& paletteFile, const std::string& fileName,
                        std::string& error);
-  // The level of a Tiled map; external tilesets are read relative to the map's folder. On
-  // failure the level is untouched.
-  static bool ReadTmx(const std::string& fileName, TRawLevel& level, std::string& error);
+  // The level of a Tiled map; external tilesets are read relative to the map's folder, and their
+  // file names added to `tilesets` when given. On failure the level is untouched.
+  static bool ReadTmx(const std::string& fileName, TRawLevel& level, std::string& error,
+                      std::vector<std::string>* tilesets = nullptr);
   // A whole regular file of at most MaxInputSize bytes; never blocks on a FIFO.
   static bool ReadInput(const std::string& fileName, QByteArray& content, std::string& error);
 };

@@ -3,6 +3,7 @@
 #include "level/TlevelExportU.h"
 #include "mainwindow/ExportImageFormU.h"
 #include "platform/Applicationu.h"
+#include "platform/Tsafefileu.h"
 #include "settings/Tsettingsu.h"
 
 #include <QCheckBox>
@@ -89,8 +90,12 @@ void TExportCommands::Export(TSaveDialog& dialog, const TWriter& write) {
   if (!Run(dialog, Host.Window()) || !LoadPalette(palette)) {
     return;
   }
-  std::string error;
-  if (write(palette, dialog.FileName, error)) {
+  // The picture or map never replaces the level it shows or the palette it is drawn from.
+  std::string error = OutputOverInput(dialog.FileName, "the palette", PaletteFile);
+  if (error.empty() && !Editor.Untitled()) {
+    error = OutputOverInput(dialog.FileName, "the level", Editor.FileName());
+  }
+  if (error.empty() && write(palette, dialog.FileName, error)) {
     Exported(dialog.FileName);
   } else {
     TCommands::ReportFailure("export", dialog.FileName, error);

@@ -120,22 +120,65 @@ bool WriteFully(int fd, const unsigned char* data, std::size_t size) {
   return true;
 }
 
-// The file a save really replaces: a symbolic link is followed so that it stays a link.
-std::filesystem::path ResolveSaveTarget(const std::string& fileName) {
-  std::filesystem::path target(fileName);
-  std::error_code error;
-  for (int depth = 0; depth < 40 && std::filesystem::is_symlink(target, error); ++depth) {
-    const std::filesystem::path link = std::filesystem::read_symlink(target, error);
-    if (error) {
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+// The kernel's rule for protected links: in a folder that is sticky and writable by everyone, a
+// link is followed only when it belongs to us or to the folder's owner, so that nobody can plant
+// one there that leads a save to a file of ours. False, with the reason in `error`, otherwise.
+bool MayFollow(const std::filesystem::path& link, const struct stat& linkInfo,
+               const std::string& fileName, std::string& error) {
+  struct stat folder {};
+  if (Syscalls().Stat(FolderOf(link).c_str(), &folder) != 0) {
+    error = ErrnoText(errno);
+    return false;
+  }
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  if (!shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid) {
+    return true;
+  }
+  error = (link == std::filesystem::path(fileName) ? std::string("is")
+                                                   : "leads to " + link.string() + ", which is") +
+          " a link that another user made in a folder everyone may write to: it is not followed";
+  return false;
+}
+
+// The file a save really replaces: a symbolic link is followed so that it stays a link, but not
+// one that another user planted in a shared folder, and not one that leads to nothing, since
+// the save would create a file wherever it points. False, with the reason in `error`, then.
+bool ResolveSaveTarget(const std::string& fileName, std::filesystem::path& target,
+                       std::string& error) {
+  target = fileName;
+  for (int depth = 0; depth <= 40; ++depth) {
+    struct stat info {};
+    if (Syscalls().Lstat(target.c_str(), &info) != 0) {
+      if (depth > 0 && errno == ENOENT) {
+        error = "is a link to " + target.string() +
+                ", which does not exist: no file is created through a dangling link";
+        return false;
+      }
+      return true;  // nothing there yet, or the save itself says why not
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      return true;
+    }
+    if (depth == 40) {
       break;
+    }
+    if (!MayFollow(target, info, fileName, error)) {
+      return false;
+    }
+    std::error_code failure;
+    const std::filesystem::path link = std::filesystem::read_symlink(target, failure);
+    if (failure) {
+      error = failure.message();
+      return false;
     }
     target = link.is_absolute() ? link : target.parent_path() / link;
   }
-  return target;
-}
-
-std::filesystem::path FolderOf(const std::filesystem::path& path) {
-  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  error = ErrnoText(ELOOP);
+  return false;
 }
 
 mode_t NewFileMode() {
@@ -175,29 +218,50 @@ int Abandon(int fd, int error) {
   return -1;
 }
 
+// Takes away what lies under the temporary file's name and is no file a save could have left
+// there (a link, which is never followed, a FIFO, a socket, a device). True when the name may be
+// tried again; false, with what is in the way in `blocked`, for a folder or for something that
+// cannot be removed (another user's, in a shared folder).
+bool ClearTemporaryName(const std::string& temporary, std::string& blocked) {
+  const TSyscalls& sys = Syscalls();
+  struct stat named {};
+  if (sys.Lstat(temporary.c_str(), &named) != 0) {
+    return errno == ENOENT;  // gone meanwhile
+  }
+  if (S_ISREG(named.st_mode)) {
+    return true;
+  }
+  if (!S_ISDIR(named.st_mode) && (sys.Unlink(temporary.c_str()) == 0 || errno == ENOENT)) {
+    return true;
+  }
+  blocked = S_ISLNK(named.st_mode) ? "is a link" : FileKindText(named.st_mode);
+  return false;
+}
+
 // Opens the temporary file empty and locked, so that two processes saving the same file never
 // write into one temporary file together. The lock holds the file that the name led to; when
 // that is no longer the file under the name (the lock's previous holder renamed it into its
 // target, or removed it), the name is opened afresh. A file under the name that is not a plain
-// file of ours alone is never written into, and a link there is removed rather than followed.
-int OpenTemporary(const std::string& temporary) {
+// file of ours alone is never written into, and what no save can have left there is removed
+// rather than opened; what cannot be removed is said in `blocked`.
+int OpenTemporary(const std::string& temporary, std::string& blocked) {
   const TSyscalls& sys = Syscalls();
-  constexpr int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  constexpr int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   for (int attempt = 0; attempt < 100; ++attempt) {
     bool created = true;
     int fd = sys.Open(temporary.c_str(), flags | O_CREAT | O_EXCL, 0600);
     if (fd < 0 && errno == EEXIST) {
+      if (!ClearTemporaryName(temporary, blocked)) {
+        if (!blocked.empty()) {
+          errno = EEXIST;
+        }
+        return -1;
+      }
       created = false;
       fd = sys.Open(temporary.c_str(), flags, 0600);
     }
-    struct stat named {};
-    if (fd < 0 && errno == ELOOP && sys.Lstat(temporary.c_str(), &named) == 0 &&
-        S_ISLNK(named.st_mode)) {
-      sys.Unlink(temporary.c_str());  // a link is never followed, only taken away
-      continue;
-    }
-    if (fd < 0 && errno == ENOENT && !created) {
-      continue;  // renamed away between the two opens
+    if (fd < 0 && (errno == ENOENT || errno == ELOOP || errno == ENXIO) && !created) {
+      continue;  // renamed away, or replaced by what is no file, between the calls
     }
     if (fd < 0) {
       return -1;
@@ -215,8 +279,10 @@ int OpenTemporary(const std::string& temporary) {
       return giveUp(errno);
     }
     if (!S_ISREG(opened.st_mode)) {
-      return Abandon(fd, EEXIST);
+      sys.Close(fd);
+      continue;  // replaced meanwhile by a FIFO or a device: taken away on the next turn
     }
+    struct stat named {};
     const bool current = sys.Lstat(temporary.c_str(), &named) == 0 &&
                          named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
     if (current && opened.st_nlink == 1) {
@@ -240,9 +306,12 @@ int OpenTemporary(const std::string& temporary) {
 // invalid, with the reason in `error` and no temporary file left, when it could not be made.
 TDescriptor WriteTemporary(const std::string& temporary, const void* data, std::size_t size,
                            mode_t mode, std::string& error) {
-  TDescriptor file(OpenTemporary(temporary));
+  std::string blocked;
+  TDescriptor file(OpenTemporary(temporary, blocked));
   if (!file.Valid()) {
-    error = ErrnoText(errno);
+    // The target's name comes first in every message; this one is about another file.
+    error = blocked.empty() ? ErrnoText(errno)
+                            : "cannot write the temporary file " + temporary + ", which " + blocked;
     return file;
   }
   const TSyscalls& sys = Syscalls();
@@ -313,7 +382,10 @@ bool HoldsRegularFile(const std::string& fileName, std::string& error) {
 
 bool WriteFileSafely(const std::string& fileName, const void* data, std::size_t size,
                      std::string& error, TFileIdentity* written, const TFileIdentity* onlyOver) {
-  const std::filesystem::path target = ResolveSaveTarget(fileName);
+  std::filesystem::path target;
+  if (!ResolveSaveTarget(fileName, target, error)) {
+    return false;
+  }
   struct stat info {};
   const bool exists = Syscalls().Stat(target.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {
@@ -353,6 +425,24 @@ bool WriteFileSafely(const std::string& fileName, const void* data, std::size_t 
   // Once fsync has succeeded, the close has nothing to report.
   file.Close();
   return SyncFolder(FolderOf(target), error);
+}
+
+bool SaveWouldReplace(const std::string& output, const std::string& input) {
+  std::filesystem::path target;
+  std::string refused;
+  struct stat out {};
+  struct stat in {};
+  return ResolveSaveTarget(output, target, refused) && Syscalls().Stat(target.c_str(), &out) == 0 &&
+         Syscalls().Stat(input.c_str(), &in) == 0 && out.st_dev == in.st_dev &&
+         out.st_ino == in.st_ino;
+}
+
+std::string OutputOverInput(const std::string& output, const std::string& role,
+                            const std::string& input) {
+  if (!SaveWouldReplace(output, input)) {
+    return "";
+  }
+  return "is the same file as " + role + " " + input + ", which an output never replaces";
 }
 
 TCreateResult CreateFileSafely(const std::string& fileName, const void* data, std::size_t size,

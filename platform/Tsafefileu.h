@@ -22,7 +22,9 @@ bool LockExclusively(int fd, int attempts, std::chrono::milliseconds pause);
 
 // Replaces the file with `size` bytes of `data`: written to a temporary file beside it, synced,
 // and renamed over it, then the folder synced. A symbolic link is followed, so that it stays a
-// link; an existing file keeps its permission bits, a new one gets 0666 less the umask. Two
+// link, but not a dangling one, nor one that another user made in a sticky folder everyone may
+// write to (the kernel's rule for protected links); an existing file keeps its permission bits,
+// a new one gets 0666 less the umask. Two
 // processes saving one file never mix their bytes, and the temporary file that a killed save
 // left is taken over by the next save of the same file. False, with the reason in `error`
 // ("No such file or directory", "is a directory", "is not a regular file", ...), when the
@@ -36,6 +38,17 @@ bool LockExclusively(int fd, int attempts, std::chrono::milliseconds pause);
 bool WriteFileSafely(const std::string& fileName, const void* data, std::size_t size,
                      std::string& error, TFileIdentity* written = nullptr,
                      const TFileIdentity* onlyOver = nullptr);
+
+// Whether WriteFileSafely(`output`) would replace the very file that `input` names (the same
+// device and inode, links followed as the save follows them): a hard link or a symbolic link to
+// the input counts. An output that the save would refuse, or that is not there yet, replaces
+// nothing.
+bool SaveWouldReplace(const std::string& output, const std::string& input);
+// Why `output` must not be written when the file `input` is read for it, the input being `role`
+// to the user ("the level"): "is the same file as the level a.vt1, which an output never
+// replaces". Empty when it may be written.
+std::string OutputOverInput(const std::string& output, const std::string& role,
+                            const std::string& input);
 
 enum class TCreateResult { Created, Existed, Failed };
 // Creates the file with `size` bytes of `data` only when nothing of that name exists, as

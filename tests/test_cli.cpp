@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PlantedLinks.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
 #include "TmxTestMaps.h"
@@ -17,6 +18,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -74,6 +77,21 @@ class CommandLine : public testing::Test {
   // The picture the editor's rendering gives, without grid lines.
   QImage Expected(const TEditLevel& level, const std::string& palette) const {
     return TLevelImage::Render(level, LoadBitmapFile(palette), 1);
+  }
+
+  // maps/m.tmx, the level with gzip layer data, whose tileset is maps/sets/p.tsx.
+  void WriteMapWithExternalTileset() {
+    fs::create_directories(Dir.Path() / "maps" / "sets");
+    const std::string tsx =
+        "<?xml version=\"1.0\"?>\n<tileset version=\"1.8\" name=\"p\" tilewidth=\"16\" "
+        "tileheight=\"16\" tilecount=\"480\" columns=\"16\"><image source=\"../../palette.bmp\" "
+        "width=\"256\" height=\"480\"/></tileset>\n";
+    WriteBytes(Dir.File("maps/sets/p.tsx"), {tsx.begin(), tsx.end()});
+    TMapParts parts;
+    parts.Tilesets = "<tileset firstgid=\"1\" source=\"sets/p.tsx\"/>\n";
+    parts.Layers = Layer(DataElement(GidsOf(Level), TEncoding::Gzip));
+    const QByteArray map = parts.Build();
+    WriteBytes(Dir.File("maps/m.tmx"), {map.begin(), map.end()});
   }
 
   TTempDir Dir;
@@ -221,17 +239,7 @@ TEST_F(CommandLine, TmxRoundTripIsExact) {
 }
 
 TEST_F(CommandLine, ImportReadsAnExternalTilesetBesideTheMap) {
-  fs::create_directories(Dir.Path() / "maps" / "sets");
-  const std::string tsx =
-      "<?xml version=\"1.0\"?>\n<tileset version=\"1.8\" name=\"p\" tilewidth=\"16\" "
-      "tileheight=\"16\" tilecount=\"480\" columns=\"16\"><image source=\"../../palette.bmp\" "
-      "width=\"256\" height=\"480\"/></tileset>\n";
-  WriteBytes(Dir.File("maps/sets/p.tsx"), {tsx.begin(), tsx.end()});
-  TMapParts parts;
-  parts.Tilesets = "<tileset firstgid=\"1\" source=\"sets/p.tsx\"/>\n";
-  parts.Layers = Layer(DataElement(GidsOf(Level), TEncoding::Gzip));
-  const QByteArray map = parts.Build();
-  WriteBytes(Dir.File("maps/m.tmx"), {map.begin(), map.end()});
+  WriteMapWithExternalTileset();
   const TProgramResult run = Run({"--import-tmx", Dir.File("maps/m.tmx"), Dir.File("m.vt1")});
   ASSERT_EQ(run.Exit, 0) << run.Err;
   TRawLevel back;
@@ -271,6 +279,7 @@ TEST_F(CommandLine, FailuresLeaveNoFile) {
   const std::string missing = Dir.File("missing/out.png");
   const std::string underFile = LevelFile + "/out.png";
   const std::string tooLong = Dir.File(std::string(300, 'n') + ".png");
+  fs::create_directory(Dir.File(".mapwright-t1.png.tmp"));
 
   const std::vector<TFailure> failures = {
       {"NoLevel",
@@ -299,6 +308,10 @@ TEST_F(CommandLine, FailuresLeaveNoFile) {
        {"--export-png", LevelFile, tooLong, "--palette", Palette},
        tooLong + ": File name too long"},
       {"MapIsAFifo", {"--import-tmx", fifo, Dir.File("o.vt1")}, fifo + ": is not a regular file"},
+      {"TemporaryNameIsAFolder",
+       {"--export-png", LevelFile, Dir.File("t1.png"), "--palette", Palette},
+       Dir.File("t1.png") + ": cannot write the temporary file " +
+           Dir.File(".mapwright-t1.png.tmp") + ", which is a directory"},
       {"RefusedMap",
        {"--import-tmx", wideFile, existing},
        wideFile + ": the map is 100 x 90 tiles, not 128 x 90"},
@@ -372,6 +385,196 @@ TEST_F(LevelSummary, AsJson) {
             (QJsonArray{QJsonObject{{"code", "0x3005"},
                                     {"tile", 389},
                                     {"cells", QJsonArray{QJsonArray{3, 4}, QJsonArray{10, 12}}}}}));
+}
+
+// ---- Hostile names and surroundings. -----------------------------------------------------------
+
+std::vector<unsigned char> TextBytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+// Another user plants a link in a folder everyone may write to, such as /tmp, leading to a file
+// of ours; no command writes through it, and none creates the file that a dangling link names.
+TEST_F(CommandLine, NoOutputGoesThroughALinkAnotherUserPlanted) {
+  const std::string map = Dir.File("evil.tmx");
+  ASSERT_EQ(Run({"--export-tmx", LevelFile, map, "--palette", Palette}).Exit, 0);
+  const std::string shared = SharedFolder(Dir, "shared");
+  fs::create_directory(Dir.Path() / "home");
+  const std::string victim = Dir.File("home/.bashrc");
+  const std::vector<unsigned char> victimBytes = TextBytes("alias ls='ls -F'\n");
+  WriteBytes(victim, victimBytes);
+  const std::string link = shared + "/level.vt1";
+  ASSERT_EQ(PlantLinkAsOtherUser(victim, link, Scratch), "");
+  const std::vector<std::vector<std::string>> commands = {
+      {"--import-tmx", map, link},
+      {"--export-png", LevelFile, link, "--palette", Palette},
+      {"--export-tmx", LevelFile, link, "--palette", Palette},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    const TProgramResult run = Run(command);
+    EXPECT_EQ(run.Exit, 1) << command[0];
+    EXPECT_EQ(run.Err, "mapwright: " + link +
+                           ": is a link that another user made in a folder everyone may write "
+                           "to: it is not followed\n")
+        << command[0];
+    EXPECT_EQ(ReadBytes(victim), victimBytes) << command[0];
+    EXPECT_EQ(Listing(shared), std::set<std::string>{"level.vt1"}) << command[0];
+  }
+
+  // Dangling: the other user's, and one of our own.
+  const std::string profile = Dir.File("home/.profile");
+  const std::string dangling = shared + "/map.vt1";
+  ASSERT_EQ(PlantLinkAsOtherUser(profile, dangling, Scratch), "");
+  const std::string mine = Dir.File("mine.vt1");
+  fs::create_symlink(profile, mine);
+  const TProgramResult theirs = Run({"--import-tmx", map, dangling});
+  EXPECT_EQ(theirs.Exit, 1);
+  EXPECT_NE(theirs.Err.find(dangling + ": is a link that another user made"), std::string::npos)
+      << theirs.Err;
+  const TProgramResult own = Run({"--import-tmx", map, mine});
+  EXPECT_EQ(own.Exit, 1);
+  EXPECT_EQ(own.Err, "mapwright: " + mine + ": is a link to " + profile +
+                         ", which does not exist: no file is created through a dangling link\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(profile)));
+  EXPECT_EQ(Listing(Dir.Path() / "home"), std::set<std::string>{".bashrc"});
+}
+
+// An output that is one of the command's inputs, under any name, is refused before anything is
+// written, and every input keeps its bytes.
+TEST_F(CommandLine, AnOutputNeverReplacesAnInput) {
+  const std::string map = Dir.File("map.tmx");
+  ASSERT_EQ(Run({"--export-tmx", LevelFile, map, "--palette", Palette}).Exit, 0);
+  const std::string toLevel = Dir.File("picture.png");
+  fs::create_symlink("level.vt1", toLevel);
+  const std::string paletteName = Dir.File("second-name.bmp");
+  fs::create_hard_link(Palette, paletteName);
+  WriteMapWithExternalTileset();
+  const std::string tileset = Dir.File("maps/sets/p.tsx");
+  const std::string tilesetBytes = FileText(tileset);
+  const auto sameAs = [](const std::string& out, const std::string& role, const std::string& in) {
+    return "mapwright: " + out + ": is the same file as " + role + " " + in +
+           ", which an output never replaces\n";
+  };
+  const struct {
+    std::vector<std::string> Arguments;
+    std::string Message;
+  } cases[] = {
+      {{"--export-png", LevelFile, LevelFile, "--palette", Palette},
+       sameAs(LevelFile, "the level", LevelFile)},
+      {{"--export-tmx", LevelFile, LevelFile, "--palette", Palette},
+       sameAs(LevelFile, "the level", LevelFile)},
+      {{"--import-tmx", map, map}, sameAs(map, "the map", map)},
+      {{"--export-png", LevelFile, toLevel, "--palette", Palette},
+       sameAs(toLevel, "the level", LevelFile)},
+      {{"--export-png", LevelFile, Palette, "--palette", Palette},
+       sameAs(Palette, "the palette", Palette)},
+      {{"--export-tmx", LevelFile, paletteName, "--palette", Palette},
+       sameAs(paletteName, "the palette", Palette)},
+      {{"--import-tmx", Dir.File("maps/m.tmx"), tileset},
+       sameAs(tileset, "the map's tileset", tileset)},
+  };
+  const std::string levelBytes = FileText(LevelFile);
+  const std::string paletteBytes = FileText(Palette);
+  const std::string mapBytes = FileText(map);
+  const std::set<std::string> before = Listing(Dir.Path());
+  for (const auto& c : cases) {
+    const TProgramResult run = Run(c.Arguments);
+    EXPECT_EQ(run.Exit, 1) << c.Message;
+    EXPECT_EQ(run.Err, c.Message);
+    EXPECT_EQ(FileText(LevelFile), levelBytes) << c.Message;
+    EXPECT_EQ(FileText(Palette), paletteBytes) << c.Message;
+    EXPECT_EQ(FileText(map), mapBytes) << c.Message;
+    EXPECT_EQ(FileText(tileset), tilesetBytes) << c.Message;
+    EXPECT_EQ(Listing(Dir.Path()), before) << c.Message;
+  }
+  EXPECT_TRUE(fs::is_symlink(toLevel));
+}
+
+// Without a display, the editor's own arguments are still checked: a mistake gives the usage and
+// exit code 2, not an abort in the window system.
+TEST_F(CommandLine, TheEditorsArgumentsAreCheckedWithoutADisplay) {
+  const std::vector<std::vector<std::string>> mistakes = {
+      {"-x"}, {"a.vt1", "b.vt1"}, {"-platform", "offscreen", "a.vt1", "b.vt1"}, {"--", "a", "b"}};
+  for (const std::vector<std::string>& arguments : mistakes) {
+    const TProgramResult run = Run(arguments);
+    EXPECT_EQ(run.Exit, 2) << arguments[0];
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err.rfind("mapwright: ", 0), 0u) << run.Err;
+    EXPECT_NE(run.Err.find("usage: mapwright [FILE]"), std::string::npos) << run.Err;
+  }
+}
+
+// A file longer than a level, a picture or a huge one, is no level: --info says so unless told to
+// be lenient, when it sums up the first 23040 bytes as before.
+TEST_F(CommandLine, InfoOfAFileLongerThanALevelIsRefusedUnlessLenient) {
+  const std::string picture = Dir.File("level.png");
+  ASSERT_EQ(Run({"--export-png", LevelFile, picture, "--palette", Palette}).Exit, 0);
+  const std::string huge = Dir.File("huge.vt1");
+  WriteBytes(huge, ReadBytes(LevelFile));
+  fs::resize_file(huge, std::uintmax_t(2) << 30);  // sparse: takes no room
+  for (const std::string& file : {picture, huge}) {
+    const std::uintmax_t size = fs::file_size(file);
+    ASSERT_GT(size, 23040u);
+    const TProgramResult strict = Run({"--info", file});
+    EXPECT_EQ(strict.Exit, 1);
+    EXPECT_EQ(strict.Out, "");
+    EXPECT_EQ(strict.Err, "mapwright: " + file + ": holds " + std::to_string(size) +
+                              " bytes, not a level's 23040 (--lenient reads its first 23040)\n");
+    const TProgramResult lenient = Run({"--info", file, "--lenient"});
+    EXPECT_EQ(lenient.Exit, 0) << lenient.Err;
+    EXPECT_EQ(lenient.Err, "");
+    EXPECT_EQ(lenient.Out.rfind("level: " + file + "\ncells: 11520\n", 0), 0u) << lenient.Out;
+  }
+  const TProgramResult exact = Run({"--info", LevelFile, "--lenient", "--json"});
+  EXPECT_EQ(exact.Exit, 0) << exact.Err;
+  EXPECT_EQ(exact.Out, Run({"--info", LevelFile, "--json"}).Out);
+}
+
+// Output that cannot be written is an error that says why, not a silent exit code.
+TEST_F(CommandLine, AnOutputThatCannotBeWrittenIsNamed) {
+  const struct {
+    std::string Arguments;
+    std::string Redirection;
+    int Error;
+  } cases[] = {
+      {"--help", ">/dev/full", ENOSPC},
+      {"--version", ">/dev/full", ENOSPC},
+      {"--info " + LevelFile, ">&-", EBADF},
+      {"--info --json " + LevelFile, ">/dev/full", ENOSPC},
+  };
+  for (const auto& c : cases) {
+    const TProgramResult run =
+        RunProgram({"/bin/sh", "-c", "exec \"$0\" " + c.Arguments + " " + c.Redirection, Program},
+                   Headless(), Scratch);
+    EXPECT_EQ(run.Exit, 1) << c.Arguments;
+    EXPECT_EQ(run.Err,
+              std::string("mapwright: cannot write the output: ") + std::strerror(c.Error) + "\n")
+        << c.Arguments;
+  }
+}
+
+// Under a file size limit, a write that goes past it fails with the reason and leaves nothing,
+// rather than the signal killing the program with its temporary file in place.
+TEST_F(CommandLine, AFileSizeLimitFailsTheWriteAndLeavesNoTemporaryFile) {
+  const std::string prlimit = FindOnPath("prlimit");
+  ASSERT_FALSE(prlimit.empty()) << "this test needs prlimit (util-linux)";
+  const std::string map = Dir.File("map.tmx");
+  ASSERT_EQ(Run({"--export-tmx", LevelFile, map, "--palette", Palette}).Exit, 0);
+  const std::vector<std::vector<std::string>> commands = {
+      {"--export-png", LevelFile, Dir.File("out.png"), "--palette", Palette},
+      {"--export-tmx", LevelFile, Dir.File("out.tmx"), "--palette", Palette},
+      {"--import-tmx", map, Dir.File("out.vt1")},
+  };
+  const std::set<std::string> before = Listing(Dir.Path());
+  for (const std::vector<std::string>& command : commands) {
+    const std::string& out = command[2];
+    std::vector<std::string> limited = {prlimit, "--fsize=1000", Program};
+    limited.insert(limited.end(), command.begin(), command.end());
+    const TProgramResult run = RunProgram(limited, Headless(), Scratch);
+    EXPECT_EQ(run.Exit, 1) << out;
+    EXPECT_EQ(run.Err, "mapwright: " + out + ": " + std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(Listing(Dir.Path()), before) << out;
+  }
 }
 
 }  // namespace

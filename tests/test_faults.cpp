@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -452,6 +453,12 @@ TEST(TemporaryFile, WhateverLiesUnderItsNameIsTakenOverSafely) {
          WriteBytes(dir.File("precious"), {4, 5, 6});
          std::filesystem::create_hard_link(dir.File("precious"), temporary);
          return dir.File("precious");
+       }},
+      // Opened without O_NONBLOCK, a FIFO would hang the save until someone read it.
+      {"a FIFO", 9,
+       [](const TTempDir&, const std::string& temporary) {
+         EXPECT_EQ(::mkfifo(temporary.c_str(), 0600), 0);
+         return std::string();
        }},
       // Too long for ".mapwright-<name>.tmp" to be a file name: a shorter one is used.
       {"nothing, with a long target name", 250,

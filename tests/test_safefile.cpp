@@ -5,6 +5,7 @@
 #include "platform/Tsafefileu.h"
 #include "platform/Tsyscallsu.h"
 
+#include "PlantedLinks.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,128 @@ TEST(WriteFileSafely, KeepsPermissionsAndFollowsLinksSoTheyStayLinks) {
   EXPECT_EQ(Entries(dir.File("real")), std::vector<std::string>{"settings.ini"});
 }
 
+// A link is followed as the kernel's rule for protected links would follow it: in a sticky folder
+// that everyone may write to, only a link of ours or of the folder's owner. The victim is a file
+// of ours that a link planted by another user leads to; it must keep its bytes.
+TEST(WriteFileSafely, FollowsNoLinkAnotherUserPlantedInASharedFolder) {
+  const struct {
+    const char* Name;
+    bool OthersLink;      // planted by the other user, else made by us
+    bool FolderIsTheirs;  // the shared folder belongs to the other user
+    mode_t FolderMode;
+    bool Followed;
+  } cases[] = {
+      {"another user's link in a sticky folder for all", true, false, 01777, false},
+      {"our own link there", false, false, 01777, true},
+      {"the link of the sticky folder's owner", true, true, 01777, true},
+      {"another user's link in a folder for all that is not sticky", true, false, 0777, true},
+      {"another user's link in a sticky folder only its owner writes", true, false, 01755, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir dir;
+    const std::string shared = SharedFolder(dir, "shared");
+    fs::create_directory(dir.File("home"));
+    const std::string victim = dir.File("home/.bashrc");
+    WriteBytes(victim, OldBytes);
+    const std::string link = shared + "/level.vt1";
+    if (c.OthersLink) {
+      const std::string planted = PlantLinkAsOtherUser(victim, link, dir.Path());
+      ASSERT_EQ(planted, "");
+    } else {
+      fs::create_symlink(victim, link);
+    }
+    if (c.FolderIsTheirs) {
+      ASSERT_EQ(::chown(shared.c_str(), OtherUser, OtherUser), 0);
+    }
+    ASSERT_EQ(::chmod(shared.c_str(), c.FolderMode), 0);
+    std::string error;
+    EXPECT_EQ(Write(link, NewBytes, error), c.Followed) << error;
+    EXPECT_EQ(ReadBytes(victim), c.Followed ? NewBytes : OldBytes);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Entries(shared), std::vector<std::string>{"level.vt1"});
+    EXPECT_EQ(Entries(dir.File("home")), std::vector<std::string>{".bashrc"});
+    if (!c.Followed) {
+      EXPECT_EQ(error,
+                "is a link that another user made in a folder everyone may write to: it is not "
+                "followed");
+    }
+  }
+}
+
+// Links that lead on through other links: each one is judged where it lies, a dangling end is
+// never created, and a loop ends.
+TEST(WriteFileSafely, RefusesDanglingLinksAndPlantedLinksFurtherOnAndLoops) {
+  TTempDir dir;
+  const std::string shared = SharedFolder(dir, "shared");
+  fs::create_directory(dir.File("home"));
+  const std::string victim = dir.File("home/.bashrc");
+  WriteBytes(victim, OldBytes);
+  const std::string planted = shared + "/planted";
+  ASSERT_EQ(PlantLinkAsOtherUser(victim, planted, dir.Path()), "");
+  fs::create_symlink(planted, dir.File("mine"));
+  fs::create_symlink("home/.profile", dir.File("dangling"));
+  fs::create_symlink(dir.File("dangling"), dir.File("to-dangling"));
+  fs::create_symlink("loop-b", dir.File("loop-a"));
+  fs::create_symlink("loop-a", dir.File("loop-b"));
+  const struct {
+    const char* Name;
+    std::string Reason;
+  } cases[] = {
+      {"mine",
+       "leads to " + planted +
+           ", which is a link that another user made in a folder everyone may write to: it is "
+           "not followed"},
+      {"dangling", "is a link to " + dir.File("home/.profile") +
+                       ", which does not exist: no file is created through a dangling link"},
+      {"to-dangling", "is a link to " + dir.File("home/.profile") +
+                          ", which does not exist: no file is created through a dangling link"},
+      {"loop-a", Reason(ELOOP)},
+  };
+  const std::vector<std::string> before = Entries(dir.Path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string error;
+    EXPECT_FALSE(Write(dir.File(c.Name), NewBytes, error));
+    EXPECT_EQ(error, c.Reason);
+    EXPECT_TRUE(fs::is_symlink(dir.File(c.Name)));
+  }
+  EXPECT_EQ(ReadBytes(victim), OldBytes);
+  EXPECT_EQ(Entries(dir.Path()), before);
+  EXPECT_EQ(Entries(dir.File("home")), std::vector<std::string>{".bashrc"});
+  EXPECT_EQ(Entries(shared), std::vector<std::string>{"planted"});
+}
+
+// Whether an output is one of the inputs, under whatever name.
+TEST(SaveWouldReplace, TheSameFileUnderAnyNameButNotAnother) {
+  TTempDir dir;
+  const std::string level = dir.File("level.vt1");
+  WriteBytes(level, OldBytes);
+  WriteBytes(dir.File("other.vt1"), OldBytes);
+  fs::create_hard_link(level, dir.File("second-name.vt1"));
+  fs::create_symlink("level.vt1", dir.File("link.png"));
+  fs::create_symlink("link.png", dir.File("link-to-link.png"));
+  fs::create_directory(dir.File("sub"));
+  const struct {
+    std::string Output;
+    bool Replaces;
+  } cases[] = {
+      {level, true},
+      {dir.File("sub/../level.vt1"), true},
+      {dir.File("second-name.vt1"), true},
+      {dir.File("link.png"), true},
+      {dir.File("link-to-link.png"), true},
+      {dir.File("other.vt1"), false},
+      {dir.File("new.png"), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SaveWouldReplace(c.Output, level), c.Replaces) << c.Output;
+    EXPECT_EQ(OutputOverInput(c.Output, "the level", level).empty(), !c.Replaces) << c.Output;
+  }
+  EXPECT_EQ(OutputOverInput(level, "the level", level),
+            "is the same file as the level " + level + ", which an output never replaces");
+}
+
 TEST(WriteFileSafely, RefusesWhatIsNoRegularFileAndNamesWhyOthersFail) {
   const struct {
     const char* Name;
@@ -169,6 +292,13 @@ TEST(WriteFileSafely, RefusesWhatIsNoRegularFileAndNamesWhyOthersFail) {
        Reason(ENOTDIR)},
       {"a name too long", [](const TTempDir& d) { return d.File(std::string(300, 'n')); },
        Reason(ENAMETOOLONG)},
+      // The message names the temporary file, not the target, which is not to blame.
+      {"a folder where the temporary file goes",
+       [](const TTempDir& d) {
+         fs::create_directory(d.File(".mapwright-t1.png.tmp"));
+         return d.File("t1.png");
+       },
+       "cannot write the temporary file /TMP/.mapwright-t1.png.tmp, which is a directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -177,7 +307,11 @@ TEST(WriteFileSafely, RefusesWhatIsNoRegularFileAndNamesWhyOthersFail) {
     const std::vector<std::string> before = Entries(dir.Path());
     std::string error;
     EXPECT_FALSE(Write(target, NewBytes, error));
-    EXPECT_EQ(error, c.Reason);
+    std::string reason = c.Reason;
+    if (const std::size_t at = reason.find("/TMP"); at != std::string::npos) {
+      reason.replace(at, 4, dir.Path().string());
+    }
+    EXPECT_EQ(error, reason);
     EXPECT_EQ(Entries(dir.Path()), before);
   }
 }
