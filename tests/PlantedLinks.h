@@ -8,9 +8,17 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+
+// Acting as another user takes root: without it, a test that needs to says so and stops.
+#define SKIP_UNLESS_ROOT_FOR_ANOTHER_USER()                                                 \
+  if (::geteuid() != 0) {                                                                   \
+    GTEST_SKIP() << "needs root: planting a link as another user (uid 4242) takes setpriv " \
+                 << "run as root";                                                          \
+  }
 
 // A uid that no account has: only the links the tests plant belong to it.
 inline constexpr uid_t OtherUser = 4242;

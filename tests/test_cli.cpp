@@ -396,6 +396,7 @@ std::vector<unsigned char> TextBytes(const std::string& text) {
 // Another user plants a link in a folder everyone may write to, such as /tmp, leading to a file
 // of ours; no command writes through it, and none creates the file that a dangling link names.
 TEST_F(CommandLine, NoOutputGoesThroughALinkAnotherUserPlanted) {
+  SKIP_UNLESS_ROOT_FOR_ANOTHER_USER();
   const std::string map = Dir.File("evil.tmx");
   ASSERT_EQ(Run({"--export-tmx", LevelFile, map, "--palette", Palette}).Exit, 0);
   const std::string shared = SharedFolder(Dir, "shared");

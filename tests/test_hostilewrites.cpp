@@ -33,6 +33,7 @@ class HostileWrites : public EditorTest {
 
   void SetUp() override {
     EditorTest::SetUp();
+    SKIP_UNLESS_ROOT_FOR_ANOTHER_USER();
     Shared = SharedFolder(Work, "shared");
     fs::create_directory(Work.Path() / "home");
     Victim = Work.File("home/mine.vt1");

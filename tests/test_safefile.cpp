@@ -140,6 +140,7 @@ TEST(WriteFileSafely, KeepsPermissionsAndFollowsLinksSoTheyStayLinks) {
 // that everyone may write to, only a link of ours or of the folder's owner. The victim is a file
 // of ours that a link planted by another user leads to; it must keep its bytes.
 TEST(WriteFileSafely, FollowsNoLinkAnotherUserPlantedInASharedFolder) {
+  SKIP_UNLESS_ROOT_FOR_ANOTHER_USER();
   const struct {
     const char* Name;
     bool OthersLink;      // planted by the other user, else made by us
@@ -188,6 +189,7 @@ TEST(WriteFileSafely, FollowsNoLinkAnotherUserPlantedInASharedFolder) {
 // Links that lead on through other links: each one is judged where it lies, a dangling end is
 // never created, and a loop ends.
 TEST(WriteFileSafely, RefusesDanglingLinksAndPlantedLinksFurtherOnAndLoops) {
+  SKIP_UNLESS_ROOT_FOR_ANOTHER_USER();
   TTempDir dir;
   const std::string shared = SharedFolder(dir, "shared");
   fs::create_directory(dir.File("home"));
