@@ -7,11 +7,9 @@
 #include "level/TmxBridgeU.h"
 #include "platform/Tcanvasu.h"
 #include "platform/Tsafefileu.h"
-#include "settings/Tsettingsu.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -22,8 +20,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -237,44 +233,6 @@ void RefuseOversized(const TEditLevel& level, const std::string& fileName) {
 
 // ---- Commands ----------------------------------------------------------------------------------
 
-// The editor takes its grid lines from the global settings record, which a command-line run has
-// none of. It gets one for the drawing whose configuration folder is a fresh temporary one, so
-// the record neither reads nor writes the user's settings file; the environment is put back.
-class TDrawingSettings {
- public:
-  TDrawingSettings(bool grid, TColor gridColor) {
-    if (!Folder.isValid()) {
-      throw EFailed("cannot make a temporary folder: " + Folder.errorString().toStdString());
-    }
-    if (const char* config = std::getenv("XDG_CONFIG_HOME")) {
-      OldConfig = config;
-    }
-    ::setenv("XDG_CONFIG_HOME", Folder.path().toLocal8Bit().constData(), 1);
-    Record = std::make_unique<TSettings>();
-    Record->DrawGrid = grid;
-    Record->GridColor = gridColor;
-    Previous = Settings;
-    Settings = Record.get();
-  }
-  ~TDrawingSettings() {
-    Settings = Previous;
-    Record.reset();
-    if (OldConfig) {
-      ::setenv("XDG_CONFIG_HOME", OldConfig->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_CONFIG_HOME");
-    }
-  }
-  TDrawingSettings(const TDrawingSettings&) = delete;
-  TDrawingSettings& operator=(const TDrawingSettings&) = delete;
-
- private:
-  QTemporaryDir Folder;
-  std::optional<std::string> OldConfig;
-  std::unique_ptr<TSettings> Record;
-  TSettings* Previous = nullptr;
-};
-
 std::string PaletteFile(const TOptions& options, const std::string& programDirectory) {
   return options.Palette.empty() ? programDirectory + "tilepalette.bmp" : options.Palette;
 }
@@ -285,9 +243,9 @@ void ExportPng(const TOptions& options, const std::string& programDirectory) {
                    {{"the level", options.Files[0]}, {"the palette", paletteFile}});
   const TEditLevel level = LoadLevel(options.Files[0]);
   const QImage palette = LoadPalette(paletteFile);
-  const TDrawingSettings drawing(options.Grid, options.GridColor);
   std::string error;
-  if (!TLevelExport::WritePng(level, palette, options.Scale, options.Files[1], error)) {
+  if (!TLevelExport::WritePng(level, palette, options.Scale, {options.Grid, options.GridColor},
+                              options.Files[1], error)) {
     throw EFailed(InFile(options.Files[1], error));
   }
 }

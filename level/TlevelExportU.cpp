@@ -38,9 +38,10 @@ bool TLevelExport::ReadInput(const std::string& fileName, QByteArray& content, s
 }
 
 bool TLevelExport::WritePng(const TEditLevel& level, const QImage& palette, int scale,
-                            const std::string& fileName, std::string& error) {
+                            const TGridLines& grid, const std::string& fileName,
+                            std::string& error) {
   QByteArray png;
-  return TLevelImage::EncodePng(TLevelImage::Render(level, palette, scale), png, error) &&
+  return TLevelImage::EncodePng(TLevelImage::Render(level, palette, scale, grid), png, error) &&
          WriteOutput(fileName, png, error);
 }
 

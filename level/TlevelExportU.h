@@ -15,10 +15,10 @@ class TLevelExport {
   // The largest map or tileset file read, so that no input can take all memory.
   static constexpr std::size_t MaxInputSize = 16 * 1024 * 1024;
 
-  // The level drawn as the editor draws it (grid lines as the settings say), enlarged `scale`
-  // times, as a PNG file.
+  // The level drawn as the editor draws it, with the grid lines given, enlarged `scale` times,
+  // as a PNG file.
   static bool WritePng(const TEditLevel& level, const QImage& palette, int scale,
-                       const std::string& fileName, std::string& error);
+                       const TGridLines& grid, const std::string& fileName, std::string& error);
   // Why a palette picture cannot be a map's tileset ("is 16 x 16 pixels; ..."); empty when it
   // can.
   static std::string PaletteLayoutProblem(const QImage& palette);

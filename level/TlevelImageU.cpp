@@ -5,13 +5,14 @@
 #include <QBuffer>
 #include <QImageWriter>
 
-QImage TLevelImage::Render(const TEditLevel& level, const QImage& palette, int scale) {
+QImage TLevelImage::Render(const TEditLevel& level, const QImage& palette, int scale,
+                           const TGridLines& grid) {
   QImage surface(LevelWidth * TileSize, LevelHeight * TileSize, QImage::Format_RGB32);
   surface.fill(Qt::black);
   QImage tiles = palette.convertToFormat(QImage::Format_RGB32);
   TCanvas canvas(surface);
   const TCanvas tileCanvas(tiles);
-  level.Draw(canvas, tileCanvas);
+  level.Draw(canvas, tileCanvas, grid);
   if (scale <= 1) {
     return surface;
   }

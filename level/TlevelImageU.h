@@ -12,9 +12,10 @@ class TLevelImage {
  public:
   static constexpr int MaxScale = 8;
 
-  // The 2048 x 1440 picture TEditLevel::Draw paints, grid lines as the global Settings say,
-  // each pixel repeated `scale` (1..MaxScale) times across and down.
-  static QImage Render(const TEditLevel& level, const QImage& palette, int scale);
+  // The 2048 x 1440 picture TEditLevel::Draw paints, with the grid lines given, each pixel
+  // repeated `scale` (1..MaxScale) times across and down.
+  static QImage Render(const TEditLevel& level, const QImage& palette, int scale,
+                       const TGridLines& grid);
 
   // The picture as a PNG file's bytes: true, or false with the reason.
   static bool EncodePng(const QImage& picture, QByteArray& png, std::string& error);

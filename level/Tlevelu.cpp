@@ -320,8 +320,24 @@ class TCellBand {
 
 }  // namespace
 
+TGridLines SettingsGridLines() {
+  if (Settings == nullptr) {
+    return {};
+  }
+  return {Settings->DrawGrid, Settings->GridColor};
+}
+
 void TEditLevel::Draw(TCanvas& dest, const TCanvas& palette) const {
-  DrawRegion(dest, palette, 0, 0, LevelWidth - 1, LevelHeight - 1);
+  Draw(dest, palette, SettingsGridLines());
+}
+
+void TEditLevel::Draw(TCanvas& dest, const TCanvas& palette, const TGridLines& grid) const {
+  DrawRegion(dest, palette, 0, 0, LevelWidth - 1, LevelHeight - 1, grid);
+}
+
+void TEditLevel::DrawRegion(TCanvas& dest, const TCanvas& palette, int x1, int y1, int x2,
+                            int y2) const {
+  DrawRegion(dest, palette, x1, y1, x2, y2, SettingsGridLines());
 }
 
 namespace {
@@ -368,6 +384,8 @@ struct TLevelsDrawing::TSurfaceJob {
   QImage PalettePixels;
   TCanvas Palette{PalettePixels};
   std::vector<std::unique_ptr<TBandCanvas>> Bands;
+  // Taken when the drawing begins: the helpers must not read the settings record.
+  TGridLines Grid = SettingsGridLines();
   // Held from the start, so that a surface drawn at once is reported with the others, once.
   TUpdateScope Report{Dest};
   // Last, so that it goes first: the helpers are waited for before what they use goes and before
@@ -388,14 +406,14 @@ TLevelsDrawing::TLevelsDrawing(const std::vector<TLevelSurface>& levels, const T
     // A picture of another format is converted as it is drawn on, which no band may do; the
     // palette's own picture is drawn from itself, as Draw does.
     if (dest.Image().format() != QImage::Format_RGB32 || &dest.Image() == &palette.Image()) {
-      surface.Level->Draw(dest, palette);
+      surface.Level->Draw(dest, palette, job.Grid);
       continue;
     }
     for (int band = 0; band < bands; ++band) {
       job.Bands.push_back(std::make_unique<TBandCanvas>(dest));
       const auto draw = [&job, band, bands, canvas = &job.Bands.back()->Canvas] {
         job.Level.DrawRegion(*canvas, job.Palette, 0, BandStart(band, bands), LevelWidth - 1,
-                             BandStart(band + 1, bands) - 1);
+                             BandStart(band + 1, bands) - 1, job.Grid);
       };
       try {
         job.Helpers.push_back(std::async(std::launch::async, draw));
@@ -444,11 +462,11 @@ void TLevelsDrawing::Finish() {
   }
 }
 
-void TEditLevel::DrawRegion(TCanvas& dest, const TCanvas& palette, int x1, int y1, int x2,
-                            int y2) const {
-  const bool grid = Settings != nullptr && Settings->DrawGrid;
+void TEditLevel::DrawRegion(TCanvas& dest, const TCanvas& palette, int x1, int y1, int x2, int y2,
+                            const TGridLines& lines) const {
+  const bool grid = lines.Shown;
   if (grid) {
-    dest.Pen.Color = Settings->GridColor;
+    dest.Pen.Color = lines.Color;
   }
   // Walking only the cells on the grid visits the same cells, in the same order, as walking the
   // whole region and skipping the rest; it also keeps a region of any size cheap.

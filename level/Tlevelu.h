@@ -59,6 +59,14 @@ class TRawLevel {
 using TWorldFileBytes = std::array<unsigned char, WorldFileSize>;
 TWorldFileBytes EncodeWorldFile(const TRawLevel& level);
 
+// Grid lines over a drawn level: whether they are drawn, and their colour (0x00BBGGRR).
+struct TGridLines {
+  bool Shown = false;
+  std::int32_t Color = 0;
+};
+// The grid lines the settings record asks for; none without a record.
+TGridLines SettingsGridLines();
+
 class TEditLevel : public TRawLevel {
  public:
   std::string FileName = "Untitled";
@@ -73,10 +81,17 @@ class TEditLevel : public TRawLevel {
   // over is: another file there fails with "has changed on disk".
   bool SaveOver(const std::string& fileName, const TFileIdentity& file);
 
-  // Paints the whole level from the palette picture onto a 2048 x 1440 surface.
+  // Paints the whole level from the palette picture onto a 2048 x 1440 surface, with the grid
+  // lines the settings ask for.
   void Draw(TCanvas& dest, const TCanvas& palette) const;
-  // Paints the cells in columns x1..x2 and rows y1..y2 (any values; outside cells are skipped).
+  // Paints the cells in columns x1..x2 and rows y1..y2 (any values; outside cells are skipped),
+  // with the grid lines the settings ask for.
   void DrawRegion(TCanvas& dest, const TCanvas& palette, int x1, int y1, int x2, int y2) const;
+  // The same drawings with the grid lines given: for whoever has no settings record, such as
+  // the command line, or must not read it, such as a helper thread.
+  void Draw(TCanvas& dest, const TCanvas& palette, const TGridLines& grid) const;
+  void DrawRegion(TCanvas& dest, const TCanvas& palette, int x1, int y1, int x2, int y2,
+                  const TGridLines& grid) const;
 
  private:
   bool Store(const std::string& fileName, const TFileIdentity* onlyOver);
@@ -88,7 +103,8 @@ struct TLevelSurface {
   TCanvas* Dest;
 };
 
-// Levels being drawn, each on its surface as Draw does, on helper threads: the rows are cut into
+// Levels being drawn, each on its surface as Draw does (with the grid lines the settings ask for
+// when the drawing begins), on helper threads: the rows are cut into
 // `bands` bands a level, each band on a thread of its own, since one thread cannot fill two
 // twelve-megabyte surfaces at the speed of memory. The helpers draw copies of the levels and of
 // the palette picture, which may therefore change meanwhile; the surfaces are theirs until

@@ -3,9 +3,9 @@
 #include "level/Tdocumentu.h"
 #include "platform/Tsafefileu.h"
 #include "platform/Tsyscallsu.h"
+#include "platform/TuserFoldersU.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -490,19 +490,8 @@ std::optional<TRecoverySlot> RecoverySlotFromName(const std::string& name) {
 }
 
 std::string DefaultRecoveryFolder() {
-  const auto absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };
-  std::filesystem::path state;
-  if (const char* xdg = std::getenv("XDG_STATE_HOME"); absolute(xdg)) {
-    state = xdg;
-  } else if (const char* home = std::getenv("HOME"); absolute(home)) {
-    state = std::filesystem::path(home) / ".local" / "state";
-  } else if (const passwd* user = ::getpwuid(::getuid());
-             user != nullptr && absolute(user->pw_dir)) {
-    state = std::filesystem::path(user->pw_dir) / ".local" / "state";
-  } else {
-    return "";
-  }
-  return (state / "mapwright" / "recovery").string();
+  const std::string state = UserFolder(TUserFolder::State);
+  return state.empty() ? state : (std::filesystem::path(state) / "mapwright" / "recovery").string();
 }
 
 std::string RecoveryChecksum(const TWorldFileBytes& bytes) {

@@ -14,19 +14,6 @@
 
 namespace {
 
-// The export draws grid lines as the form says; the settings keep what the user set for the
-// views, and nothing is saved.
-class TGridChoice {
- public:
-  explicit TGridChoice(bool grid) : Saved(::Settings->DrawGrid) { ::Settings->DrawGrid = grid; }
-  ~TGridChoice() { ::Settings->DrawGrid = Saved; }
-  TGridChoice(const TGridChoice&) = delete;
-  TGridChoice& operator=(const TGridChoice&) = delete;
-
- private:
-  bool Saved;
-};
-
 void SetUpDialog(TFileDialog& dialog, const char* title, const char* ext, const char* filter,
                  unsigned options) {
   dialog.Title = title;
@@ -110,8 +97,10 @@ void TExportCommands::ExportImage() {
     return;
   }
   Export(ImageDialog, [&](const QImage& palette, const std::string& fileName, std::string& error) {
-    const TGridChoice drawing(grid);
-    return TLevelExport::WritePng(Editor.Level(), palette, scale, fileName, error);
+    // Grid lines as the form says, in the views' colour; the settings keep what the user set.
+    TGridLines lines = SettingsGridLines();
+    lines.Shown = grid;
+    return TLevelExport::WritePng(Editor.Level(), palette, scale, lines, fileName, error);
   });
 }
 

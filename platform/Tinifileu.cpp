@@ -1,8 +1,8 @@
 #include "platform/Tinifileu.h"
 
 #include "platform/Tsafefileu.h"
+#include "platform/TuserFoldersU.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,23 +222,6 @@ bool IsBareName(const std::string& fileName) {
   return fileName.find('/') == std::string::npos;
 }
 
-std::filesystem::path HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') {
-    return home;
-  }
-  const passwd* user = ::getpwuid(::getuid());
-  return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "/";
-}
-
-std::filesystem::path ConfigFolder() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') {
-    return config;
-  }
-  return HomeFolder() / ".config";
-}
-
 // The names and the value must read back as they were given.
 bool IsWritableEntry(std::string_view section, std::string_view key, std::string_view value) {
   for (const std::string_view part : {section, key, value}) {
@@ -347,7 +330,8 @@ std::filesystem::path ProfileFilePath(const std::string& fileName) {
   if (!IsBareName(fileName)) {
     return fileName;
   }
-  return ConfigFolder() / fileName;
+  const std::string config = UserFolder(TUserFolder::Config);
+  return config.empty() ? std::filesystem::path() : std::filesystem::path(config) / fileName;
 }
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
@@ -366,7 +350,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     return false;
   }
   const std::filesystem::path path = ProfileFilePath(fileName);
-  if (IsBareName(fileName) && !EnsureFolder(FolderOf(path))) {
+  if (path.empty() || (IsBareName(fileName) && !EnsureFolder(FolderOf(path)))) {
     return false;
   }
   const std::optional<std::string> text = LoadProfileFile(path);

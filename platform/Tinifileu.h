@@ -43,8 +43,8 @@ std::optional<std::int32_t> ParseProfileInteger(std::string_view text);
 // ---- Files. ------------------------------------------------------------------------------------
 
 // Where a profile file lives: a bare name goes into the user's configuration folder
-// ($XDG_CONFIG_HOME when it is an absolute path, otherwise $HOME/.config); a name with a folder
-// in it is used as it stands.
+// (platform/TuserFoldersU.h), and is an empty path, which cannot be read or written, when the
+// user has none; a name with a folder in it is used as it stands.
 std::filesystem::path ProfileFilePath(const std::string& fileName);
 
 // The value of a key, or `defaultValue` when the file, the section or the key is missing or the

@@ -2,7 +2,6 @@
 
 #include "platform/Tsafefileu.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,11 +33,9 @@ TUserFilesHost TUserFilesHost::Real() {
   host.Writable = [](const std::string& folder) {
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
   };
-  host.Variable = [](const char* name) -> const char* { return std::getenv(name); };
-  host.AccountHome = []() -> std::string {
-    const passwd* account = ::getpwuid(::getuid());
-    return account != nullptr && account->pw_dir != nullptr ? account->pw_dir : "";
-  };
+  TUserFolderSource folders = TUserFolderSource::Real();
+  host.Variable = std::move(folders.Variable);
+  host.AccountHome = std::move(folders.AccountHome);
   return host;
 }
 
@@ -49,21 +46,18 @@ bool TUserFiles::ProgramDirectoryWritable() const {
   return Host.Writable(ProgramDirectory);
 }
 
+std::string TUserFiles::UserFolderOf(TUserFolder which) const {
+  const std::string folder = UserFolder(which, {Host.Variable, Host.AccountHome});
+  return folder.empty() ? folder : WithSeparator(folder);
+}
+
 std::string TUserFiles::HomeFolder() const {
-  const char* home = Host.Variable("HOME");
-  if (home != nullptr && *home != '\0') {
-    return WithSeparator(home);
-  }
-  return WithSeparator(Host.AccountHome());
+  return UserFolderOf(TUserFolder::Home);
 }
 
 std::string TUserFiles::DataFolder() const {
-  const char* data = Host.Variable("XDG_DATA_HOME");
-  if (data != nullptr && data[0] == '/') {
-    return WithSeparator(data) + "mapwright/";
-  }
-  const std::string home = HomeFolder();
-  return home.empty() ? std::string() : home + ".local/share/mapwright/";
+  const std::string data = UserFolderOf(TUserFolder::Data);
+  return data.empty() ? data : data + "mapwright/";
 }
 
 std::string TUserFiles::LibraryFileName() {

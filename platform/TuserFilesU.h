@@ -6,6 +6,8 @@
 // program directory. The standard library and POSIX only.
 #pragma once
 
+#include "platform/TuserFoldersU.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -35,10 +37,9 @@ class TUserFiles {
                       TUserFilesHost host = TUserFilesHost::Real());
 
   bool ProgramDirectoryWritable() const;
-  // $HOME, else the account's home folder, with a trailing separator; "" when there is neither.
+  // The home folder (platform/TuserFoldersU.h), with a trailing separator; "" when there is none.
   std::string HomeFolder() const;
-  // $XDG_DATA_HOME/mapwright/ (an absolute $XDG_DATA_HOME only, as the XDG base directories
-  // say), else <home>/.local/share/mapwright/; "" without a home folder.
+  // The data home's mapwright/ folder; "" without a home folder.
   std::string DataFolder() const;
 
   // The library to load and save. In a writable program directory it is the one there, as it
@@ -55,6 +56,7 @@ class TUserFiles {
   const std::string& LastError() const { return Error; }
 
  private:
+  std::string UserFolderOf(TUserFolder which) const;
   bool MakeFolders(const std::string& folder);
   void CopyStarter(const std::string& target);
 

@@ -76,7 +76,7 @@ class CommandLine : public testing::Test {
 
   // The picture the editor's rendering gives, without grid lines.
   QImage Expected(const TEditLevel& level, const std::string& palette) const {
-    return TLevelImage::Render(level, LoadBitmapFile(palette), 1);
+    return TLevelImage::Render(level, LoadBitmapFile(palette), 1, TGridLines{});
   }
 
   // maps/m.tmx, the level with gzip layer data, whose tileset is maps/sets/p.tsx.
@@ -206,6 +206,29 @@ TEST_F(CommandLine, UserSettingsAreLeftAlone) {
   EXPECT_EQ(FileText(config / "MAPWRIGHT.INI"), ini);
   EXPECT_EQ(Listing(config), std::set<std::string>{"MAPWRIGHT.INI"});
   EXPECT_TRUE(Listing(emptyConfig).empty());
+}
+
+// A drawing with grid lines needs no settings record, so an export writes nothing but its output:
+// nothing into an empty home folder, and it needs no temporary folder, which here is one that
+// cannot be made, even by root (a path through a regular file).
+TEST_F(CommandLine, AnExportWritesNothingButItsOutput) {
+  const fs::path home = Dir.Path() / "home";
+  const fs::path outputs = Dir.Path() / "outputs";
+  fs::create_directory(home);
+  fs::create_directory(outputs);
+  WriteBytes(Dir.File("plain"), {1});
+  TEnvironmentChanges environment{{"HOME", home.string()}, {"TMPDIR", Dir.File("plain") + "/tmp"}};
+  for (const char* name :
+       {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+    environment[name] = std::nullopt;
+  }
+  const std::string out = (outputs / "grid.png").string();
+  const TProgramResult run =
+      Run({"--export-png", LevelFile, out, "--palette", Palette, "--grid"}, environment);
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(LoadPng(out).pixel(15, 15), qRgb(0x80, 0x80, 0x80)) << "drawn with grid lines";
+  EXPECT_TRUE(Listing(home).empty());
+  EXPECT_EQ(Listing(outputs), std::set<std::string>{"grid.png"});
 }
 
 TEST_F(CommandLine, DefaultPaletteIsBesideTheProgram) {

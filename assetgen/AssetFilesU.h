@@ -3,8 +3,8 @@
 #pragma once
 
 #include "level/Tlevelu.h"
-#include "tools/IconArtU.h"
-#include "tools/TileArtU.h"
+#include "assetgen/IconArtU.h"
+#include "assetgen/TileArtU.h"
 
 #include <filesystem>
 #include <string>

@@ -1,7 +1,7 @@
 // The painters of the palette picture: one function per family of tiles.
 #pragma once
 
-#include "tools/TileArtU.h"
+#include "assetgen/TileArtU.h"
 
 // Rows 0 to 23.
 void PaintSkies(TSheet& sheet);

@@ -1,6 +1,6 @@
 // Skies, caves and the solid block families: brick, stone, earth, ice and sand.
-#include "tools/TileFamiliesU.h"
-#include "tools/TileIndexU.h"
+#include "assetgen/TileFamiliesU.h"
+#include "assetgen/TileIndexU.h"
 
 namespace {
 

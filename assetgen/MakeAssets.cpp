@@ -9,10 +9,10 @@
 //
 // writes the program's icon in every size it ships in, mapwright-<size>.png, each brought up
 // to date like the palette.
-#include "tools/AssetFilesU.h"
-#include "tools/IconArtU.h"
-#include "tools/LibraryLayoutU.h"
-#include "tools/TileFamiliesU.h"
+#include "assetgen/AssetFilesU.h"
+#include "assetgen/IconArtU.h"
+#include "assetgen/LibraryLayoutU.h"
+#include "assetgen/TileFamiliesU.h"
 
 #include <filesystem>
 #include <iostream>

@@ -2,6 +2,6 @@
 // that a right-drag picks it up whole.
 #pragma once
 
-#include "tools/AssetFilesU.h"
+#include "assetgen/AssetFilesU.h"
 
 TWorld BuildLibrary();

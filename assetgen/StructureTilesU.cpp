@@ -1,6 +1,6 @@
 // Built things and liquids: wood, steel and girders, pipes, water, lava and windows.
-#include "tools/TileFamiliesU.h"
-#include "tools/TileIndexU.h"
+#include "assetgen/TileFamiliesU.h"
+#include "assetgen/TileIndexU.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The object tiles: treasure, keys and doors, switches, power-ups, hazards, creatures and signs,
 // each on the empty background so that it can be set down anywhere in open space.
-#include "tools/TileFamiliesU.h"
-#include "tools/TileIndexU.h"
+#include "assetgen/TileFamiliesU.h"
+#include "assetgen/TileIndexU.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "tools/LibraryLayoutU.h"
+#include "assetgen/LibraryLayoutU.h"
 
-#include "tools/TileIndexU.h"
+#include "assetgen/TileIndexU.h"
 
 #include <initializer_list>
 #include <vector>

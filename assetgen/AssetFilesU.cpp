@@ -1,4 +1,4 @@
-#include "tools/AssetFilesU.h"
+#include "assetgen/AssetFilesU.h"
 
 #include "platform/Tsafefileu.h"
 

@@ -1,4 +1,4 @@
-#include "tools/TileArtU.h"
+#include "assetgen/TileArtU.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "tools/IconArtU.h"
+#include "assetgen/IconArtU.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Things that stand in front of the background: ladders, ropes, fences, decorations, trees and
 // machinery.
-#include "tools/TileFamiliesU.h"
-#include "tools/TileIndexU.h"
+#include "assetgen/TileFamiliesU.h"
+#include "assetgen/TileIndexU.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // their lines one pixel wide.
 #pragma once
 
-#include "tools/TileArtU.h"
+#include "assetgen/TileArtU.h"
 
 #include <array>
 #include <vector>
