@@ -61,6 +61,7 @@ void TLevelDocument::New() {
   EditLevel.New();
   LevelHistory.Clear();
   FileDetached = false;
+  Suggestion.clear();
   UpdateModified();
 }
 
@@ -71,6 +72,7 @@ bool TLevelDocument::Load(const std::string& fileName) {
   }
   LevelHistory.Clear();
   FileDetached = false;
+  Suggestion.clear();
   UpdateModified();
   return true;
 }
@@ -82,6 +84,7 @@ bool TLevelDocument::Save(const std::string& fileName, const TFileIdentity* only
   }
   LevelHistory.MarkSaved();
   FileDetached = false;
+  Suggestion.clear();
   UpdateModified();
   return true;
 }

@@ -61,13 +61,17 @@ class RecoveryWindow : public EditorTest {
     return QTest::qWaitFor([&] { return Store().Has(slot); }, 5000);
   }
 
-  // What a killed editor leaves: a copy of each level.
+  // What a killed editor leaves: a copy of each level, of the files as they are now.
   void LeaveCopies(const TRawLevel& editor, const std::string& editorFile, const TRawLevel& library,
                    const std::string& libraryFile) {
     TRecoveryStore dead(Folder(), EndedPid());
     std::string error;
-    ASSERT_TRUE(dead.Write(TRecoverySlot::Editor, editor, editorFile, error)) << error;
-    ASSERT_TRUE(dead.Write(TRecoverySlot::Library, library, libraryFile, error)) << error;
+    ASSERT_TRUE(
+        dead.Write(TRecoverySlot::Editor, editor, editorFile, error, FileIdentityOf(editorFile)))
+        << error;
+    ASSERT_TRUE(dead.Write(TRecoverySlot::Library, library, libraryFile, error,
+                           FileIdentityOf(libraryFile)))
+        << error;
   }
 
   // The start-up dialog answered with a real click on one of its buttons.
