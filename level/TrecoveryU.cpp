@@ -408,7 +408,8 @@ int OpenPrivateFolder(const std::string& folder, std::string& error) {
   const TSyscalls& sys = Syscalls();
   const int fd = sys.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
   if (fd < 0) {
-    if (errno == ELOOP) {
+    // O_NOFOLLOW says ENOTDIR with O_DIRECTORY, ELOOP without.
+    if (errno == ELOOP || (errno == ENOTDIR && NameIsLink(folder))) {
       error = folder + ": is a symbolic link, not a private folder";
     } else if (errno != ENOENT) {
       error = folder + ": " + ErrnoText(errno);
