@@ -432,9 +432,6 @@ TEST_F(RecoveryStoreTest, TheKeeperRemovesTheCopyWhenTheLevelEqualsItsFileAgain)
 
 // ---- Whose folder. ------------------------------------------------------------------------------
 
-// A user other than the one running the tests; no such account needs to exist.
-constexpr uid_t OtherUser = 54321;
-
 struct TFolderCase {
   const char* Name;
   // Changes the folder (or what is above it) after the copies were left there.
@@ -442,26 +439,14 @@ struct TFolderCase {
   const char* Said;  // in the reason, empty when the copies are offered
 };
 
-bool GiveAway(const fs::path& path) {
-  return ::lchown(path.c_str(), OtherUser, OtherUser) == 0;
-}
-
 const TFolderCase FolderCases[] = {
-    {"WritableByAll", [](const fs::path& f) { fs::permissions(f, fs::perms::all); },
-     "another user may write into it"},
+    {"WritableByAll", OpenToAll, "another user may write into it"},
     {"WritableByTheGroup",
      [](const fs::path& f) { fs::permissions(f, fs::perms::group_write, fs::perm_options::add); },
      "another user may write into it"},
     {"OwnedByAnotherUser", [](const fs::path& f) { ASSERT_TRUE(GiveAway(f)); },
      "belongs to another user"},
-    {"ALinkToAnOpenFolder",
-     [](const fs::path& f) {
-       const fs::path real = f.string() + ".real";
-       fs::rename(f, real);
-       fs::permissions(real, fs::perms::all);
-       fs::create_symlink(real, f);
-     },
-     "is a symbolic link"},
+    {"ALinkToAnOpenFolder", SwapForLinkToOpenFolder, "is a symbolic link"},
     {"ALinkToAPrivateFolder",
      [](const fs::path& f) {
        const fs::path real = f.string() + ".real";
@@ -469,8 +454,7 @@ const TFolderCase FolderCases[] = {
        fs::create_symlink(real, f);
      },
      "is a symbolic link"},
-    {"AFolderAboveWritableByAll",
-     [](const fs::path& f) { fs::permissions(f.parent_path(), fs::perms::all); },
+    {"AFolderAboveWritableByAll", [](const fs::path& f) { OpenToAll(f.parent_path()); },
      "another user may write into it"},
     {"AFolderAboveOwnedByAnotherUser",
      [](const fs::path& f) { ASSERT_TRUE(GiveAway(f.parent_path())); }, "belongs to another user"},
