@@ -317,9 +317,22 @@ TEST_F(RecoveryWindow, ALibraryCopyNamingAnotherFileIsNeverRestoredAsTheLibrary)
 // A copy whose file is not the one it was made of (here: a sidecar that names a file it never
 // saw) comes back untitled: Ctrl+S asks for a name, proposing that one, and writes nothing
 // unless told where.
-TEST_F(RecoveryWindow, ALevelWhoseFileIsNotTheOneItWasMadeOfIsSavedOnlyThroughSaveAs) {
+struct TVictimCase {
+  const char* Name;
+  std::vector<unsigned char> Bytes;
+};
+
+std::vector<unsigned char> LevelBytes(const TRawLevel& level) {
+  const TWorldFileBytes bytes = EncodeWorldFile(level);
+  return {bytes.begin(), bytes.end()};
+}
+
+class RecoveryVictim : public RecoveryWindow, public ::testing::WithParamInterface<TVictimCase> {};
+
+TEST_P(RecoveryVictim, ALevelWhoseFileIsNotTheOneItWasMadeOfIsSavedOnlyThroughSaveAs) {
   const std::string victim = Work.File("important.conf");
-  WriteBytes(victim, {'k', 'e', 'e', 'p'});
+  const std::vector<unsigned char> kept = GetParam().Bytes;
+  WriteBytes(victim, kept);
   {
     TRecoveryStore dead(Folder(), EndedPid());
     std::string error;
@@ -344,7 +357,7 @@ TEST_F(RecoveryWindow, ALevelWhoseFileIsNotTheOneItWasMadeOfIsSavedOnlyThroughSa
   QTest::keyClick(Form().imgEditor, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(Dialogs->Asked, (std::vector<std::string>{RecoverForm, "file Save Level"}));
   EXPECT_EQ(proposed, victim);
-  EXPECT_EQ(ReadBytes(victim), (std::vector<unsigned char>{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(ReadBytes(victim), kept);
   EXPECT_TRUE(EditorLevel->Modified);
   // Saved where the user says, it is that file's level from then on.
   const std::string chosen = Work.File("chosen.vt1");
@@ -352,9 +365,16 @@ TEST_F(RecoveryWindow, ALevelWhoseFileIsNotTheOneItWasMadeOfIsSavedOnlyThroughSa
   QTest::keyClick(Form().imgEditor, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(EditorLevel->FileName, chosen);
   EXPECT_FALSE(EditorLevel->Modified);
-  EXPECT_EQ(ReadBytes(victim), (std::vector<unsigned char>{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(ReadBytes(victim), kept);
   EXPECT_EQ(Form().EditorDocument().SuggestedFileName(), "");
 }
+
+const TVictimCase VictimCases[] = {
+    {"AFileThatIsNoLevel", {'k', 'e', 'e', 'p'}},
+    {"ALevelFile", LevelBytes(PatternLevel(9))},
+};
+INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryVictim, ::testing::ValuesIn(VictimCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- Names in the dialog. -----------------------------------------------------------------------
 
