@@ -62,6 +62,7 @@ void TLevelDocument::New() {
   EditLevel.New();
   LevelHistory.Clear();
   FileDetached = false;
+  Suggestion.clear();
   UpdateModified();
 }
 
@@ -72,6 +73,7 @@ bool TLevelDocument::Load(const std::string& fileName) {
   }
   LevelHistory.Clear();
   FileDetached = false;
+  Suggestion.clear();
   UpdateModified();
   return true;
 }
@@ -83,6 +85,7 @@ bool TLevelDocument::Save(const std::string& fileName, const TFileIdentity* only
   }
   LevelHistory.MarkSaved();
   FileDetached = false;
+  Suggestion.clear();
   UpdateModified();
   return true;
 }

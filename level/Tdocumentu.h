@@ -8,6 +8,7 @@
 #include "level/Tlevelu.h"
 
 #include <string>
+#include <utility>
 
 class TLevelDocument {
  public:
@@ -27,6 +28,10 @@ class TLevelDocument {
   // modified until it is loaded or saved again (or the file comes back as it was).
   bool Detached() const { return FileDetached; }
   void SetDetached(bool detached);
+  // A name the level may be saved under but is not yet the level's own (a recovered level whose
+  // file has changed since): Save As proposes it. New, Load and Save forget it.
+  const std::string& SuggestedFileName() const { return Suggestion; }
+  void SuggestFileName(std::string fileName) { Suggestion = std::move(fileName); }
   // Why the last Load or Save failed, for the user.
   const std::string& LastError() const { return EditLevel.LastError; }
 
@@ -80,4 +85,5 @@ class TLevelDocument {
   std::string EditAction;
   bool EditKeepsEmpty = true;
   bool FileDetached = false;
+  std::string Suggestion;
 };

@@ -5,6 +5,7 @@
 #include "platform/Tsyscallsu.h"
 #include "platform/TuserFoldersU.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -19,15 +20,18 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <utility>
 
 // The lock of an owner's copies, held by the process that lists them while it offers them.
 class TRecoveryClaim {
  public:
-  explicit TRecoveryClaim(int fd) : Lock(fd) {}
+  explicit TRecoveryClaim(TDescriptor lock) : Lock(std::move(lock)) {}
+  bool Held() const { return Lock.Valid(); }
 
  private:
   TDescriptor Lock;
@@ -226,6 +230,7 @@ std::string TimeText(std::int64_t seconds) {
 struct TSidecar {
   TRecoverySlot Slot = TRecoverySlot::Editor;
   std::string FileName;
+  std::optional<TFileIdentity> FileIdentity;
   std::int64_t Time = 0;
   int Which = 0;  // the .vt file that holds the copy
   std::string Checksum;
@@ -234,10 +239,47 @@ struct TSidecar {
   std::string Start;
 };
 
+// "<link> <exists> <regular> <device> <inode> <size> <seconds> <nanoseconds>", or empty for none.
+std::string IdentityText(const std::optional<TFileIdentity>& identity) {
+  if (!identity || !identity->Named) {
+    return "";
+  }
+  std::ostringstream text;
+  text << int{identity->Link} << ' ' << int{identity->Exists} << ' ' << int{identity->Regular}
+       << ' ' << identity->Device << ' ' << identity->Inode << ' ' << identity->Size << ' '
+       << identity->ModifiedSeconds << ' ' << identity->ModifiedNanoseconds;
+  return text.str();
+}
+
+// Nothing for an empty text; false for one that is not IdentityText's.
+bool ParseIdentity(const std::string& text, std::optional<TFileIdentity>& identity) {
+  identity.reset();
+  if (text.empty()) {
+    return true;
+  }
+  std::istringstream fields(text);
+  TFileIdentity parsed;
+  parsed.Named = true;
+  int link = 0, exists = 0, regular = 0;
+  fields >> link >> exists >> regular >> parsed.Device >> parsed.Inode >> parsed.Size >>
+      parsed.ModifiedSeconds >> parsed.ModifiedNanoseconds;
+  std::string rest;
+  if (!fields || (fields >> rest) || link < 0 || link > 1 || exists < 0 || exists > 1 ||
+      regular < 0 || regular > 1) {
+    return false;
+  }
+  parsed.Link = link == 1;
+  parsed.Exists = exists == 1;
+  parsed.Regular = regular == 1;
+  identity = parsed;
+  return true;
+}
+
 std::string SidecarText(const TSidecar& s) {
   std::ostringstream text;
   text << SidecarHeader << "\n"
        << "file=" << Escape(s.FileName) << "\n"
+       << "identity=" << IdentityText(s.FileIdentity) << "\n"
        << "time=" << s.Time << "\n"
        << "time-text=" << TimeText(s.Time) << "\n"
        << "slot=" << RecoverySlotName(s.Slot) << "\n"
@@ -285,6 +327,10 @@ std::optional<TSidecar> ParseSidecar(const std::string& text) {
   const std::optional<std::string> fileName = Unescape(values["file"]);
   const std::optional<TRecoverySlot> slot = RecoverySlotFromName(values["slot"]);
   long long time = 0, which = 0, pid = 0;
+  // Sidecars of an editor before identities were kept have none: their file is taken as changed.
+  if (values.count("identity") != 0 && !ParseIdentity(values["identity"], s.FileIdentity)) {
+    return std::nullopt;
+  }
   if (!fileName || !slot || !ParseInteger(values["time"], 0, 1ll << 40, time) ||
       !ParseInteger(values["copy"], 0, 1, which) ||
       !ParseInteger(values["pid"], 1, 0x7FFFFFFF, pid) || values["checksum"].size() != 64) {
@@ -303,13 +349,84 @@ std::optional<TSidecar> ParseSidecar(const std::string& text) {
 
 // ---- The folder. --------------------------------------------------------------------------------
 
-// Creates the folder and its missing parents 0700. An existing folder is used only when it is
-// ours and nobody else may write into it: the copies must not be swapped under us.
-bool EnsurePrivateFolder(const std::string& folder, std::string& error) {
-  if (folder.empty()) {
-    error = "no folder for recovery copies: neither XDG_STATE_HOME nor HOME is set";
+// Whether a folder above the recovery folder keeps others from swapping what is below it: it
+// belongs to us or to root, and nobody else may write into it unless it is sticky (as /tmp is,
+// where nobody may rename what is not theirs).
+bool SafeAncestor(const std::filesystem::path& folder, std::string& error) {
+  struct stat info {};
+  if (Syscalls().Stat(folder.c_str(), &info) != 0) {
+    error = folder.string() + ": " + ErrnoText(errno);
     return false;
   }
+  if (info.st_uid != ::geteuid() && info.st_uid != 0) {
+    error = folder.string() + ": belongs to another user";
+    return false;
+  }
+  if ((info.st_mode & 022) != 0 && (info.st_mode & S_ISVTX) == 0) {
+    error = folder.string() + ": another user may write into it";
+    return false;
+  }
+  return true;
+}
+
+// Why the opened folder `fd` is not private, or empty when it is: a folder that is ours and
+// that nobody else may write into, below folders that nobody else may change either.
+std::string PrivacyProblem(const std::string& folder, int fd) {
+  struct stat info {};
+  if (Syscalls().Fstat(fd, &info) != 0) {
+    return folder + ": " + ErrnoText(errno);
+  }
+  if (info.st_uid != ::geteuid()) {
+    return folder + ": is not a private folder (it belongs to another user)";
+  }
+  if ((info.st_mode & 022) != 0) {
+    return folder + ": is not a private folder (another user may write into it)";
+  }
+  const std::filesystem::path path = std::filesystem::path(folder).lexically_normal();
+  std::string error;
+  for (std::filesystem::path above = path.parent_path(); !above.empty();
+       above = above.parent_path()) {
+    if (!SafeAncestor(above, error)) {
+      return folder + ": is not a private folder (" + error + ")";
+    }
+    if (above == above.root_path()) {
+      break;
+    }
+  }
+  return "";
+}
+
+// The folder opened for reading when it is private (a folder, not a link to one; see
+// PrivacyProblem); -1 otherwise, with the reason in `error`, which stays empty when the folder
+// does not exist. What is checked is what was opened, so nothing can be swapped in between.
+int OpenPrivateFolder(const std::string& folder, std::string& error) {
+  error.clear();
+  if (folder.empty()) {
+    error = "no folder for recovery copies: neither XDG_STATE_HOME nor HOME is set";
+    return -1;
+  }
+  const TSyscalls& sys = Syscalls();
+  const int fd = sys.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd < 0) {
+    // O_NOFOLLOW says ENOTDIR with O_DIRECTORY, ELOOP without.
+    if (errno == ELOOP || (errno == ENOTDIR && NameIsLink(folder))) {
+      error = folder + ": is a symbolic link, not a private folder";
+    } else if (errno != ENOENT) {
+      error = folder + ": " + ErrnoText(errno);
+    }
+    return -1;
+  }
+  error = PrivacyProblem(folder, fd);
+  if (!error.empty()) {
+    sys.Close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Creates the folder and its missing parents 0700. An existing folder is used only when it is
+// private: the copies must not be swapped under us.
+bool EnsurePrivateFolder(const std::string& folder, std::string& error) {
   std::filesystem::path built;
   for (const std::filesystem::path& part : std::filesystem::path(folder)) {
     built /= part;
@@ -318,27 +435,24 @@ bool EnsurePrivateFolder(const std::string& folder, std::string& error) {
       return false;
     }
   }
-  struct stat info {};
-  if (Syscalls().Stat(folder.c_str(), &info) != 0) {
-    error = folder + ": " + ErrnoText(errno);
+  const int fd = OpenPrivateFolder(folder, error);
+  if (fd < 0) {
+    if (error.empty()) {
+      error = folder + ": " + ErrnoText(ENOENT);
+    }
     return false;
   }
-  if (!S_ISDIR(info.st_mode)) {
-    error = folder + ": " + ErrnoText(ENOTDIR);
-    return false;
-  }
-  if (info.st_uid != ::geteuid() || (info.st_mode & 022) != 0) {
-    error = folder + ": is not a private folder (another user may write into it)";
-    return false;
-  }
+  Syscalls().Close(fd);
   return true;
 }
 
-// A lock file opened, made if need be, and locked, waiting as LockExclusively does; -1 with
-// errno telling why when it cannot be opened or stays locked.
-int OpenLocked(const std::string& lockPath, int attempts, std::chrono::milliseconds pause) {
+// A lock file opened (made if need be, when `create`) and locked, waiting as LockExclusively
+// does; -1 with errno telling why when it cannot be opened or stays locked.
+int OpenLocked(const std::string& lockPath, bool create, int attempts,
+               std::chrono::milliseconds pause) {
   const TSyscalls& sys = Syscalls();
-  const int fd = sys.Open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd =
+      sys.Open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
   if (fd < 0) {
     return -1;
   }
@@ -352,10 +466,11 @@ int OpenLocked(const std::string& lockPath, int attempts, std::chrono::milliseco
 }
 
 // The owner's lock file opened and locked without waiting, as long as the name still leads to
-// the file locked; -1 when another process holds it, or it cannot be told.
-int LockOwner(const std::string& lockPath) {
+// the file locked; -1 when another process holds it or it cannot be told. Without `create`, a
+// lock file that is not there is not made: -1 with errno ENOENT, the owner holding no lock.
+int LockOwner(const std::string& lockPath, bool create) {
   const TSyscalls& sys = Syscalls();
-  const int fd = OpenLocked(lockPath, 1, std::chrono::milliseconds(0));
+  const int fd = OpenLocked(lockPath, create, 1, std::chrono::milliseconds(0));
   if (fd < 0) {
     return -1;
   }
@@ -364,6 +479,7 @@ int LockOwner(const std::string& lockPath) {
   if (sys.Fstat(fd, &opened) != 0 || sys.Lstat(lockPath.c_str(), &named) != 0 ||
       opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
     sys.Close(fd);
+    errno = EAGAIN;
     return -1;
   }
   return fd;
@@ -378,14 +494,28 @@ struct TOwnerFiles {
   std::vector<std::string> Others;  // level files, temporaries; the lock is known by name
 };
 
-// Everything of one owner, the lock last, so that its lock guards the rest until the end.
-void RemoveOwner(const std::string& folder, const std::string& owner, const TOwnerFiles& files) {
+// Everything of one owner, the lock last, so that its lock guards the rest until the end; at
+// most `budget` files, the rest (the lock among them) left for another time.
+void RemoveOwner(const std::string& folder, const std::string& owner, const TOwnerFiles& files,
+                 int& budget) {
   for (const std::vector<std::string>* paths : {&files.Sidecars, &files.Others}) {
     for (const std::string& path : *paths) {
+      if (budget <= 0) {
+        return;
+      }
+      --budget;
       RemoveFile(path);
     }
   }
-  RemoveFile(LockPath(folder, owner));
+  if (budget > 0) {
+    --budget;
+    RemoveFile(LockPath(folder, owner));
+  }
+}
+
+void RemoveOwner(const std::string& folder, const std::string& owner, const TOwnerFiles& files) {
+  int unbounded = std::numeric_limits<int>::max();
+  RemoveOwner(folder, owner, files, unbounded);
 }
 
 // One copy's files, the sidecar first: without it the level files are no copy any more.
@@ -395,12 +525,21 @@ void RemoveCopy(const std::string& folder, const std::string& owner, TRecoverySl
   RemoveFile(LevelPath(folder, owner, slot, 1));
 }
 
-std::map<std::string, TOwnerFiles> ListOwners(const std::string& folder) {
+// The files of every owner in the folder, in one pass over it; nothing, with the reason in
+// `refused`, when the folder is not private.
+std::map<std::string, TOwnerFiles> ListOwners(const std::string& folder, std::string& refused) {
   std::map<std::string, TOwnerFiles> owners;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-       it.increment(error)) {
-    const std::string name = it->path().filename().string();
+  const int fd = OpenPrivateFolder(folder, refused);
+  if (fd < 0) {
+    return owners;
+  }
+  DIR* listing = ::fdopendir(fd);
+  if (listing == nullptr) {
+    Syscalls().Close(fd);
+    return owners;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
     std::string rest;
     const std::optional<std::string> owner = OwnerOf(name, rest);
     if (!owner) {
@@ -410,11 +549,12 @@ std::map<std::string, TOwnerFiles> ListOwners(const std::string& folder) {
     const bool sidecar = name[0] != '.' && rest.size() > 5 && rest[0] == '-' &&
                          rest.compare(rest.size() - 5, 5, ".info") == 0;
     if (sidecar) {
-      files.Sidecars.push_back(it->path().string());
+      files.Sidecars.push_back(Join(folder, name));
     } else if (rest != ".lock") {
-      files.Others.push_back(it->path().string());
+      files.Others.push_back(Join(folder, name));
     }
   }
+  ::closedir(listing);
   return owners;
 }
 
@@ -446,6 +586,7 @@ TRecoveryCopy ReadCopy(const std::string& folder, const std::string& owner,
     return copy;
   }
   copy.FileName = sidecar->FileName;
+  copy.FileIdentity = sidecar->FileIdentity;
   copy.Time = sidecar->Time;
   copy.Checksum = sidecar->Checksum;
   copy.LevelPath = LevelPath(folder, owner, copy.Slot, sidecar->Which);
@@ -532,7 +673,7 @@ bool TRecoveryStore::HoldOwnLock(std::string& error) {
   }
   const std::string path = LockPath(FolderPath, OwnerName);
   // Another editor's listing holds it for a moment while it finds this process alive.
-  const int fd = OpenLocked(path, 101, std::chrono::milliseconds(2));
+  const int fd = OpenLocked(path, true, 101, std::chrono::milliseconds(2));
   if (fd < 0) {
     error = path + ": " + ErrnoText(errno);
     return false;
@@ -542,15 +683,16 @@ bool TRecoveryStore::HoldOwnLock(std::string& error) {
 }
 
 bool TRecoveryStore::Write(TRecoverySlot slot, const TRawLevel& level, const std::string& fileName,
-                           std::string& error) {
+                           std::string& error, const TFileIdentity& identity) {
   const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();
-  return WriteAt(slot, level, fileName, now, error);
+  return WriteAt(slot, level, fileName, identity, now, error);
 }
 
 bool TRecoveryStore::WriteAt(TRecoverySlot slot, const TRawLevel& level,
-                             const std::string& fileName, std::int64_t time, std::string& error) {
+                             const std::string& fileName, const TFileIdentity& identity,
+                             std::int64_t time, std::string& error) {
   if (!EnsurePrivateFolder(FolderPath, error) || !HoldOwnLock(error)) {
     return false;
   }
@@ -566,6 +708,9 @@ bool TRecoveryStore::WriteAt(TRecoverySlot slot, const TRawLevel& level,
   TSidecar sidecar;
   sidecar.Slot = slot;
   sidecar.FileName = fileName;
+  if (identity.Named) {
+    sidecar.FileIdentity = identity;
+  }
   sidecar.Time = time;
   sidecar.Which = next;
   sidecar.Checksum = RecoveryChecksum(bytes);
@@ -592,23 +737,29 @@ bool TRecoveryStore::Has(TRecoverySlot slot) const {
   return Current[static_cast<int>(slot)] >= 0;
 }
 
-std::vector<TRecoveryCopy> TRecoveryStore::Stale() {
+std::vector<TRecoveryCopy> TRecoveryStore::Stale(std::string* refused) {
+  std::string problem;
+  const std::map<std::string, TOwnerFiles> owners = ListOwners(FolderPath, problem);
+  if (refused != nullptr) {
+    *refused = problem;
+  }
+  int budget = RecoveryStrayRemovalsPerLook;
   std::vector<TRecoveryCopy> copies;
-  for (const auto& [owner, files] : ListOwners(FolderPath)) {
-    if (owner == OwnerName) {
+  for (const auto& [owner, files] : owners) {
+    if (owner == OwnerName || (files.Sidecars.empty() && budget <= 0)) {
       continue;
     }
-    const int fd = LockOwner(LockPath(FolderPath, owner));
-    if (fd < 0) {
+    // Without a lock file the owner holds no lock; one is made only to claim copies for offer.
+    const std::string lockPath = LockPath(FolderPath, owner);
+    TDescriptor lock(LockOwner(lockPath, false));
+    if (!lock.Valid() && errno != ENOENT) {
       continue;
     }
-    const auto claim = std::make_shared<TRecoveryClaim>(fd);
     std::vector<TRecoveryCopy> found;
     std::optional<TSidecar> identity;
     for (const std::string& path : files.Sidecars) {
       std::optional<TSidecar> sidecar;
       found.push_back(ReadCopy(FolderPath, owner, path, sidecar));
-      found.back().Claim = claim;
       if (sidecar && !identity) {
         identity = sidecar;
       }
@@ -619,10 +770,16 @@ std::vector<TRecoveryCopy> TRecoveryStore::Stale() {
       continue;
     }
     if (found.empty()) {
-      RemoveOwner(FolderPath, owner, files);  // a kill's leftovers, no copy among them
+      RemoveOwner(FolderPath, owner, files, budget);  // a kill's leftovers, no copy among them
+      continue;
+    }
+    const auto claim = std::make_shared<TRecoveryClaim>(
+        lock.Valid() ? std::move(lock) : TDescriptor(LockOwner(lockPath, true)));
+    if (!claim->Held()) {
       continue;
     }
     for (TRecoveryCopy& copy : found) {
+      copy.Claim = claim;
       std::string error;
       TRawLevel level;
       if (!copy.Damaged && !LoadCopy(copy, level, error)) {
@@ -641,7 +798,8 @@ bool TRecoveryStore::Take(const TRecoveryCopy& copy, TRawLevel& level, std::stri
   if (!LoadCopy(copy, level, error)) {
     return false;
   }
-  if (!WriteAt(copy.Slot, level, copy.FileName, copy.Time, error)) {
+  if (!WriteAt(copy.Slot, level, copy.FileName, copy.FileIdentity.value_or(TFileIdentity{}),
+               copy.Time, error)) {
     return true;  // loaded; the old copy stays until this one can be kept
   }
   error.clear();
@@ -650,17 +808,33 @@ bool TRecoveryStore::Take(const TRecoveryCopy& copy, TRawLevel& level, std::stri
 }
 
 void TRecoveryStore::Discard(const TRecoveryCopy& copy) {
-  if (copy.Owner.empty() || copy.Owner == OwnerName) {
+  Discard(std::vector<TRecoveryCopy>{copy});
+}
+
+void TRecoveryStore::Discard(const std::vector<TRecoveryCopy>& copies) {
+  std::set<std::string> owners;
+  for (const TRecoveryCopy& copy : copies) {
+    if (copy.Owner.empty() || copy.Owner == OwnerName) {
+      continue;
+    }
+    // A damaged sidecar may not be the one its slot's name gives.
+    RemoveFile(copy.SidecarPath);
+    RemoveCopy(FolderPath, copy.Owner, copy.Slot);
+    owners.insert(copy.Owner);
+  }
+  if (owners.empty()) {
     return;
   }
-  // A damaged sidecar may not be the one its slot's name gives.
-  RemoveFile(copy.SidecarPath);
-  RemoveCopy(FolderPath, copy.Owner, copy.Slot);
-  // The owner's last copy gone: its temporaries and its lock go too.
-  const auto owners = ListOwners(FolderPath);
-  const auto owner = owners.find(copy.Owner);
-  if (owner == owners.end() || owner->second.Sidecars.empty()) {
-    RemoveOwner(FolderPath, copy.Owner, owner == owners.end() ? TOwnerFiles{} : owner->second);
+  // An owner's last copy gone: its temporaries and its lock go too.
+  std::string refused;
+  const std::map<std::string, TOwnerFiles> listed = ListOwners(FolderPath, refused);
+  for (const std::string& owner : owners) {
+    const auto files = listed.find(owner);
+    if (files == listed.end()) {
+      RemoveOwner(FolderPath, owner, TOwnerFiles{});
+    } else if (files->second.Sidecars.empty()) {
+      RemoveOwner(FolderPath, owner, files->second);
+    }
   }
 }
 
@@ -725,6 +899,7 @@ void TRecoveryKeeper::DocumentChanged(TRecoveryClock::TTime now) {
 
 bool TRecoveryKeeper::SameAsWritten() const {
   return HaveWritten && Store.Has(Slot) && WrittenName == Document.FileName() &&
+         WrittenIdentity == Document.DiskIdentity() &&
          std::equal(std::begin(Written.Cells), std::end(Written.Cells),
                     std::begin(Document.Level().Cells));
 }
@@ -738,13 +913,15 @@ std::string TRecoveryKeeper::Tick(TRecoveryClock::TTime now) {
     return "";
   }
   std::string error;
-  if (SameAsWritten() || Store.Write(Slot, Document.Level(), Document.FileName(), error)) {
+  if (SameAsWritten() ||
+      Store.Write(Slot, Document.Level(), Document.FileName(), error, Document.DiskIdentity())) {
     Clock.Written(now);
     Failing = false;
     HaveWritten = true;
     std::copy(std::begin(Document.Level().Cells), std::end(Document.Level().Cells),
               std::begin(Written.Cells));
     WrittenName = Document.FileName();
+    WrittenIdentity = Document.DiskIdentity();
     if (Document.Editing()) {
       Clock.Changed(now);
     }
@@ -770,16 +947,21 @@ void TRecoveryKeeper::Drop() {
 
 // ---- Restoring. ---------------------------------------------------------------------------------
 
-void RestoreRecoveredLevel(TLevelDocument& document, const TRawLevel& level,
-                           const std::string& fileName) {
-  const std::string untitled = TEditLevel().FileName;
-  const bool named = !fileName.empty() && fileName != untitled;
-  if (!named || !document.Load(fileName)) {
+bool RestoreRecoveredLevel(TLevelDocument& document, const TRawLevel& level,
+                           const std::string& fileName,
+                           const std::optional<TFileIdentity>& identity) {
+  const bool named = !fileName.empty() && fileName != TEditLevel().FileName;
+  const bool ownFile =
+      named && identity && document.Load(fileName) && document.DiskIdentity() == *identity;
+  if (!ownFile) {
     document.New();
-    document.Level().FileName = named ? fileName : untitled;
+    if (named) {
+      document.SuggestFileName(fileName);
+    }
   }
   document.BeginEdit("Recover");
   document.RecordBlock(0, 0, LevelWidth, LevelHeight);
   std::copy(std::begin(level.Cells), std::end(level.Cells), std::begin(document.Level().Cells));
   document.EndEdit(true);
+  return ownFile;
 }

@@ -6,7 +6,8 @@
 //   <owner>.lock                  held with flock for as long as the owner lives
 //   <owner>-<slot>-0.vt, -1.vt    the level's 23040 bytes, written alternately
 //   <owner>-<slot>.info           the sidecar: which of the two holds the copy, its checksum,
-//                                 the file name, the time and the owner's process identity
+//                                 the file name and its identity, the time and the owner's
+//                                 process identity
 // Every file is written through WriteFileSafely. A copy goes into the .vt file that the sidecar
 // does not name, and only then is the sidecar replaced: the sidecar's rename is the one moment a
 // copy changes, so a kill at any point leaves the old copy or the new one, each whole and
@@ -16,9 +17,14 @@
 // Why a random part in the name: process ids are reused, after a reboot even soon, and a new
 // editor that got the pid of a crashed one must neither overwrite nor remove its copies.
 //
+// Whose folder: the folder is read only when it is ours, nobody else may write into it, it is no
+// link, and the folders above it cannot be changed by others either; copies that someone else
+// could have planted are never offered.
+//
 // Whose copies may be taken: a process holds its lock file from its first copy to its end; the
 // kernel lets go of it when the process dies in any way, SIGKILL included. Listing the copies of
-// another owner first takes that owner's lock without waiting, and the copies are offered only
+// another owner first takes that owner's lock without waiting (an owner without a lock file
+// holds none, and the look makes no file for it), and the copies are offered only
 // when that succeeds AND the owner's process identity (pid, boot id and start time from
 // /proc/<pid>/stat, recorded in the sidecar) no longer runs; either sign of life is enough to
 // leave them alone, so a file system without flock still works, and a reused pid (other start
@@ -28,6 +34,7 @@
 #pragma once
 
 #include "level/Tlevelu.h"
+#include "platform/TfileIdentityU.h"
 
 #include <sys/types.h>
 
@@ -62,6 +69,9 @@ struct TRecoveryCopy {
   // The file the level belongs to, or "Untitled"; empty for a damaged copy whose sidecar is
   // unreadable.
   std::string FileName;
+  // The file as the level last loaded it or saved it, when the copy was written; none for an
+  // untitled level or a sidecar that does not say.
+  std::optional<TFileIdentity> FileIdentity;
   std::int64_t Time = 0;  // when it was written, seconds since the epoch
   pid_t Pid = 0;          // of the process that wrote it
   std::string Checksum;
@@ -78,6 +88,10 @@ struct TRecoveryCopy {
   std::shared_ptr<TRecoveryClaim> Claim;
 };
 
+// How many stray files (a dead owner's, without any copy among them) one look at the folder
+// removes at most; the rest go at the next start, so that many of them cannot hold it up.
+constexpr int RecoveryStrayRemovalsPerLook = 1000;
+
 class TRecoveryStore {
  public:
   // `folder` is created (0700, missing parents too) on the first Write; `pid` is the process
@@ -90,11 +104,12 @@ class TRecoveryStore {
   const std::string& Folder() const { return FolderPath; }
   const std::string& Owner() const { return OwnerName; }
 
-  // Replaces this process's copy of `slot` with `level`, belonging to `fileName`. Takes one
+  // Replaces this process's copy of `slot` with `level`, belonging to `fileName`, whose file
+  // was `identity` when the level last loaded or saved it (Named false: no file). Takes one
   // write of the level and one of the sidecar; never throws. False, with the reason in `error`,
   // when the copy could not be written: the previous copy, if any, is then still whole.
   bool Write(TRecoverySlot slot, const TRawLevel& level, const std::string& fileName,
-             std::string& error);
+             std::string& error, const TFileIdentity& identity = {});
   // Removes this process's copy of `slot`, if any: saved, discarded or closed cleanly.
   void Remove(TRecoverySlot slot);
   // Whether this process has a copy of `slot` in the folder.
@@ -102,8 +117,11 @@ class TRecoveryStore {
 
   // The copies of processes that no longer run, newest first; damaged ones included (marked).
   // Copies of a running editor, and those another editor is offering, are never listed. Stray
-  // files of dead owners without any sidecar are cleaned up on the way.
-  std::vector<TRecoveryCopy> Stale();
+  // files of dead owners without any sidecar are cleaned up on the way, at most
+  // RecoveryStrayRemovalsPerLook of them. A folder that another user owns or may write into, or
+  // that is a link, is not read at all: nothing is listed, and `refused` (when given) says why.
+  // A look at an owner never creates its lock file: without one, the owner holds no lock.
+  std::vector<TRecoveryCopy> Stale(std::string* refused = nullptr);
   // Loads the copy into `level` and makes it this process's copy of its slot (same file name
   // and time), written before the old one is removed, so that a crash right after a restore
   // loses nothing. False, with the reason, when the copy is damaged or gone; true with a
@@ -112,10 +130,12 @@ class TRecoveryStore {
   bool Take(const TRecoveryCopy& copy, TRawLevel& level, std::string& error);
   // Deletes the copy; the last one of its owner takes the owner's other files along.
   void Discard(const TRecoveryCopy& copy);
+  // The same for many copies, with one look at the folder for all of them.
+  void Discard(const std::vector<TRecoveryCopy>& copies);
 
  private:
   bool WriteAt(TRecoverySlot slot, const TRawLevel& level, const std::string& fileName,
-               std::int64_t time, std::string& error);
+               const TFileIdentity& identity, std::int64_t time, std::string& error);
   bool HoldOwnLock(std::string& error);
 
   std::string FolderPath;
@@ -195,10 +215,15 @@ class TRecoveryKeeper {
   bool HaveWritten = false;
   TRawLevel Written;
   std::string WrittenName;
+  TFileIdentity WrittenIdentity;
 };
 
-// Puts a recovered level into the document as a modified level of `fileName`: the file, when it
-// still loads, becomes the state that Undo returns to; otherwise the level starts from an empty
-// one. The recovered cells are one step named "Recover".
-void RestoreRecoveredLevel(TLevelDocument& document, const TRawLevel& level,
-                           const std::string& fileName);
+// Puts a recovered level into the document as a modified level, the recovered cells one step
+// named "Recover". When `fileName` is still the file the copy was made of (it loads, and it is
+// `identity`), it becomes the state that Undo returns to and the level keeps its name. Otherwise
+// the level starts from an empty, untitled one, with `fileName` only suggested for Save As: a
+// file that is not the one the level was edited from is never written over without asking.
+// True when the level kept its name.
+bool RestoreRecoveredLevel(TLevelDocument& document, const TRawLevel& level,
+                           const std::string& fileName,
+                           const std::optional<TFileIdentity>& identity);

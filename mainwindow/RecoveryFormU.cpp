@@ -8,9 +8,32 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+bool Hidden(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+}  // namespace
+
+std::string DisplayedName(const std::string& name) {
+  QString shown;
+  for (const char32_t c : QString::fromStdString(name).toUcs4()) {
+    if (Hidden(c)) {
+      shown += QStringLiteral("\\u") +
+               QStringLiteral("%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+    } else {
+      shown += QString::fromUcs4(&c, 1);
+    }
+  }
+  return shown.toStdString();
+}
+
 std::vector<std::string> RecoveryRowTexts(const TRecoveryCopy& copy) {
   const std::string level = copy.Slot == TRecoverySlot::Library ? "Library" : "Editor";
-  const std::string file = copy.Damaged ? "(damaged: " + copy.Problem + ")" : copy.FileName;
+  const std::string file =
+      DisplayedName(copy.Damaged ? "(damaged: " + copy.Problem + ")" : copy.FileName);
   const std::string time = copy.Time > 0 ? QDateTime::fromSecsSinceEpoch(copy.Time)
                                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                                                .toStdString()

@@ -33,6 +33,10 @@ class TRecoveryForm : public QDialog {
   TRecoveryChoice Chosen = TRecoveryChoice::Later;
 };
 
+// `name` with control and direction characters shown as escapes ("\u202E"), so that a file name
+// cannot hide or turn round what is shown beside it; other characters stay as they are.
+std::string DisplayedName(const std::string& name);
+
 // What one copy's row says: "Editor" or "Library"; the file, or why the copy is damaged; the
 // local time it was written.
 std::vector<std::string> RecoveryRowTexts(const TRecoveryCopy& copy);

@@ -234,11 +234,18 @@ bool TCommands::MayShorten(const std::string& fileName) {
              Editor.Name()) == mrYes;
 }
 
+bool TCommands::AskSaveName() {
+  if (!Editor.SuggestedFileName().empty()) {
+    SaveDialog.FileName = Editor.SuggestedFileName();
+  }
+  return SaveDialog.Execute(&Host.Window());
+}
+
 void TCommands::Save() {
   Host.EndGestures();
   std::string fileName = Editor.FileName();
   if (Editor.Untitled()) {
-    if (!SaveDialog.Execute(&Host.Window())) {
+    if (!AskSaveName()) {
       return;
     }
     fileName = SaveDialog.FileName;
@@ -248,7 +255,7 @@ void TCommands::Save() {
 
 void TCommands::SaveAs() {
   Host.EndGestures();
-  if (SaveDialog.Execute(&Host.Window())) {
+  if (AskSaveName()) {
     SaveEditorTo(SaveDialog.FileName);
   }
   SaveDialog.InitialDir = ExtractFilePath(SaveDialog.FileName);

@@ -72,6 +72,8 @@ class TCommands {
 
  private:
   bool SaveEditorTo(const std::string& fileName);
+  // The Save dialog, proposing the name the level suggests, if any.
+  bool AskSaveName();
   // Loads and shows the editor level; a failure is reported as `action` failing, or only
   // returned when `action` is empty.
   bool LoadEditor(const std::string& fileName, const std::string& action);

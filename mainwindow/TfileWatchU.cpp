@@ -82,6 +82,7 @@ void TFileWatch::Check() {
     return;
   }
   if (Reacting || QApplication::activeModalWidget() != nullptr) {
+    ++DeferCount;
     Settle.start();
     return;
   }

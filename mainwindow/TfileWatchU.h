@@ -29,6 +29,8 @@ class TFileWatch {
   // How often the file has been looked at after the system signalled a change; for tests, which
   // wait for the watch to have seen what they did.
   int Checks() const { return CheckCount; }
+  // How often a look was put off because a dialog was up or a question was being asked.
+  int Deferrals() const { return DeferCount; }
 
  private:
   void Arm();
@@ -50,4 +52,5 @@ class TFileWatch {
   TFileIdentity Seen;
   bool Reacting = false;
   int CheckCount = 0;
+  int DeferCount = 0;
 };

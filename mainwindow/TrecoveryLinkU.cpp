@@ -83,11 +83,29 @@ void TRecoveryLink::Closed() {
   }
 }
 
+// A library copy that names another file than the library's own is none of the library's: it
+// is listed as damaged, to be discarded, and never restored under that name.
+void TRecoveryLink::RefuseForeignLibraryCopies(std::vector<TRecoveryCopy>& copies) const {
+  for (TRecoveryCopy& copy : copies) {
+    if (copy.Slot == TRecoverySlot::Library && !copy.Damaged &&
+        copy.FileName != Library.FileName() && copy.FileName != TEditLevel().FileName) {
+      copy.Damaged = true;
+      copy.Problem = "it names \"" + copy.FileName + "\", not the library's file";
+    }
+  }
+}
+
 void TRecoveryLink::Offer() {
-  const std::vector<TRecoveryCopy> copies = RecoveryStore.Stale();
+  std::string refused;
+  std::vector<TRecoveryCopy> copies = RecoveryStore.Stale(&refused);
+  if (!refused.empty()) {
+    Host.ShowStatus("Recovery copies not read: " + DisplayedName(refused));
+    return;
+  }
   if (copies.empty()) {
     return;
   }
+  RefuseForeignLibraryCopies(copies);
   TRecoveryForm form(copies, &Host.Window());
   CentreOver(form, Host.Window());
   ShowModal(form);
@@ -96,9 +114,7 @@ void TRecoveryLink::Offer() {
       Restore(copies);
       break;
     case TRecoveryChoice::Discard:
-      for (const TRecoveryCopy& copy : copies) {
-        RecoveryStore.Discard(copy);
-      }
+      RecoveryStore.Discard(copies);
       break;
     case TRecoveryChoice::Later:
       break;
@@ -119,7 +135,11 @@ void TRecoveryLink::Restore(const std::vector<TRecoveryCopy>& copies) {
     TRawLevel level;
     std::string error;
     if (RecoveryStore.Take(*copy, level, error)) {
-      RestoreRecoveredLevel(document, level, copy->FileName);
+      if (!RestoreRecoveredLevel(document, level, copy->FileName, copy->FileIdentity) &&
+          !document.SuggestedFileName().empty()) {
+        Host.ShowStatus("\"" + DisplayedName(copy->FileName) + "\" is not the file the recovered " +
+                        document.Name() + " level was made of: the level is untitled");
+      }
       Edited(document);
       Host.RedrawLevel(document);
     }

@@ -31,7 +31,8 @@ class TRecoveryLink : public QObject {
 
   // After anything that may have changed a document or its Modified flag.
   void DocumentsChanged();
-  // The copies of editors that no longer run, if any, offered in one dialog.
+  // The copies of editors that no longer run, if any, offered in one dialog; a recovery folder
+  // that is not private is not read, and the status bar says why.
   void Offer();
   // The window closes cleanly: whatever was not saved was meant to be dropped.
   void Closed();
@@ -44,6 +45,7 @@ class TRecoveryLink : public QObject {
   void Schedule();
   void Tick();
   void Restore(const std::vector<TRecoveryCopy>& copies);
+  void RefuseForeignLibraryCopies(std::vector<TRecoveryCopy>& copies) const;
   TLevelDocument& DocumentOf(TRecoverySlot slot);
 
   TCommandHost& Host;

@@ -1,10 +1,12 @@
 // What the recovery tests share: levels made from a seed, comparing cells, the names in a
-// folder, and the id of a process that has ended (a child that exits at once, reaped), which
-// stands for a killed editor whose copies may be taken.
+// folder, the id of a process that has ended (a child that exits at once, reaped), which
+// stands for a killed editor whose copies may be taken, and what another user could do to the
+// recovery folder.
 #pragma once
 
 #include "level/Tlevelu.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,4 +72,25 @@ inline pid_t UncollectedPid() {
     ::usleep(1000);
   }
   return child;
+}
+
+// ---- What another user could do to the folder (as root: the tests run as root). -------------
+
+// A user other than the one running the tests; no such account needs to exist.
+constexpr uid_t OtherUser = 54321;
+
+inline bool GiveAway(const std::filesystem::path& path) {
+  return ::lchown(path.c_str(), OtherUser, OtherUser) == 0;
+}
+
+inline void OpenToAll(const std::filesystem::path& folder) {
+  std::filesystem::permissions(folder, std::filesystem::perms::all);
+}
+
+// The folder moved aside and opened to all, and a link to it in its place.
+inline void SwapForLinkToOpenFolder(const std::filesystem::path& folder) {
+  const std::filesystem::path real = folder.string() + ".real";
+  std::filesystem::rename(folder, real);
+  OpenToAll(real);
+  std::filesystem::create_symlink(real, folder);
 }

@@ -7,11 +7,18 @@
 #include "SaveLoopPattern.h"
 #include "platform/Tsyscallsu.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cctype>
 #include <filesystem>
@@ -249,6 +256,63 @@ TEST_F(FileWatch, AChangeSeenDuringAStrokeEndsItFirst) {
   EXPECT_EQ(LevelNumber(), 2u);
   EXPECT_FALSE(EditorLevel->Modified);
   EXPECT_FALSE(Form().EditorDocument().CanUndo());
+}
+
+// A change seen while a modal dialog is up is looked at only once the dialog has gone, so that
+// nothing changes under the command that asks.
+TEST_F(FileWatch, AChangeWhileAModalDialogIsOpenWaitsUntilItCloses) {
+  QDialog dialog(&Form());
+  dialog.setModal(true);
+  dialog.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+  const TFileWatch& watch = Form().EditorFileWatch();
+  const int checks = watch.Checks();
+  const int deferred = watch.Deferrals();
+  Other("replace", 2);
+  // Put off twice: seen, and still waiting a while later.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return watch.Deferrals() >= deferred + 2; }, 10000));
+  EXPECT_EQ(watch.Checks(), checks);
+  EXPECT_EQ(LevelNumber(), Opened);
+  EXPECT_TRUE(Statuses.empty()) << Statuses.front();
+  dialog.hide();
+  AwaitCheck();
+  EXPECT_EQ(LevelNumber(), 2u);
+  EXPECT_EQ(Statuses, std::vector<std::string>{Quoted() + Reloaded});
+}
+
+// Written in place the way most programs save: the same file truncated and written, its time
+// left to the kernel.
+void RewriteInPlace(const std::string& path, std::uint32_t number) {
+  TEditLevel level;
+  FillSaveLoopLevel(level, number);
+  const TWorldFileBytes bytes = EncodeWorldFile(level);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  EXPECT_EQ(::close(fd), 0);
+}
+
+// Kept over a replacement, the level's file is the new one from then on: a later rewrite of it
+// in place, which the folder does not show, is seen through the file's own watch.
+TEST_F(FileWatch, AfterKeepingChangesOverAReplacementAnInPlaceRewriteIsStillSeen) {
+  Stamp();
+  Dialogs->MessageAnswers = {mrNo};
+  Other("replace", 2);
+  AwaitCheck();
+  ASSERT_EQ(Dialogs->Asked, std::vector<std::string>{ReloadQuestion()});
+  ASSERT_TRUE(HoldsStamp());
+  struct stat info {};
+  ASSERT_EQ(::stat(Path().c_str(), &info), 0);
+  const ino_t replaced = info.st_ino;
+  Dialogs->MessageAnswers = {mrYes};
+  RewriteInPlace(Path(), 3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Dialogs->Asked.size() == 2; }, 10000))
+      << "the rewrite was not seen";
+  EXPECT_EQ(Dialogs->Asked, (std::vector<std::string>{ReloadQuestion(), ReloadQuestion()}));
+  EXPECT_EQ(LevelNumber(), 3u);
+  EXPECT_FALSE(EditorLevel->Modified);
+  ASSERT_EQ(::stat(Path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_ino, replaced) << "not rewritten in place";
 }
 
 // ---- The editor's own saves ----------------------------------------------------------------

@@ -12,12 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -426,6 +428,416 @@ TEST_F(RecoveryStoreTest, TheKeeperRemovesTheCopyWhenTheLevelEqualsItsFileAgain)
   EXPECT_FALSE(keeper.DueAt().has_value());
   const std::vector<std::string> left = FolderNames(Folder);
   EXPECT_EQ(left.size(), 1u) << "only the lock, held while the editor runs";
+}
+
+// ---- Whose folder. ------------------------------------------------------------------------------
+
+struct TFolderCase {
+  const char* Name;
+  // Changes the folder (or what is above it) after the copies were left there.
+  std::function<void(const fs::path& folder)> Apply;
+  const char* Said;  // in the reason, empty when the copies are offered
+};
+
+const TFolderCase FolderCases[] = {
+    {"WritableByAll", OpenToAll, "another user may write into it"},
+    {"WritableByTheGroup",
+     [](const fs::path& f) { fs::permissions(f, fs::perms::group_write, fs::perm_options::add); },
+     "another user may write into it"},
+    {"OwnedByAnotherUser", [](const fs::path& f) { ASSERT_TRUE(GiveAway(f)); },
+     "belongs to another user"},
+    {"ALinkToAnOpenFolder", SwapForLinkToOpenFolder, "is a symbolic link"},
+    {"ALinkToAPrivateFolder",
+     [](const fs::path& f) {
+       const fs::path real = f.string() + ".real";
+       fs::rename(f, real);
+       fs::create_symlink(real, f);
+     },
+     "is a symbolic link"},
+    {"AFolderAboveWritableByAll", [](const fs::path& f) { OpenToAll(f.parent_path()); },
+     "another user may write into it"},
+    {"AFolderAboveOwnedByAnotherUser",
+     [](const fs::path& f) { ASSERT_TRUE(GiveAway(f.parent_path())); }, "belongs to another user"},
+    // As /tmp: others may add names but not take ours away.
+    {"AStickyFolderAboveIsFine",
+     [](const fs::path& f) {
+       fs::permissions(f.parent_path(), fs::perms::all | fs::perms::sticky_bit);
+     },
+     ""},
+};
+
+class RecoveryFolderCases : public RecoveryStoreTest,
+                            public ::testing::WithParamInterface<TFolderCase> {};
+
+TEST_P(RecoveryFolderCases, AFolderOthersMayChangeIsNotReadAtAll) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root, to give folders to another user";
+  }
+  const std::string victim = Temp.File("victim.conf");
+  WriteBytes(victim, {'k', 'e', 'e', 'p'});
+  const TRawLevel library = PatternLevel(31);
+  LeaveCopies(PatternLevel(30), victim, &library);
+  const std::vector<std::string> planted = FolderNames(Folder);
+  GetParam().Apply(Folder);
+
+  TRecoveryStore store(Folder, ::getpid());
+  std::string refused = "(not told)";
+  std::vector<TRecoveryCopy> copies = store.Stale(&refused);
+  if (*GetParam().Said == '\0') {
+    EXPECT_EQ(refused, "");
+    EXPECT_EQ(copies.size(), 2u);
+    return;
+  }
+  EXPECT_TRUE(copies.empty());
+  EXPECT_EQ(refused.rfind(Folder + ": ", 0), 0u) << refused;
+  EXPECT_NE(refused.find(GetParam().Said), std::string::npos) << refused;
+  // Not read, so nothing in it was touched either; and nothing is written there.
+  EXPECT_EQ(FolderNames(Folder), planted);
+  std::string error;
+  EXPECT_FALSE(store.Write(TRecoverySlot::Editor, PatternLevel(32), "a.vt1", error));
+  EXPECT_NE(error, "");
+  EXPECT_EQ(FolderNames(Folder), planted);
+  EXPECT_EQ(ReadBytes(victim), (std::vector<unsigned char>{'k', 'e', 'e', 'p'}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryFolderCases, ::testing::ValuesIn(FolderCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(RecoveryStoreTest, ACopyKeepsTheIdentityOfItsFileAlsoWhenTaken) {
+  const std::string file = Temp.File("level.vt1");
+  ASSERT_TRUE(PatternLevel(33).Save(file));
+  const TFileIdentity identity = FileIdentityOf(file);
+  const auto editorCopy = [](const std::vector<TRecoveryCopy>& copies) {
+    return std::find_if(copies.begin(), copies.end(),
+                        [](const TRecoveryCopy& c) { return c.Slot == TRecoverySlot::Editor; });
+  };
+  {
+    TRecoveryStore dead(Folder, EndedPid());
+    std::string error;
+    ASSERT_TRUE(dead.Write(TRecoverySlot::Editor, PatternLevel(34), file, error, identity));
+    ASSERT_TRUE(dead.Write(TRecoverySlot::Library, PatternLevel(35), "Untitled", error));
+  }
+  {
+    // Taken by an editor that is killed in turn.
+    TRecoveryStore taker(Folder, EndedPid());
+    std::vector<TRecoveryCopy> copies = taker.Stale();
+    ASSERT_EQ(copies.size(), 2u);
+    for (const TRecoveryCopy& copy : copies) {
+      EXPECT_FALSE(copy.Damaged) << copy.Problem;
+      EXPECT_EQ(copy.FileIdentity.has_value(), copy.Slot == TRecoverySlot::Editor);
+    }
+    const auto copy = editorCopy(copies);
+    ASSERT_NE(copy, copies.end());
+    EXPECT_EQ(copy->FileIdentity, identity);
+    TRawLevel level;
+    std::string error;
+    ASSERT_TRUE(taker.Take(*copy, level, error));
+    EXPECT_EQ(error, "");
+  }
+  TRecoveryStore next(Folder, ::getpid());
+  const std::vector<TRecoveryCopy> again = next.Stale();
+  ASSERT_EQ(again.size(), 2u);
+  const auto copy = editorCopy(again);
+  ASSERT_NE(copy, again.end());
+  EXPECT_EQ(copy->FileIdentity, identity);
+}
+
+// The recovered level is its file's only while the file is still the one the copy was made of.
+struct TRestoreCase {
+  const char* Name;
+  std::function<void(const std::string& file)> Change;  // after the copy was made
+  bool Recorded;                                        // the sidecar has the identity
+  bool KeepsName;
+};
+
+const TRestoreCase RestoreCases[] = {
+    {"Unchanged", [](const std::string&) {}, true, true},
+    {"NoIdentityRecorded", [](const std::string&) {}, false, false},
+    {"Replaced",
+     [](const std::string& f) {
+       ASSERT_TRUE(PatternLevel(41).Save(f + ".new"));
+       fs::rename(f + ".new", f);
+     },
+     true, false},
+    {"Deleted", [](const std::string& f) { fs::remove(f); }, true, false},
+    {"ALinkInItsPlace",
+     [](const std::string& f) {
+       fs::rename(f, f + ".moved");
+       fs::create_symlink(f + ".moved", f);
+     },
+     true, false},
+};
+
+class RecoveryRestoreCases : public ::testing::TestWithParam<TRestoreCase> {};
+
+TEST_P(RecoveryRestoreCases, ALevelWhoseFileChangedComesBackUntitled) {
+  TTempDir temp;
+  const std::string file = temp.File("level.vt1");
+  ASSERT_TRUE(PatternLevel(40).Save(file));
+  const std::optional<TFileIdentity> identity =
+      GetParam().Recorded ? std::optional<TFileIdentity>(FileIdentityOf(file)) : std::nullopt;
+  GetParam().Change(file);
+  const std::vector<unsigned char> before = ReadBytes(file);
+  TLevelDocument document("Editor");
+  EXPECT_EQ(RestoreRecoveredLevel(document, PatternLevel(42), file, identity),
+            GetParam().KeepsName);
+  EXPECT_TRUE(SameCells(document.Level(), PatternLevel(42)));
+  EXPECT_TRUE(document.Modified());
+  EXPECT_EQ(document.Untitled(), !GetParam().KeepsName);
+  EXPECT_EQ(document.SuggestedFileName(), GetParam().KeepsName ? "" : file);
+  EXPECT_EQ(ReadBytes(file), before);
+  // Undone, the level is what it was made of: its file, or an empty level.
+  document.Undo();
+  EXPECT_TRUE(SameCells(document.Level(), GetParam().KeepsName ? PatternLevel(40) : TEditLevel()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryRestoreCases, ::testing::ValuesIn(RestoreCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(RecoveryRestore, AnUntitledCopyHasNothingToSuggest) {
+  TLevelDocument document("Editor");
+  EXPECT_FALSE(RestoreRecoveredLevel(document, PatternLevel(43), "Untitled", std::nullopt));
+  EXPECT_TRUE(document.Untitled());
+  EXPECT_EQ(document.SuggestedFileName(), "");
+  EXPECT_TRUE(SameCells(document.Level(), PatternLevel(43)));
+}
+
+// ---- Many copies, stray files, and looks at other owners. ---------------------------------------
+
+// Counts the looks at one folder (each listing opens it) and the files removed, through the
+// system-call seam.
+class TFolderCalls {
+ public:
+  int Listings = 0;
+  int Removals = 0;
+
+  explicit TFolderCalls(std::string folder) : Folder(std::move(folder)), Override(MakeCalls()) {}
+
+ private:
+  TSyscalls MakeCalls() {
+    TSyscalls calls = TSyscalls::Real();
+    const TSyscalls real = TSyscalls::Real();
+    calls.Open = [this, real](const char* path, int flags, mode_t mode) {
+      if ((flags & O_DIRECTORY) != 0 && Folder == path) {
+        ++Listings;
+      }
+      return real.Open(path, flags, mode);
+    };
+    calls.Unlink = [this, real](const char* path) {
+      ++Removals;
+      return real.Unlink(path);
+    };
+    return calls;
+  }
+
+  std::string Folder;
+  TSyscallsOverride Override;
+};
+
+std::string Token(int number) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016x", number);
+  return text;
+}
+
+// `count` ended owners of one pid, each with a copy of the editor level like `model`'s.
+void CloneOwners(const std::string& folder, const std::string& model, int count) {
+  const std::string pid = model.substr(0, model.find('-'));
+  for (const std::string& name : FolderNames(folder)) {
+    if (name.rfind(model + "-", 0) != 0) {
+      continue;
+    }
+    const std::vector<unsigned char> bytes = ReadBytes(folder + "/" + name);
+    for (int i = 0; i < count; ++i) {
+      WriteBytes(folder + "/" + pid + "-" + Token(i) + name.substr(model.size()), bytes);
+    }
+  }
+}
+
+TEST_F(RecoveryStoreTest, DiscardOfManyCopiesLooksAtTheFolderOnce) {
+  constexpr int Copies = 2500;
+  const std::string model = LeaveCopies(PatternLevel(50), "a.vt1");
+  CloneOwners(Folder, model, Copies - 1);
+  TRecoveryStore store(Folder, ::getpid());
+  TFolderCalls calls(Folder);
+  std::vector<TRecoveryCopy> copies = store.Stale();
+  ASSERT_EQ(copies.size(), static_cast<std::size_t>(Copies));
+  EXPECT_EQ(calls.Listings, 1);
+  store.Discard(copies);
+  EXPECT_EQ(calls.Listings, 2) << "Discard looked at the folder more than once";
+  copies.clear();
+  EXPECT_EQ(FolderNames(Folder), std::vector<std::string>{});
+}
+
+std::size_t LevelFilesIn(const std::string& folder) {
+  const std::vector<std::string> names = FolderNames(folder);
+  return static_cast<std::size_t>(std::count_if(names.begin(), names.end(), [](const auto& n) {
+    return n.size() > 3 && n.compare(n.size() - 3, 3, ".vt") == 0;
+  }));
+}
+
+TEST_F(RecoveryStoreTest, StrayFilesGoAFewThousandAtEachStartAndNeverHideACopy) {
+  // A dead owner's copy, and the level files of dead owners without a sidecar.
+  const std::string model = LeaveCopies(PatternLevel(51), "a.vt1");
+  const std::string pid = model.substr(0, model.find('-'));
+  const int strays = RecoveryStrayRemovalsPerLook + RecoveryStrayRemovalsPerLook / 2;
+  for (int i = 0; i < strays; ++i) {
+    WriteBytes(Folder + "/" + pid + "-" + Token(i) + "-editor-0.vt", {1});
+  }
+  std::vector<std::size_t> left;
+  for (int start = 0; start < 4; ++start) {
+    TRecoveryStore store(Folder, ::getpid());
+    TFolderCalls calls(Folder);
+    const std::vector<TRecoveryCopy> copies = store.Stale();
+    ASSERT_EQ(copies.size(), 1u) << "start " << start;
+    EXPECT_LE(calls.Removals, RecoveryStrayRemovalsPerLook) << "start " << start;
+    left.push_back(LevelFilesIn(Folder) - 1);
+  }
+  EXPECT_GT(left[0], 0u) << "all removed at the first start";
+  EXPECT_LT(left[0], static_cast<std::size_t>(strays)) << "none removed";
+  EXPECT_LT(left[1], left[0]);
+  EXPECT_EQ(left.back(), 0u);
+}
+
+// A look at another editor's files creates nothing: an owner without a lock file holds none.
+TEST_F(RecoveryStoreTest, ALookAtOtherOwnersLeavesNoNewFileBehind) {
+  std::string error;
+  // A running editor (this process) whose lock file someone removed.
+  TRecoveryStore running(Folder, ::getpid());
+  ASSERT_TRUE(running.Write(TRecoverySlot::Editor, PatternLevel(52), "a.vt1", error)) << error;
+  fs::remove(Folder + "/" + running.Owner() + ".lock");
+  // Stray files of a running process's owner that has no lock.
+  WriteBytes(Folder + "/" + std::to_string(::getpid()) + "-" + Token(7) + "-editor-1.vt", {1});
+  // A running editor with its lock held.
+  TRecoveryStore other(Folder, ::getpid());
+  ASSERT_TRUE(other.Write(TRecoverySlot::Editor, PatternLevel(53), "b.vt1", error)) << error;
+  const std::vector<std::string> before = FolderNames(Folder);
+
+  TRecoveryStore looking(Folder, ::getpid());
+  EXPECT_TRUE(looking.Stale().empty());
+  EXPECT_EQ(FolderNames(Folder), before);
+}
+
+// ---- Whose process. -----------------------------------------------------------------------------
+
+// An editor is told from a process that got its pid later by its start time and boot.
+struct TReuseCase {
+  const char* Name;
+  const char* Key;  // the sidecar line changed, or none
+  const char* Value;
+  bool Offered;
+};
+
+const TReuseCase ReuseCases[] = {
+    {"TheSameProcess", nullptr, nullptr, false},
+    {"ALaterProcessWithItsPid", "start", "1", true},
+    {"AnotherBoot", "boot", "00000000-0000-0000-0000-000000000000", true},
+};
+
+class RecoveryReuseCases : public RecoveryStoreTest,
+                           public ::testing::WithParamInterface<TReuseCase> {};
+
+TEST_P(RecoveryReuseCases, ADeadEditorsPidTakenByALiveProcessStillOffersItsCopies) {
+  // Written under this (live) process's pid, its lock let go.
+  {
+    TRecoveryStore dead(Folder, ::getpid());
+    std::string error;
+    ASSERT_TRUE(dead.Write(TRecoverySlot::Editor, PatternLevel(54), "a.vt1", error)) << error;
+  }
+  if (GetParam().Key != nullptr) {
+    for (const std::string& name : FolderNames(Folder)) {
+      if (IsSidecar(name)) {
+        const std::vector<unsigned char> bytes = ReadBytes(Folder + "/" + name);
+        std::string text(bytes.begin(), bytes.end());
+        ReplaceLine(text, GetParam().Key, std::string(GetParam().Key) + "=" + GetParam().Value);
+        WriteBytes(Folder + "/" + name, std::vector<unsigned char>(text.begin(), text.end()));
+      }
+    }
+  }
+  TRecoveryStore starting(Folder, ::getpid());
+  const std::vector<TRecoveryCopy> copies = starting.Stale();
+  ASSERT_EQ(copies.size(), GetParam().Offered ? 1u : 0u);
+  if (GetParam().Offered) {
+    EXPECT_FALSE(copies[0].Damaged) << copies[0].Problem;
+    EXPECT_EQ(copies[0].FileName, "a.vt1");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryReuseCases, ::testing::ValuesIn(ReuseCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- A long drag. -------------------------------------------------------------------------------
+
+// A drag tells the keeper of its start only; a minute of it, a cell changed every 100 ms, still
+// gets a copy at least every interval, the first one idle time in.
+TEST_F(RecoveryStoreTest, ALongDragKeepsGettingCopies) {
+  int sidecars = 0;
+  TSyscalls calls = TSyscalls::Real();
+  calls.Rename = [&sidecars, real = TSyscalls::Real()](const char* from, const char* to) {
+    sidecars += IsSidecar(to) ? 1 : 0;
+    return real.Rename(from, to);
+  };
+  TSyscallsOverride counting(calls);
+  TRecoveryStore store(Folder, ::getpid());
+  TLevelDocument document("Editor");
+  TRecoveryKeeper keeper(store, TRecoverySlot::Editor, document);
+  document.BeginEdit("Stamp");
+  keeper.DocumentChanged(At(0));
+  std::vector<long long> copies;
+  for (long long ms = 0; ms <= 60000; ms += 100) {
+    const int cell = static_cast<int>(ms / 100);
+    document.RecordBlock(cell % LevelWidth, cell / LevelWidth, 1, 1);
+    document.Level().SetCell(cell % LevelWidth, cell / LevelWidth, 7);
+    const std::optional<TTime> due = keeper.DueAt();
+    if (due && *due <= At(ms)) {
+      const int before = sidecars;
+      EXPECT_EQ(keeper.Tick(At(ms)), "");
+      if (sidecars > before) {
+        copies.push_back(ms);
+      }
+    }
+  }
+  document.EndEdit();
+  ASSERT_FALSE(copies.empty());
+  EXPECT_LE(copies.front(), 1500);
+  EXPECT_GE(copies.back(), 50000) << copies.size() << " copies, the last at " << copies.back();
+  for (std::size_t i = 1; i < copies.size(); ++i) {
+    EXPECT_LE(copies[i] - copies[i - 1], 10000)
+        << "between " << copies[i - 1] << " and " << copies[i];
+  }
+  store.Remove(TRecoverySlot::Editor);
+}
+
+// ---- A restore on a full disk. ------------------------------------------------------------------
+
+TEST_F(RecoveryStoreTest, ARestoreThatCannotKeepItsCopyLeavesTheOldOneInPlace) {
+  LeaveCopies(PatternLevel(55), "a.vt1");
+  const std::vector<std::string> left = FolderNames(Folder);
+  {
+    TRecoveryStore store(Folder, ::getpid());
+    std::vector<TRecoveryCopy> copies = store.Stale();
+    ASSERT_EQ(copies.size(), 1u);
+    TFullDiskCalls disk;
+    disk.Full = true;
+    TRawLevel level;
+    std::string error;
+    EXPECT_TRUE(store.Take(copies[0], level, error));
+    EXPECT_TRUE(SameCells(level, PatternLevel(55)));
+    EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
+    EXPECT_FALSE(store.Has(TRecoverySlot::Editor));
+    EXPECT_GT(disk.Refused, 0);
+  }
+  for (const std::string& name : left) {
+    EXPECT_TRUE(fs::exists(Folder + "/" + name)) << name << " is gone";
+  }
+  TRecoveryStore next(Folder, ::getpid());
+  std::vector<TRecoveryCopy> again = next.Stale();
+  ASSERT_EQ(again.size(), 1u);
+  TRawLevel level;
+  std::string error;
+  ASSERT_TRUE(next.Take(again[0], level, error)) << error;
+  EXPECT_TRUE(SameCells(level, PatternLevel(55)));
+  next.Remove(TRecoverySlot::Editor);
 }
 
 TEST(RecoveryFolder, FollowsTheStateHome) {

@@ -10,6 +10,8 @@
 #include "mainwindow/TrecoveryLinkU.h"
 
 #include <QPushButton>
+
+#include <unistd.h>
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -61,13 +63,17 @@ class RecoveryWindow : public EditorTest {
     return QTest::qWaitFor([&] { return Store().Has(slot); }, 5000);
   }
 
-  // What a killed editor leaves: a copy of each level.
+  // What a killed editor leaves: a copy of each level, of the files as they are now.
   void LeaveCopies(const TRawLevel& editor, const std::string& editorFile, const TRawLevel& library,
                    const std::string& libraryFile) {
     TRecoveryStore dead(Folder(), EndedPid());
     std::string error;
-    ASSERT_TRUE(dead.Write(TRecoverySlot::Editor, editor, editorFile, error)) << error;
-    ASSERT_TRUE(dead.Write(TRecoverySlot::Library, library, libraryFile, error)) << error;
+    ASSERT_TRUE(
+        dead.Write(TRecoverySlot::Editor, editor, editorFile, error, FileIdentityOf(editorFile)))
+        << error;
+    ASSERT_TRUE(dead.Write(TRecoverySlot::Library, library, libraryFile, error,
+                           FileIdentityOf(libraryFile)))
+        << error;
   }
 
   // The start-up dialog answered with a real click on one of its buttons.
@@ -240,5 +246,192 @@ TEST_F(RecoveryWindow, AFullDiskIsSaidOnceInTheStatusBarAndEditingGoesOn) {
   ASSERT_TRUE(WaitForCopy());
   EXPECT_EQ(Dialogs->Errors, std::vector<std::string>{});
 }
+
+// ---- Copies another user may have planted. ----------------------------------------------------
+
+struct TPlantCase {
+  const char* Name;
+  void (*Apply)(const std::filesystem::path& folder);
+  const char* Said;
+};
+
+void GiveFolderAway(const std::filesystem::path& folder) {
+  ASSERT_TRUE(GiveAway(folder));
+}
+
+const TPlantCase PlantCases[] = {
+    {"WritableByAll", OpenToAll, "another user may write into it"},
+    {"OwnedByAnotherUser", GiveFolderAway, "belongs to another user"},
+    {"ALinkToAnOpenFolder", SwapForLinkToOpenFolder, "is a symbolic link"},
+};
+
+class RecoveryPlanted : public RecoveryWindow, public ::testing::WithParamInterface<TPlantCase> {};
+
+TEST_P(RecoveryPlanted, AFolderOthersMayChangeIsNotOfferedAndTheStatusBarSaysWhy) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root, to give the folder to another user";
+  }
+  const std::string victim = Work.File("important.conf");
+  WriteBytes(victim, {'k', 'e', 'e', 'p'});
+  LeaveCopies(PatternLevel(5), victim, PatternLevel(6), victim);
+  GetParam().Apply(Folder());
+  Start();
+  EXPECT_EQ(Dialogs->Asked, std::vector<std::string>{}) << "the copies were offered";
+  const std::string said = Form().StatusBar1->currentMessage().toStdString();
+  EXPECT_EQ(said.rfind("Recovery copies not read: " + Folder() + ": ", 0), 0u) << said;
+  EXPECT_NE(said.find(GetParam().Said), std::string::npos) << said;
+  EXPECT_FALSE(EditorLevel->Modified);
+  EXPECT_TRUE(SameCells(*LibraryLevel, PatternLevel(1)));
+  Form().close();
+  StopEditor();
+  EXPECT_EQ(ReadBytes(victim), (std::vector<unsigned char>{'k', 'e', 'e', 'p'}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryPlanted, ::testing::ValuesIn(PlantCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A library copy that names another file is not the library's: listed as damaged, never
+// restored, and the exit prompt has nothing to write there.
+TEST_F(RecoveryWindow, ALibraryCopyNamingAnotherFileIsNeverRestoredAsTheLibrary) {
+  const std::string victim = Work.File("important.conf");
+  LeaveCopies(PatternLevel(5), SourcePath(), PatternLevel(6), victim);
+  std::vector<std::string> rows;
+  Answer(&TRecoveryForm::btnRestore, &rows);
+  Start();
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "Editor | " + SourcePath(),
+                      "Library | (damaged: it names \"" + victim + "\", not the library's file)"}));
+  EXPECT_TRUE(SameCells(*EditorLevel, PatternLevel(5)));
+  EXPECT_TRUE(SameCells(*LibraryLevel, PatternLevel(1)));
+  EXPECT_EQ(LibraryLevel->FileName, LibraryPath());
+  EXPECT_FALSE(LibraryLevel->Modified);
+  Dialogs->MessageAnswers = {mrNo};
+  Form().close();
+  EXPECT_EQ(Dialogs->Asked, (std::vector<std::string>{
+                                RecoverForm, "message Editor: Save changes to Editor level?"}));
+  StopEditor();
+  EXPECT_FALSE(fs::exists(victim));
+}
+
+// A copy whose file is not the one it was made of (here: a sidecar that names a file it never
+// saw) comes back untitled: Ctrl+S asks for a name, proposing that one, and writes nothing
+// unless told where.
+struct TVictimCase {
+  const char* Name;
+  std::vector<unsigned char> Bytes;
+};
+
+std::vector<unsigned char> LevelBytes(const TRawLevel& level) {
+  const TWorldFileBytes bytes = EncodeWorldFile(level);
+  return {bytes.begin(), bytes.end()};
+}
+
+class RecoveryVictim : public RecoveryWindow, public ::testing::WithParamInterface<TVictimCase> {};
+
+TEST_P(RecoveryVictim, ALevelWhoseFileIsNotTheOneItWasMadeOfIsSavedOnlyThroughSaveAs) {
+  const std::string victim = Work.File("important.conf");
+  const std::vector<unsigned char> kept = GetParam().Bytes;
+  WriteBytes(victim, kept);
+  {
+    TRecoveryStore dead(Folder(), EndedPid());
+    std::string error;
+    ASSERT_TRUE(dead.Write(TRecoverySlot::Editor, PatternLevel(5), victim, error)) << error;
+  }
+  Answer(&TRecoveryForm::btnRestore);
+  Start();
+  EXPECT_TRUE(SameCells(*EditorLevel, PatternLevel(5)));
+  EXPECT_TRUE(EditorLevel->Modified);
+  EXPECT_EQ(EditorLevel->FileName, "Untitled");
+  const std::string said = Form().StatusBar1->currentMessage().toStdString();
+  EXPECT_EQ(said, "\"" + victim +
+                      "\" is not the file the recovered Editor level was made of: the level is "
+                      "untitled");
+  std::string proposed;
+  Dialogs->FileAnswers.push_back([&proposed](TFileDialog& dialog) {
+    proposed = dialog.FileName;
+    return false;
+  });
+  Form().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+  QTest::keyClick(Form().imgEditor, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(Dialogs->Asked, (std::vector<std::string>{RecoverForm, "file Save Level"}));
+  EXPECT_EQ(proposed, victim);
+  EXPECT_EQ(ReadBytes(victim), kept);
+  EXPECT_TRUE(EditorLevel->Modified);
+  // Saved where the user says, it is that file's level from then on.
+  const std::string chosen = Work.File("chosen.vt1");
+  Dialogs->FileAnswers.push_back(ChooseFile(chosen));
+  QTest::keyClick(Form().imgEditor, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(EditorLevel->FileName, chosen);
+  EXPECT_FALSE(EditorLevel->Modified);
+  EXPECT_EQ(ReadBytes(victim), kept);
+  EXPECT_EQ(Form().EditorDocument().SuggestedFileName(), "");
+}
+
+const TVictimCase VictimCases[] = {
+    {"AFileThatIsNoLevel", {'k', 'e', 'e', 'p'}},
+    {"ALevelFile", LevelBytes(PatternLevel(9))},
+};
+INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryVictim, ::testing::ValuesIn(VictimCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- Names in the dialog. -----------------------------------------------------------------------
+
+struct TNameCase {
+  const char* Name;
+  std::string Given;
+  std::string Shown;
+};
+
+const TNameCase NameCases[] = {
+    {"Plain", "/levels/a.vt1", "/levels/a.vt1"},
+    {"PlainNonAscii",
+     "/levels/\xC3\x9C"
+     "ber/\xD0\x9A\xD0\xB0\xD1\x80\xD1\x82\xD0\xB0 \xE2\x82\xAC.vt1",
+     "/levels/\xC3\x9C"
+     "ber/\xD0\x9A\xD0\xB0\xD1\x80\xD1\x82\xD0\xB0 \xE2\x82\xAC.vt1"},
+    {"C0Controls",
+     std::string("a\x01"
+                 "b\tc\nd\x1F"
+                 "e\x1B"),
+     "a\\u0001b\\u0009c\\u000Ad\\u001Fe\\u001B"},
+    {"Delete",
+     "a\x7F"
+     "b",
+     "a\\u007Fb"},
+    {"C1Controls",
+     "a\xC2\x80"
+     "b\xC2\x85"
+     "c\xC2\x9F",
+     "a\\u0080b\\u0085c\\u009F"},
+    {"Marks",
+     "a\xE2\x80\x8E"
+     "b\xE2\x80\x8F",
+     "a\\u200Eb\\u200F"},
+    {"EmbeddingsAndOverrides", "\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE",
+     "\\u202A\\u202B\\u202C\\u202D\\u202E"},
+    {"Isolates", "\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9",
+     "\\u2066\\u2067\\u2068\\u2069"},
+    {"ReversedExtension",
+     "/levels/evil\xE2\x80\xAE"
+     "1tv.exe",
+     "/levels/evil\\u202E1tv.exe"},
+};
+
+class RecoveryNames : public ::testing::TestWithParam<TNameCase> {};
+
+TEST_P(RecoveryNames, ControlAndDirectionCharactersAreShownEscaped) {
+  EXPECT_EQ(DisplayedName(GetParam().Given), GetParam().Shown);
+  TRecoveryCopy copy;
+  copy.FileName = GetParam().Given;
+  EXPECT_EQ(RecoveryRowTexts(copy)[1], GetParam().Shown);
+  // The dialog shows what the row says.
+  TRecoveryForm form({copy});
+  EXPECT_EQ(form.lstCopies->topLevelItem(0)->text(1).toStdString(), GetParam().Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryNames, ::testing::ValuesIn(NameCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
