@@ -1,15 +1,13 @@
 #include "level/TrecoveryU.h"
 
 #include "level/Tdocumentu.h"
+#include "platform/TlockFileU.h"
+#include "platform/TprivateFolderU.h"
+#include "platform/TprocessIdentityU.h"
 #include "platform/Tsafefileu.h"
 #include "platform/Tsyscallsu.h"
 #include "platform/TuserFoldersU.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QCryptographicHash>
 
 #include <algorithm>
@@ -90,9 +88,9 @@ std::optional<std::string> OwnerOf(std::string name, std::string& rest) {
 }
 
 // 0 for a number no process can have.
-pid_t PidOfOwner(const std::string& owner) {
+TProcessId PidOfOwner(const std::string& owner) {
   const long long pid = std::strtoll(owner.c_str(), nullptr, 10);
-  return pid > 0 && pid <= 0x7FFFFFFF ? static_cast<pid_t>(pid) : 0;
+  return pid > 0 && pid <= 0x7FFFFFFF ? static_cast<TProcessId>(pid) : 0;
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -110,73 +108,6 @@ std::string SidecarPath(const std::string& folder, const std::string& owner, TRe
 std::string LevelPath(const std::string& folder, const std::string& owner, TRecoverySlot slot,
                       int which) {
   return Join(folder, owner + "-" + RecoverySlotName(slot) + "-" + std::to_string(which) + ".vt");
-}
-
-// ---- The process identity. ----------------------------------------------------------------------
-
-std::string ReadSmallFile(const std::string& fileName) {
-  std::vector<unsigned char> bytes;
-  std::uintmax_t size = 0;
-  std::string error;
-  if (!ReadRegularFile(fileName, 4096, bytes, size, error)) {
-    return "";
-  }
-  return std::string(bytes.begin(), bytes.end());
-}
-
-std::string BootId() {
-  std::string text = ReadSmallFile("/proc/sys/kernel/random/boot_id");
-  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n'; }),
-             text.end());
-  return text;
-}
-
-// The state (field 3) and the start time in clock ticks since boot (field 22) of
-// /proc/<pid>/stat; empty when unknown. The command name (field 2) may hold spaces and
-// parentheses, so fields count from the last ')'.
-struct TProcessStat {
-  std::string State;
-  std::string Start;
-};
-
-TProcessStat ProcessStat(pid_t pid) {
-  const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = stat.rfind(')');
-  TProcessStat result;
-  if (close == std::string::npos) {
-    return result;
-  }
-  std::istringstream fields(stat.substr(close + 1));
-  std::string field;
-  for (int number = 3; number <= 22 && fields >> field; ++number) {
-    if (number == 3) {
-      result.State = field;
-    } else if (number == 22) {
-      result.Start = field;
-    }
-  }
-  return result;
-}
-
-// False only when the process is certainly gone: another boot, no such pid, a pid that now
-// belongs to a process started at another time, or one that has died and waits only for its
-// parent to collect its exit status (a killed editor whose launcher has not looked yet). What
-// cannot be told counts as running.
-bool StillRunning(pid_t pid, const std::string& boot, const std::string& start) {
-  if (pid <= 0) {
-    return false;
-  }
-  if (!boot.empty() && boot != BootId()) {
-    return false;
-  }
-  if (::kill(pid, 0) != 0 && errno == ESRCH) {
-    return false;
-  }
-  const TProcessStat now = ProcessStat(pid);
-  if (now.State == "Z" || now.State == "X") {
-    return false;
-  }
-  return start.empty() || now.Start.empty() || now.Start == start;
 }
 
 // ---- The sidecar. -------------------------------------------------------------------------------
@@ -234,7 +165,7 @@ struct TSidecar {
   std::int64_t Time = 0;
   int Which = 0;  // the .vt file that holds the copy
   std::string Checksum;
-  pid_t Pid = 0;
+  TProcessId Pid = 0;
   std::string Boot;
   std::string Start;
 };
@@ -341,148 +272,10 @@ std::optional<TSidecar> ParseSidecar(const std::string& text) {
   s.Time = time;
   s.Which = static_cast<int>(which);
   s.Checksum = values["checksum"];
-  s.Pid = static_cast<pid_t>(pid);
+  s.Pid = static_cast<TProcessId>(pid);
   s.Boot = values["boot"];
   s.Start = values["start"];
   return s;
-}
-
-// ---- The folder. --------------------------------------------------------------------------------
-
-// Whether a folder above the recovery folder keeps others from swapping what is below it: it
-// belongs to us or to root, and nobody else may write into it unless it is sticky (as /tmp is,
-// where nobody may rename what is not theirs).
-bool SafeAncestor(const std::filesystem::path& folder, std::string& error) {
-  struct stat info {};
-  if (Syscalls().Stat(folder.c_str(), &info) != 0) {
-    error = folder.string() + ": " + ErrnoText(errno);
-    return false;
-  }
-  if (info.st_uid != ::geteuid() && info.st_uid != 0) {
-    error = folder.string() + ": belongs to another user";
-    return false;
-  }
-  if ((info.st_mode & 022) != 0 && (info.st_mode & S_ISVTX) == 0) {
-    error = folder.string() + ": another user may write into it";
-    return false;
-  }
-  return true;
-}
-
-// Why the opened folder `fd` is not private, or empty when it is: a folder that is ours and
-// that nobody else may write into, below folders that nobody else may change either.
-std::string PrivacyProblem(const std::string& folder, int fd) {
-  struct stat info {};
-  if (Syscalls().Fstat(fd, &info) != 0) {
-    return folder + ": " + ErrnoText(errno);
-  }
-  if (info.st_uid != ::geteuid()) {
-    return folder + ": is not a private folder (it belongs to another user)";
-  }
-  if ((info.st_mode & 022) != 0) {
-    return folder + ": is not a private folder (another user may write into it)";
-  }
-  const std::filesystem::path path = std::filesystem::path(folder).lexically_normal();
-  std::string error;
-  for (std::filesystem::path above = path.parent_path(); !above.empty();
-       above = above.parent_path()) {
-    if (!SafeAncestor(above, error)) {
-      return folder + ": is not a private folder (" + error + ")";
-    }
-    if (above == above.root_path()) {
-      break;
-    }
-  }
-  return "";
-}
-
-// The folder opened for reading when it is private (a folder, not a link to one; see
-// PrivacyProblem); -1 otherwise, with the reason in `error`, which stays empty when the folder
-// does not exist. What is checked is what was opened, so nothing can be swapped in between.
-int OpenPrivateFolder(const std::string& folder, std::string& error) {
-  error.clear();
-  if (folder.empty()) {
-    error = "no folder for recovery copies: neither XDG_STATE_HOME nor HOME is set";
-    return -1;
-  }
-  const TSyscalls& sys = Syscalls();
-  const int fd = sys.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
-  if (fd < 0) {
-    // O_NOFOLLOW says ENOTDIR with O_DIRECTORY, ELOOP without.
-    if (errno == ELOOP || (errno == ENOTDIR && NameIsLink(folder))) {
-      error = folder + ": is a symbolic link, not a private folder";
-    } else if (errno != ENOENT) {
-      error = folder + ": " + ErrnoText(errno);
-    }
-    return -1;
-  }
-  error = PrivacyProblem(folder, fd);
-  if (!error.empty()) {
-    sys.Close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// Creates the folder and its missing parents 0700. An existing folder is used only when it is
-// private: the copies must not be swapped under us.
-bool EnsurePrivateFolder(const std::string& folder, std::string& error) {
-  std::filesystem::path built;
-  for (const std::filesystem::path& part : std::filesystem::path(folder)) {
-    built /= part;
-    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = built.string() + ": " + ErrnoText(errno);
-      return false;
-    }
-  }
-  const int fd = OpenPrivateFolder(folder, error);
-  if (fd < 0) {
-    if (error.empty()) {
-      error = folder + ": " + ErrnoText(ENOENT);
-    }
-    return false;
-  }
-  Syscalls().Close(fd);
-  return true;
-}
-
-// A lock file opened (made if need be, when `create`) and locked, waiting as LockExclusively
-// does; -1 with errno telling why when it cannot be opened or stays locked.
-int OpenLocked(const std::string& lockPath, bool create, int attempts,
-               std::chrono::milliseconds pause) {
-  const TSyscalls& sys = Syscalls();
-  const int fd =
-      sys.Open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
-  if (fd < 0) {
-    return -1;
-  }
-  if (!LockExclusively(fd, attempts, pause)) {
-    const int why = errno;
-    sys.Close(fd);
-    errno = why;
-    return -1;
-  }
-  return fd;
-}
-
-// The owner's lock file opened and locked without waiting, as long as the name still leads to
-// the file locked; -1 when another process holds it or it cannot be told. Without `create`, a
-// lock file that is not there is not made: -1 with errno ENOENT, the owner holding no lock.
-int LockOwner(const std::string& lockPath, bool create) {
-  const TSyscalls& sys = Syscalls();
-  const int fd = OpenLocked(lockPath, create, 1, std::chrono::milliseconds(0));
-  if (fd < 0) {
-    return -1;
-  }
-  struct stat opened {
-  }, named{};
-  if (sys.Fstat(fd, &opened) != 0 || sys.Lstat(lockPath.c_str(), &named) != 0 ||
-      opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
-    sys.Close(fd);
-    errno = EAGAIN;
-    return -1;
-  }
-  return fd;
 }
 
 void RemoveFile(const std::string& path) {
@@ -525,21 +318,24 @@ void RemoveCopy(const std::string& folder, const std::string& owner, TRecoverySl
   RemoveFile(LevelPath(folder, owner, slot, 1));
 }
 
+// Where the folder is named at all; the reason in `error` otherwise.
+bool HasFolder(const std::string& folder, std::string& error) {
+  if (folder.empty()) {
+    error = "no folder for recovery copies: neither XDG_STATE_HOME nor HOME is set";
+    return false;
+  }
+  return true;
+}
+
 // The files of every owner in the folder, in one pass over it; nothing, with the reason in
 // `refused`, when the folder is not private.
 std::map<std::string, TOwnerFiles> ListOwners(const std::string& folder, std::string& refused) {
   std::map<std::string, TOwnerFiles> owners;
-  const int fd = OpenPrivateFolder(folder, refused);
-  if (fd < 0) {
+  std::vector<std::string> names;
+  if (!HasFolder(folder, refused) || !ListPrivateFolder(folder, names, refused)) {
     return owners;
   }
-  DIR* listing = ::fdopendir(fd);
-  if (listing == nullptr) {
-    Syscalls().Close(fd);
-    return owners;
-  }
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string name = entry->d_name;
+  for (const std::string& name : names) {
     std::string rest;
     const std::optional<std::string> owner = OwnerOf(name, rest);
     if (!owner) {
@@ -554,7 +350,6 @@ std::map<std::string, TOwnerFiles> ListOwners(const std::string& folder, std::st
       files.Others.push_back(Join(folder, name));
     }
   }
-  ::closedir(listing);
   return owners;
 }
 
@@ -649,12 +444,12 @@ std::string RecoveryChecksum(const TRawLevel& level) {
 
 // ---- TRecoveryStore. ----------------------------------------------------------------------------
 
-TRecoveryStore::TRecoveryStore(std::string folder, pid_t pid)
+TRecoveryStore::TRecoveryStore(std::string folder, TProcessId pid)
     : FolderPath(std::move(folder)),
       Pid(pid),
       OwnerName(std::to_string(pid) + "-" + RandomToken()),
       Boot(BootId()),
-      Start(ProcessStat(pid).Start) {}
+      Start(ProcessStartTime(pid)) {}
 
 TRecoveryStore::~TRecoveryStore() {
   if (LockFd < 0) {
@@ -673,7 +468,7 @@ bool TRecoveryStore::HoldOwnLock(std::string& error) {
   }
   const std::string path = LockPath(FolderPath, OwnerName);
   // Another editor's listing holds it for a moment while it finds this process alive.
-  const int fd = OpenLocked(path, true, 101, std::chrono::milliseconds(2));
+  const int fd = OpenLockFile(path, true, 101, std::chrono::milliseconds(2));
   if (fd < 0) {
     error = path + ": " + ErrnoText(errno);
     return false;
@@ -693,7 +488,8 @@ bool TRecoveryStore::Write(TRecoverySlot slot, const TRawLevel& level, const std
 bool TRecoveryStore::WriteAt(TRecoverySlot slot, const TRawLevel& level,
                              const std::string& fileName, const TFileIdentity& identity,
                              std::int64_t time, std::string& error) {
-  if (!EnsurePrivateFolder(FolderPath, error) || !HoldOwnLock(error)) {
+  if (!HasFolder(FolderPath, error) || !EnsurePrivateFolder(FolderPath, error) ||
+      !HoldOwnLock(error)) {
     return false;
   }
   int& current = Current[static_cast<int>(slot)];
@@ -751,7 +547,7 @@ std::vector<TRecoveryCopy> TRecoveryStore::Stale(std::string* refused) {
     }
     // Without a lock file the owner holds no lock; one is made only to claim copies for offer.
     const std::string lockPath = LockPath(FolderPath, owner);
-    TDescriptor lock(LockOwner(lockPath, false));
+    TDescriptor lock(TryLockFile(lockPath, false));
     if (!lock.Valid() && errno != ENOENT) {
       continue;
     }
@@ -774,7 +570,7 @@ std::vector<TRecoveryCopy> TRecoveryStore::Stale(std::string* refused) {
       continue;
     }
     const auto claim = std::make_shared<TRecoveryClaim>(
-        lock.Valid() ? std::move(lock) : TDescriptor(LockOwner(lockPath, true)));
+        lock.Valid() ? std::move(lock) : TDescriptor(TryLockFile(lockPath, true)));
     if (!claim->Held()) {
       continue;
     }

@@ -35,8 +35,7 @@
 
 #include "level/Tlevelu.h"
 #include "platform/TfileIdentityU.h"
-
-#include <sys/types.h>
+#include "platform/TprocessIdentityU.h"
 
 #include <chrono>
 #include <cstdint>
@@ -73,7 +72,7 @@ struct TRecoveryCopy {
   // untitled level or a sidecar that does not say.
   std::optional<TFileIdentity> FileIdentity;
   std::int64_t Time = 0;  // when it was written, seconds since the epoch
-  pid_t Pid = 0;          // of the process that wrote it
+  TProcessId Pid = 0;     // of the process that wrote it
   std::string Checksum;
   // A copy that cannot be taken: the sidecar does not parse, or the bytes it names are missing
   // or do not match its checksum. Listed so that the user can discard it; never loaded.
@@ -96,7 +95,7 @@ class TRecoveryStore {
  public:
   // `folder` is created (0700, missing parents too) on the first Write; `pid` is the process
   // whose copies these are, the running process in the editor.
-  TRecoveryStore(std::string folder, pid_t pid);
+  TRecoveryStore(std::string folder, TProcessId pid);
   ~TRecoveryStore();
   TRecoveryStore(const TRecoveryStore&) = delete;
   TRecoveryStore& operator=(const TRecoveryStore&) = delete;
@@ -139,7 +138,7 @@ class TRecoveryStore {
   bool HoldOwnLock(std::string& error);
 
   std::string FolderPath;
-  pid_t Pid;
+  TProcessId Pid;
   std::string OwnerName;
   // The process identity that tells a reused pid apart; empty where /proc does not say.
   std::string Boot;

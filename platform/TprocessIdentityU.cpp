@@ -1,0 +1,80 @@
+#include "platform/TprocessIdentityU.h"
+
+#include "platform/Tsafefileu.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::string ReadSmallFile(const std::string& fileName) {
+  std::vector<unsigned char> bytes;
+  std::uintmax_t size = 0;
+  std::string error;
+  if (!ReadRegularFile(fileName, 4096, bytes, size, error)) {
+    return "";
+  }
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The state (field 3) and the start time in clock ticks since boot (field 22) of
+// /proc/<pid>/stat; empty when unknown. The command name (field 2) may hold spaces and
+// parentheses, so fields count from the last ')'.
+struct TProcessStat {
+  std::string State;
+  std::string Start;
+};
+
+TProcessStat ProcessStat(TProcessId pid) {
+  const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  TProcessStat result;
+  if (close == std::string::npos) {
+    return result;
+  }
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int number = 3; number <= 22 && fields >> field; ++number) {
+    if (number == 3) {
+      result.State = field;
+    } else if (number == 22) {
+      result.Start = field;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string BootId() {
+  std::string text = ReadSmallFile("/proc/sys/kernel/random/boot_id");
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n'; }),
+             text.end());
+  return text;
+}
+
+bool StillRunning(TProcessId pid, const std::string& boot, const std::string& start) {
+  if (pid <= 0) {
+    return false;
+  }
+  if (!boot.empty() && boot != BootId()) {
+    return false;
+  }
+  if (::kill(pid, 0) != 0 && errno == ESRCH) {
+    return false;
+  }
+  const TProcessStat now = ProcessStat(pid);
+  if (now.State == "Z" || now.State == "X") {
+    return false;
+  }
+  return start.empty() || now.Start.empty() || now.Start == start;
+}
+
+std::string ProcessStartTime(TProcessId pid) {
+  return ProcessStat(pid).Start;
+}
