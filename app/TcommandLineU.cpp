@@ -425,11 +425,17 @@ void PrintDiff(const TOptions& options, const std::vector<TCellDifference>& chan
     out << QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
     return;
   }
+  std::string text;
+  text.reserve(changes.size() * 24);
   for (const TCellDifference& change : changes) {
-    out << change.Col << ',' << change.Row << ": " << TLevelDiff::Hex(change.Before) << " -> "
-        << TLevelDiff::Hex(change.After) << '\n';
+    TLevelDiff::AppendCell(text, change.Col, change.Row);
+    text += ": ";
+    TLevelDiff::AppendHex(text, change.Before);
+    text += " -> ";
+    TLevelDiff::AppendHex(text, change.After);
+    text += '\n';
   }
-  out << changes.size() << (changes.size() == 1 ? " cell differs (" : " cells differ (")
+  out << text << changes.size() << (changes.size() == 1 ? " cell differs (" : " cells differ (")
       << dataBitsOnly << " only in their data bits)\n";
 }
 
@@ -455,13 +461,10 @@ void Dump(const TOptions& options, std::ostream& out) {
   const TEditLevel level = LoadWholeLevel(options.Files[0]);
   std::string text;
   text.reserve(static_cast<std::size_t>(LevelCells) * 5);
-  char code[8];
   for (int row = 0; row < LevelHeight; ++row) {
     for (int col = 0; col < LevelWidth; ++col) {
-      std::snprintf(code, sizeof code, "%04X%c",
-                    static_cast<unsigned>(static_cast<std::uint16_t>(level.GetCell(col, row))),
-                    col + 1 == LevelWidth ? '\n' : ' ');
-      text += code;
+      TLevelDiff::AppendHexDigits(text, level.GetCell(col, row));
+      text += col + 1 == LevelWidth ? '\n' : ' ';
     }
   }
   out << text;
@@ -502,10 +505,18 @@ TMergeOutputs MergeOutputs(const TOptions& options, const std::string& paletteFi
 
 void PrintConflicts(const std::vector<TMergeConflict>& conflicts, const std::string& sidecar,
                     std::ostream& out) {
+  std::string text;
   for (const TMergeConflict& c : conflicts) {
-    out << c.Col << ',' << c.Row << ": base " << TLevelDiff::Hex(c.Base) << " ours "
-        << TLevelDiff::Hex(c.Ours) << " theirs " << TLevelDiff::Hex(c.Theirs) << '\n';
+    TLevelDiff::AppendCell(text, c.Col, c.Row);
+    text += ": base ";
+    TLevelDiff::AppendHex(text, c.Base);
+    text += " ours ";
+    TLevelDiff::AppendHex(text, c.Ours);
+    text += " theirs ";
+    TLevelDiff::AppendHex(text, c.Theirs);
+    text += '\n';
   }
+  out << text;
   if (!conflicts.empty()) {
     out << conflicts.size() << (conflicts.size() == 1 ? " cell conflicts" : " cells conflict")
         << ", each with ours' code; listed in " << sidecar << '\n';

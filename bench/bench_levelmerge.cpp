@@ -9,7 +9,8 @@
 // of those to different codes: a day's work of two designers.
 //
 // The last line: diff/read2=<ratio> diff_command/read2=<ratio> merge/read3=<ratio>
-// merge_command/read3=<ratio>.
+// merge_command/read3=<ratio> merge_command/read3_save=<ratio>, the last against reading the
+// inputs and saving one level, which a merge cannot do without.
 #include "BenchSupport.h"
 #include "app/TcommandLineU.h"
 #include "level/TlevelDiffU.h"
@@ -102,6 +103,21 @@ void ReadThree(benchmark::State& state) {
   ReadLevels(state, {Files().Base, Files().Ours, Files().Theirs});
 }
 
+// What any merge command must do at the least: read its inputs and save one level safely.
+void ReadThreeSaveOne(benchmark::State& state) {
+  TMergeFiles& f = Files();
+  for (auto _ : state) {
+    for (const std::string& name : {f.Base, f.Ours, f.Theirs}) {
+      TEditLevel level;
+      benchmark::DoNotOptimize(level.Load(name));
+    }
+    if (!f.OursLevel.Save(f.Out)) {
+      state.SkipWithError(f.OursLevel.LastError.c_str());
+      return;
+    }
+  }
+}
+
 void Diff(benchmark::State& state) {
   const TMergeFiles& f = Files();
   for (auto _ : state) {
@@ -142,6 +158,7 @@ void MergeCommand(benchmark::State& state) {
 
 BENCHMARK(ReadTwo)->Name("read2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadThree)->Name("read3")->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadThreeSaveOne)->Name("read3_save")->Unit(benchmark::kMicrosecond);
 BENCHMARK(Diff)->Name("diff")->Unit(benchmark::kMicrosecond);
 BENCHMARK(Merge)->Name("merge")->Unit(benchmark::kMicrosecond);
 BENCHMARK(DiffCommand)->Name("diff_command")->Unit(benchmark::kMicrosecond);
@@ -157,9 +174,11 @@ int main(int argc, char** argv) {
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  std::printf("%s %s %s %s\n", reporter.Ratio("diff/read2", "diff", "read2", "%.2f").c_str(),
-              reporter.Ratio("diff_command/read2", "diff_command", "read2", "%.2f").c_str(),
-              reporter.Ratio("merge/read3", "merge", "read3", "%.2f").c_str(),
-              reporter.Ratio("merge_command/read3", "merge_command", "read3", "%.2f").c_str());
+  std::printf(
+      "%s %s %s %s %s\n", reporter.Ratio("diff/read2", "diff", "read2", "%.2f").c_str(),
+      reporter.Ratio("diff_command/read2", "diff_command", "read2", "%.2f").c_str(),
+      reporter.Ratio("merge/read3", "merge", "read3", "%.2f").c_str(),
+      reporter.Ratio("merge_command/read3", "merge_command", "read3", "%.2f").c_str(),
+      reporter.Ratio("merge_command/read3_save", "merge_command", "read3_save", "%.2f").c_str());
   return 0;
 }

@@ -2,7 +2,6 @@
 
 #include "platform/Tsafefileu.h"
 
-#include <cstdio>
 #include <set>
 #include <utility>
 
@@ -109,10 +108,28 @@ std::vector<TMergeConflict> TLevelDiff::Merge(const TRawLevel& base, const TRawL
 }
 
 std::string TLevelDiff::Hex(std::int16_t code) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%04X",
-                static_cast<unsigned>(static_cast<std::uint16_t>(code)));
+  std::string text;
+  AppendHex(text, code);
   return text;
+}
+
+void TLevelDiff::AppendHex(std::string& text, std::int16_t code) {
+  text += "0x";
+  AppendHexDigits(text, code);
+}
+
+void TLevelDiff::AppendHexDigits(std::string& text, std::int16_t code) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  const auto value = static_cast<std::uint16_t>(code);
+  const char hex[4] = {digits[value >> 12], digits[(value >> 8) & 15], digits[(value >> 4) & 15],
+                       digits[value & 15]};
+  text.append(hex, 4);
+}
+
+void TLevelDiff::AppendCell(std::string& text, int col, int row) {
+  text += std::to_string(col);
+  text += ',';
+  text += std::to_string(row);
 }
 
 std::string TMergeSidecar::NameFor(const std::string& levelFile) {
@@ -122,8 +139,12 @@ std::string TMergeSidecar::NameFor(const std::string& levelFile) {
 std::string TMergeSidecar::Format(const std::vector<TMergeConflict>& conflicts) {
   std::string text = Header + "\n# col,row base ours theirs\n";
   for (const TMergeConflict& c : conflicts) {
-    text += std::to_string(c.Col) + "," + std::to_string(c.Row) + " " + TLevelDiff::Hex(c.Base) +
-            " " + TLevelDiff::Hex(c.Ours) + " " + TLevelDiff::Hex(c.Theirs) + "\n";
+    TLevelDiff::AppendCell(text, c.Col, c.Row);
+    for (std::int16_t code : {c.Base, c.Ours, c.Theirs}) {
+      text += ' ';
+      TLevelDiff::AppendHex(text, code);
+    }
+    text += '\n';
   }
   return text;
 }

@@ -50,6 +50,12 @@ class TLevelDiff {
 
   // The codes as printed and as the sidecar holds them: "0x002A".
   static std::string Hex(std::int16_t code);
+  // The same added to `text`, and without the "0x": the pieces of the long outputs, made
+  // without a stream, which would cost many times the comparison.
+  static void AppendHex(std::string& text, std::int16_t code);
+  static void AppendHexDigits(std::string& text, std::int16_t code);
+  // "col,row".
+  static void AppendCell(std::string& text, int col, int row);
 };
 
 // The sidecar's text, version 1, one record a line, each line ending in "\n":
