@@ -10,8 +10,11 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -214,6 +217,70 @@ TEST_F(MergeSidecar, OnlyARegularFileOfBoundedSizeIsRead) {
     EXPECT_FALSE(TMergeSidecar::Read(c.File, conflicts, error)) << c.File;
     EXPECT_EQ(error, c.Reason) << c.File;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Random damage to a real sidecar: bytes changed, dropped, doubled, lines cut. Whatever the
+// reader takes must be a set of real conflicts on the grid, which writes back to what it read;
+// whatever it refuses leaves the caller's list alone and says why.
+TEST(MergeSidecarStress, DamagedSidecarsAreTakenWholeOrRefused) {
+  const TThreeLevels levels(41);
+  TRawLevel merged;
+  const std::string good =
+      TMergeSidecar::Format(TLevelDiff::Merge(levels.Base, levels.Ours, levels.Theirs, merged))
+          .substr(0, 2000);
+  const std::string pool = "0123456789abcdefxX, #\n-\r";
+  std::mt19937 random(7);
+  int taken = 0, refused = 0;
+  for (int round = 0; round < 5000; ++round) {
+    std::string text = good.substr(0, good.rfind('\n') + 1);
+    for (int edits = 1 + static_cast<int>(random() % 4); edits > 0; --edits) {
+      const std::size_t at = random() % text.size();
+      switch (random() % 4) {
+        case 0:
+          text[at] = pool[random() % pool.size()];
+          break;
+        case 1:
+          text.erase(at, 1 + random() % 8);
+          break;
+        case 2:
+          text.insert(at, text.substr(at, 1 + random() % 30));
+          break;
+        default:
+          text.resize(at);
+          break;
+      }
+      if (text.empty()) {
+        text = "\n";
+      }
+    }
+    const std::vector<TMergeConflict> before = {{1, 1, 1, 2, 3}};
+    std::vector<TMergeConflict> conflicts = before;
+    std::string error;
+    if (!TMergeSidecar::Parse(text, conflicts, error)) {
+      ++refused;
+      ASSERT_FALSE(error.empty()) << text;
+      ASSERT_EQ(conflicts, before) << text;
+      continue;
+    }
+    ++taken;
+    std::set<std::pair<int, int>> cells;
+    for (const TMergeConflict& c : conflicts) {
+      ASSERT_TRUE(c.Col >= 0 && c.Col < LevelWidth && c.Row >= 0 && c.Row < LevelHeight) << text;
+      ASSERT_TRUE(c.Base != c.Ours && c.Base != c.Theirs && c.Ours != c.Theirs) << text;
+      ASSERT_TRUE(cells.insert({c.Col, c.Row}).second) << text;
+    }
+    std::vector<TMergeConflict> again;
+    ASSERT_TRUE(TMergeSidecar::Parse(TMergeSidecar::Format(conflicts), again, error)) << error;
+    ASSERT_EQ(again, conflicts);
+  }
+  // Both outcomes must occur, or the damage tells nothing.
+  EXPECT_GT(taken, 100);
+  EXPECT_GT(refused, 1000);
+  std::printf("damaged sidecars: %d taken, %d refused\n", taken, refused);
 }
 
 }  // namespace
