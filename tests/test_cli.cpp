@@ -680,6 +680,19 @@ TEST_F(LevelsCompared, DiffPrintsEveryDifferingCellAndExitsAsDiffDoes) {
   EXPECT_NE(single.Out.find("\n1 cell differs (0 only in their data bits)\n"), std::string::npos);
 }
 
+TEST_F(LevelsCompared, HelpAndUsageNameTheCommands) {
+  const std::string help = Run({"--help"}).Out;
+  const std::string usage = Run({"--bogus"}).Err;
+  for (const char* word :
+       {"--diff", "--png", "--dump", "--merge", "-o OUT", "--path", "--conflicts-png",
+        "exit 0 equal, 1 different, 2 trouble", "--merge %O %A %B -o %A --path %P"}) {
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  }
+  for (const char* word : {"--diff A B", "--dump LEVEL", "--merge BASE OURS THEIRS -o OUT"}) {
+    EXPECT_NE(usage.find(word), std::string::npos) << word;
+  }
+}
+
 TEST_F(LevelsCompared, DiffAsJson) {
   const TThreeLevels levels(Seed);
   const TProgramResult run = Run({"--diff", Base, Ours, "--json"});
