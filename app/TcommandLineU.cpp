@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -522,6 +523,38 @@ void PrintConflicts(const std::vector<TMergeConflict>& conflicts, const std::str
   }
 }
 
+// The outputs of one command, written one after the other: when one fails, those written before
+// it that were new files are removed again, so that a failed command leaves no part of its
+// result. A file that was there before stays replaced; its old content is gone.
+class TOutputs {
+ public:
+  TOutputs() = default;
+  TOutputs(const TOutputs&) = delete;
+  TOutputs& operator=(const TOutputs&) = delete;
+  ~TOutputs() {
+    if (!Done) {
+      for (const std::string& fileName : Created) {
+        ::unlink(fileName.c_str());
+      }
+    }
+  }
+
+  void Write(const std::string& fileName, const void* data, std::size_t size) {
+    struct stat status;
+    const bool isNew = ::lstat(fileName.c_str(), &status) != 0 && errno == ENOENT;
+    WriteOutput(fileName, data, size);
+    if (isNew) {
+      Created.push_back(fileName);
+    }
+  }
+  // All are written: none is removed.
+  void Keep() { Done = true; }
+
+ private:
+  std::vector<std::string> Created;
+  bool Done = false;
+};
+
 // Everything is read and made before the first write. The picture goes first and the level
 // last, so that a level that is there is never without the sidecar of its conflicts.
 int Merge(const TOptions& options, const std::string& programDirectory, std::ostream& out) {
@@ -532,16 +565,18 @@ int Merge(const TOptions& options, const std::string& programDirectory, std::ost
   const TEditLevel theirs = LoadWholeLevel(options.Files[2]);
   TEditLevel merged;
   const std::vector<TMergeConflict> conflicts = TLevelDiff::Merge(base, ours, theirs, merged);
+  TOutputs written;
   if (!outputs.Picture.empty()) {
     const QByteArray png = MarkedPng(merged, paletteFile, CellsOf(conflicts), outputs.Picture);
-    WriteOutput(outputs.Picture, png.constData(), static_cast<std::size_t>(png.size()));
+    written.Write(outputs.Picture, png.constData(), static_cast<std::size_t>(png.size()));
   }
-  std::string error;
-  if (!conflicts.empty() && !TMergeSidecar::Write(outputs.Sidecar, conflicts, error)) {
-    throw EFailed(InFile(outputs.Sidecar, error));
+  if (!conflicts.empty()) {
+    const std::string sidecar = TMergeSidecar::Format(conflicts);
+    written.Write(outputs.Sidecar, sidecar.data(), sidecar.size());
   }
   const TWorldFileBytes bytes = EncodeWorldFile(merged);
-  WriteOutput(outputs.Level, bytes.data(), bytes.size());
+  written.Write(outputs.Level, bytes.data(), bytes.size());
+  written.Keep();
   PrintConflicts(conflicts, outputs.Sidecar, out);
   return conflicts.empty() ? TCommandLine::Success : TCommandLine::Different;
 }

@@ -1,14 +1,23 @@
 // Two levels compared and three merged cell by cell, against the rules worked out one cell at a
 // time, and the sidecar that names a merge's conflicts: written, read back, and refused when it
-// is damaged or made to harm its reader.
+// is damaged or made to harm its reader; a merge whose writes fail, run in this process.
+#include "app/TcommandLineU.h"
 #include "level/TlevelDiffU.h"
+#include "platform/Tsyscallsu.h"
 
 #include <gtest/gtest.h>
 
 #include "LevelDiffModel.h"
 #include "TempDir.h"
 
+#include <QImage>
+
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <sstream>
 
 #include <cstdio>
 #include <filesystem>
@@ -281,6 +290,79 @@ TEST(MergeSidecarStress, DamagedSidecarsAreTakenWholeOrRefused) {
   EXPECT_GT(taken, 100);
   EXPECT_GT(refused, 1000);
   std::printf("damaged sidecars: %d taken, %d refused\n", taken, refused);
+}
+
+}  // namespace
+
+namespace {
+
+// A merge whose picture, sidecar or level cannot be written (a full disk, through the system
+// call seam) exits 2 and leaves none of its outputs: not the picture, nor a sidecar without its
+// level.
+TEST(MergeWrites, AFailedWriteLeavesNoPartOfTheMerge) {
+  TTempDir dir;
+  const TThreeLevels levels(51);
+  const std::string base = dir.File("base.vt1"), ours = dir.File("ours.vt1"),
+                    theirs = dir.File("theirs.vt1"), palette = dir.File("palette.bmp");
+  ASSERT_TRUE(TRawLevel(levels.Base).Save(base));
+  ASSERT_TRUE(TRawLevel(levels.Ours).Save(ours));
+  ASSERT_TRUE(TRawLevel(levels.Theirs).Save(theirs));
+  QImage tiles(256, 480, QImage::Format_RGB32);
+  tiles.fill(0xFF336699u);
+  ASSERT_TRUE(tiles.save(QString::fromStdString(palette), "BMP"));
+  const std::vector<std::string> arguments = {"--merge",
+                                              base,
+                                              ours,
+                                              theirs,
+                                              "-o",
+                                              dir.File("out.vt1"),
+                                              "--conflicts-png",
+                                              dir.File("conflicts.png"),
+                                              "--palette",
+                                              palette};
+  // Which write fails: the picture's, the sidecar's, the level's, by what they hold.
+  const struct {
+    const char* Name;
+    std::function<bool(const void*, std::size_t)> Fails;
+  } cases[] = {
+      {"picture",
+       [](const void* data, std::size_t) { return std::memcmp(data, "\x89PNG", 4) == 0; }},
+      {"sidecar",
+       [](const void* data, std::size_t) { return std::memcmp(data, "mapwright-merge", 15) == 0; }},
+      {"level", [](const void*, std::size_t size) { return size == std::size_t(WorldFileSize); }},
+  };
+  std::set<std::string> before;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    before.insert(entry.path().filename().string());
+  }
+  for (const auto& c : cases) {
+    int refused = 0;
+    TSyscalls calls = TSyscalls::Real();
+    calls.Write = [&, real = TSyscalls::Real()](int fd, const void* data, std::size_t size) {
+      if (size >= 15 && c.Fails(data, size)) {
+        ++refused;
+        errno = ENOSPC;
+        return ssize_t{-1};
+      }
+      return real.Write(fd, data, size);
+    };
+    const TSyscallsOverride full(calls);
+    std::ostringstream out, err;
+    EXPECT_EQ(TCommandLine::Run(arguments, "./", out, err), TCommandLine::Trouble) << c.Name;
+    EXPECT_EQ(refused, 1) << c.Name;
+    EXPECT_NE(err.str().find("No space left on device"), std::string::npos) << err.str();
+    EXPECT_EQ(out.str(), "") << c.Name;
+    std::set<std::string> after;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+      after.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(after, before) << c.Name;
+  }
+  // And with room on the disk, all three.
+  std::ostringstream out, err;
+  EXPECT_EQ(TCommandLine::Run(arguments, "./", out, err), TCommandLine::Different) << err.str();
+  EXPECT_TRUE(std::filesystem::exists(dir.File("out.vt1.conflicts")));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("conflicts.png")));
 }
 
 }  // namespace
