@@ -1,5 +1,7 @@
 #include "app/TcommandLineU.h"
 
+#include "level/TlevelDiffImageU.h"
+#include "level/TlevelDiffU.h"
 #include "level/TlevelExportU.h"
 #include "level/TlevelImageU.h"
 #include "level/TlevelInfoU.h"
@@ -10,7 +12,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +29,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #ifndef MAPWRIGHT_VERSION
 #define MAPWRIGHT_VERSION "0"
@@ -57,6 +64,10 @@ struct TOptions {
   std::string Palette;
   bool Json = false;
   bool Lenient = false;
+  std::string Output;        // -o
+  std::string Png;           // --png
+  std::string ConflictsPng;  // --conflicts-png
+  std::string Path;          // --path
 };
 
 struct TCommandForm {
@@ -71,6 +82,9 @@ const std::vector<TCommandForm>& CommandForms() {
       {"--export-tmx", 2, {"--palette"}},
       {"--import-tmx", 2, {}},
       {"--info", 1, {"--json", "--lenient"}},
+      {"--diff", 2, {"--json", "--png", "--palette"}},
+      {"--dump", 1, {}},
+      {"--merge", 3, {"-o", "--conflicts-png", "--palette", "--path"}},
       {"--help", 0, {}},
       {"--version", 0, {}},
   };
@@ -115,11 +129,21 @@ void TakeOption(TOptions& options, const std::string& name, const std::string& v
     options.Json = true;
   } else if (name == "--lenient") {
     options.Lenient = true;
+  } else if (name == "-o") {
+    options.Output = value;
+  } else if (name == "--png") {
+    options.Png = value;
+  } else if (name == "--conflicts-png") {
+    options.ConflictsPng = value;
+  } else if (name == "--path") {
+    options.Path = value;
   }
 }
 
 bool TakesValue(const std::string& option) {
-  return option == "--grid-color" || option == "--scale" || option == "--palette";
+  static const std::set<std::string> withValue = {
+      "--grid-color", "--scale", "--palette", "-o", "--png", "--conflicts-png", "--path"};
+  return withValue.count(option) != 0;
 }
 
 const TCommandForm& FormOf(const std::string& command) {
@@ -220,15 +244,22 @@ void RefuseOverInputs(const std::string& output, const std::vector<TInput>& inpu
   }
 }
 
-// A file that is no level at all but longer than one would otherwise be summed up by its first
-// 23040 bytes.
-void RefuseOversized(const TEditLevel& level, const std::string& fileName) {
+// A file that is no level at all but longer than one would otherwise be taken for its first
+// 23040 bytes; `hint` follows the reason.
+void RefuseOversized(const TEditLevel& level, const std::string& fileName,
+                     const std::string& hint = "") {
   if (level.LoadedFileSize > static_cast<std::uintmax_t>(WorldFileSize)) {
     throw EFailed(InFile(fileName, "holds " + std::to_string(level.LoadedFileSize) +
                                        " bytes, not a level's " + std::to_string(WorldFileSize) +
-                                       " (--lenient reads its first " +
-                                       std::to_string(WorldFileSize) + ")"));
+                                       hint));
   }
+}
+
+// A level that is exactly one grid.
+TEditLevel LoadWholeLevel(const std::string& fileName) {
+  TEditLevel level = LoadLevel(fileName);
+  RefuseOversized(level, fileName);
+  return level;
 }
 
 // ---- Commands ----------------------------------------------------------------------------------
@@ -286,7 +317,8 @@ void Info(const TOptions& options, std::ostream& out) {
   const std::string& fileName = options.Files[0];
   const TEditLevel level = LoadLevel(fileName);
   if (!options.Lenient) {
-    RefuseOversized(level, fileName);
+    RefuseOversized(level, fileName,
+                    " (--lenient reads its first " + std::to_string(WorldFileSize) + ")");
   }
   const TLevelInfo info(level);
   if (options.Json) {
@@ -296,7 +328,224 @@ void Info(const TOptions& options, std::ostream& out) {
   }
 }
 
-void RunCommand(const TOptions& options, const std::string& programDirectory, std::ostream& out) {
+// The cells of a comparison or of a merge's conflicts, for the marked picture.
+template <typename TCells>
+std::vector<std::pair<int, int>> CellsOf(const TCells& cells) {
+  std::vector<std::pair<int, int>> positions;
+  positions.reserve(cells.size());
+  for (const auto& cell : cells) {
+    positions.emplace_back(cell.Col, cell.Row);
+  }
+  return positions;
+}
+
+// The level with the cells marked, as a PNG file's bytes, made before anything is written.
+QByteArray MarkedPng(const TEditLevel& level, const std::string& paletteFile,
+                     const std::vector<std::pair<int, int>>& marked, const std::string& fileName) {
+  const QImage palette = LoadPalette(paletteFile);
+  QByteArray png;
+  std::string error;
+  if (!TLevelImage::EncodePng(TLevelDiffImage::Render(level, palette, marked), png, error)) {
+    throw EFailed(InFile(fileName, error));
+  }
+  return png;
+}
+
+void WriteOutput(const std::string& fileName, const void* data, std::size_t size) {
+  std::string error;
+  if (!WriteFileSafely(fileName, data, size, error)) {
+    throw EFailed(InFile(fileName, error));
+  }
+}
+
+QJsonObject ChangeJson(const TCellDifference& change) {
+  return {{"col", change.Col},
+          {"row", change.Row},
+          {"a", QString::fromStdString(TLevelDiff::Hex(change.Before))},
+          {"b", QString::fromStdString(TLevelDiff::Hex(change.After))},
+          {"onlyDataBits", change.OnlyDataBits}};
+}
+
+void PrintDiff(const TOptions& options, const std::vector<TCellDifference>& changes,
+               std::ostream& out) {
+  const std::size_t dataBitsOnly = TLevelDiff::CountOnlyDataBits(changes);
+  if (options.Json) {
+    QJsonArray cells;
+    for (const TCellDifference& change : changes) {
+      cells.append(ChangeJson(change));
+    }
+    const QJsonObject root{{"a", QString::fromStdString(options.Files[0])},
+                           {"b", QString::fromStdString(options.Files[1])},
+                           {"differ", static_cast<qint64>(changes.size())},
+                           {"onlyDataBits", static_cast<qint64>(dataBitsOnly)},
+                           {"cells", cells}};
+    out << QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
+    return;
+  }
+  std::string text;
+  text.reserve(changes.size() * 24);
+  for (const TCellDifference& change : changes) {
+    TLevelDiff::AppendCell(text, change.Col, change.Row);
+    text += ": ";
+    TLevelDiff::AppendHex(text, change.Before);
+    text += " -> ";
+    TLevelDiff::AppendHex(text, change.After);
+    text += '\n';
+  }
+  out << text << changes.size() << (changes.size() == 1 ? " cell differs (" : " cells differ (")
+      << dataBitsOnly << " only in their data bits)\n";
+}
+
+int Diff(const TOptions& options, const std::string& programDirectory, std::ostream& out) {
+  const std::string paletteFile = PaletteFile(options, programDirectory);
+  if (!options.Png.empty()) {
+    RefuseOverInputs(options.Png, {{"the first level", options.Files[0]},
+                                   {"the second level", options.Files[1]},
+                                   {"the palette", paletteFile}});
+  }
+  const TEditLevel before = LoadWholeLevel(options.Files[0]);
+  const TEditLevel after = LoadWholeLevel(options.Files[1]);
+  const std::vector<TCellDifference> changes = TLevelDiff::Compare(before, after);
+  if (!options.Png.empty()) {
+    const QByteArray png = MarkedPng(after, paletteFile, CellsOf(changes), options.Png);
+    WriteOutput(options.Png, png.constData(), static_cast<std::size_t>(png.size()));
+  }
+  PrintDiff(options, changes, out);
+  return changes.empty() ? TCommandLine::Success : TCommandLine::Different;
+}
+
+void Dump(const TOptions& options, std::ostream& out) {
+  const TEditLevel level = LoadWholeLevel(options.Files[0]);
+  std::string text;
+  text.reserve(static_cast<std::size_t>(LevelCells) * 5);
+  for (int row = 0; row < LevelHeight; ++row) {
+    for (int col = 0; col < LevelWidth; ++col) {
+      TLevelDiff::AppendHexDigits(text, level.GetCell(col, row));
+      text += col + 1 == LevelWidth ? '\n' : ' ';
+    }
+  }
+  out << text;
+}
+
+// Where a merge writes: the merged level, the sidecar beside the level's name (its name in the
+// work tree, --path, when the level is a merge driver's temporary file), and the picture.
+struct TMergeOutputs {
+  std::string Level;
+  std::string Sidecar;
+  std::string Picture;
+};
+
+// No output replaces an input, except the merged level over ours, which is how a merge driver
+// gives its result; nor one output another.
+TMergeOutputs MergeOutputs(const TOptions& options, const std::string& paletteFile) {
+  if (options.Output.empty()) {
+    throw EUsage("--merge needs -o OUT (-o OURS merges into ours, as a git merge driver does)");
+  }
+  const TMergeOutputs outputs{
+      options.Output, TMergeSidecar::NameFor(options.Path.empty() ? options.Output : options.Path),
+      options.ConflictsPng};
+  std::vector<TInput> inputs = {{"the base", options.Files[0]}, {"theirs", options.Files[2]}};
+  RefuseOverInputs(outputs.Level, inputs);
+  inputs.push_back({"ours", options.Files[1]});
+  inputs.push_back({"the merged level", outputs.Level});
+  RefuseOverInputs(outputs.Sidecar, inputs);
+  if (!outputs.Picture.empty()) {
+    inputs.push_back({"the palette", paletteFile});
+    inputs.push_back({"the conflicts' sidecar", outputs.Sidecar});
+    RefuseOverInputs(outputs.Picture, inputs);
+    if (outputs.Picture == outputs.Level || outputs.Picture == outputs.Sidecar) {
+      throw EFailed(InFile(outputs.Picture, "is also named as another output"));
+    }
+  }
+  return outputs;
+}
+
+void PrintConflicts(const std::vector<TMergeConflict>& conflicts, const std::string& sidecar,
+                    std::ostream& out) {
+  std::string text;
+  for (const TMergeConflict& c : conflicts) {
+    TLevelDiff::AppendCell(text, c.Col, c.Row);
+    text += ": base ";
+    TLevelDiff::AppendHex(text, c.Base);
+    text += " ours ";
+    TLevelDiff::AppendHex(text, c.Ours);
+    text += " theirs ";
+    TLevelDiff::AppendHex(text, c.Theirs);
+    text += '\n';
+  }
+  out << text;
+  if (!conflicts.empty()) {
+    out << conflicts.size() << (conflicts.size() == 1 ? " cell conflicts" : " cells conflict")
+        << ", each with ours' code; listed in " << sidecar << '\n';
+  }
+}
+
+// The outputs of one command, written one after the other: when one fails, those written before
+// it that were new files are removed again, so that a failed command leaves no part of its
+// result. A file that was there before stays replaced; its old content is gone.
+class TOutputs {
+ public:
+  TOutputs() = default;
+  TOutputs(const TOutputs&) = delete;
+  TOutputs& operator=(const TOutputs&) = delete;
+  ~TOutputs() {
+    if (!Done) {
+      for (const std::string& fileName : Created) {
+        ::unlink(fileName.c_str());
+      }
+    }
+  }
+
+  void Write(const std::string& fileName, const void* data, std::size_t size) {
+    struct stat status;
+    const bool isNew = ::lstat(fileName.c_str(), &status) != 0 && errno == ENOENT;
+    WriteOutput(fileName, data, size);
+    if (isNew) {
+      Created.push_back(fileName);
+    }
+  }
+  // All are written: none is removed.
+  void Keep() { Done = true; }
+
+ private:
+  std::vector<std::string> Created;
+  bool Done = false;
+};
+
+// Everything is read and made before the first write. The picture goes first and the level
+// last, so that a level that is there is never without the sidecar of its conflicts.
+int Merge(const TOptions& options, const std::string& programDirectory, std::ostream& out) {
+  const std::string paletteFile = PaletteFile(options, programDirectory);
+  const TMergeOutputs outputs = MergeOutputs(options, paletteFile);
+  const TEditLevel base = LoadWholeLevel(options.Files[0]);
+  const TEditLevel ours = LoadWholeLevel(options.Files[1]);
+  const TEditLevel theirs = LoadWholeLevel(options.Files[2]);
+  TEditLevel merged;
+  const std::vector<TMergeConflict> conflicts = TLevelDiff::Merge(base, ours, theirs, merged);
+  TOutputs written;
+  if (!outputs.Picture.empty()) {
+    const QByteArray png = MarkedPng(merged, paletteFile, CellsOf(conflicts), outputs.Picture);
+    written.Write(outputs.Picture, png.constData(), static_cast<std::size_t>(png.size()));
+  }
+  if (!conflicts.empty()) {
+    const std::string sidecar = TMergeSidecar::Format(conflicts);
+    written.Write(outputs.Sidecar, sidecar.data(), sidecar.size());
+  }
+  const TWorldFileBytes bytes = EncodeWorldFile(merged);
+  written.Write(outputs.Level, bytes.data(), bytes.size());
+  written.Keep();
+  PrintConflicts(conflicts, outputs.Sidecar, out);
+  return conflicts.empty() ? TCommandLine::Success : TCommandLine::Different;
+}
+
+// The command's exit code when it ran to its end.
+int RunCommand(const TOptions& options, const std::string& programDirectory, std::ostream& out) {
+  if (options.Command == "--diff") {
+    return Diff(options, programDirectory, out);
+  }
+  if (options.Command == "--merge") {
+    return Merge(options, programDirectory, out);
+  }
   if (options.Command == "--help") {
     out << TCommandLine::Help();
   } else if (options.Command == "--version") {
@@ -307,9 +556,19 @@ void RunCommand(const TOptions& options, const std::string& programDirectory, st
     ExportTmx(options, programDirectory);
   } else if (options.Command == "--import-tmx") {
     ImportTmx(options);
+  } else if (options.Command == "--dump") {
+    Dump(options, out);
   } else {
     Info(options, out);
   }
+  return TCommandLine::Success;
+}
+
+// For the commands whose exit code 1 tells a result, as diff(1)'s does, a failure is 2.
+int FailureExit(const std::vector<std::string>& arguments) {
+  const bool resultInExit =
+      !arguments.empty() && (arguments[0] == "--diff" || arguments[0] == "--merge");
+  return resultInExit ? TCommandLine::Trouble : TCommandLine::Failed;
 }
 
 }  // namespace
@@ -394,22 +653,22 @@ int TCommandLine::Run(const std::vector<std::string>& arguments,
     std::signal(SIGXFSZ, SIG_IGN);
     // Written in one go at the end, so that errno tells why the output failed.
     std::ostringstream text;
-    RunCommand(ParseArguments(arguments), programDirectory, text);
+    const int exitCode = RunCommand(ParseArguments(arguments), programDirectory, text);
     errno = 0;
     out << text.str() << std::flush;
     if (!out) {
       const int error = errno;
       err << "mapwright: cannot write the output: "
           << (error != 0 ? std::strerror(error) : "write error") << "\n";
-      return Failed;
+      return FailureExit(arguments);
     }
-    return Success;
+    return exitCode;
   } catch (const EUsage& error) {
     err << "mapwright: " << error.what() << "\n" << Usage();
     return BadUsage;
   } catch (const std::exception& error) {
     err << "mapwright: " << error.what() << "\n";
-    return Failed;
+    return FailureExit(arguments);
   }
 }
 
@@ -427,7 +686,10 @@ std::string TCommandLine::Usage() {
   return "usage: mapwright [FILE]\n"
          "       mapwright [--help | --version | --export-png LEVEL OUT.png [options] |\n"
          "                 --export-tmx LEVEL OUT.tmx [--palette BMP] |\n"
-         "                 --import-tmx MAP.tmx OUT.vt1 | --info LEVEL [--json] [--lenient]]\n";
+         "                 --import-tmx MAP.tmx OUT.vt1 | --info LEVEL [--json] [--lenient] |\n"
+         "                 --diff A B [--json] [--png OUT.png] [--palette BMP] | --dump LEVEL |\n"
+         "                 --merge BASE OURS THEIRS -o OUT [--path NAME] [--conflicts-png "
+         "OUT.png]]\n";
 }
 
 std::string TCommandLine::Help() {
@@ -454,10 +716,28 @@ std::string TCommandLine::Help() {
          "  --info LEVEL                 cells of each kind, the codes and the objects' cells\n"
          "      --json                   the same as JSON\n"
          "      --lenient                a file longer than a level: its first 23040 bytes\n"
+         "  --diff A B                   each cell that differs, \"col,row: 0xAAAA -> 0xBBBB\",\n"
+         "                               then how many differ, and how many only in their\n"
+         "                               data bits; exit 0 equal, 1 different, 2 trouble\n"
+         "      --json                   the same as JSON\n"
+         "      --png OUT.png            B with the changed cells framed, the others dimmed\n"
+         "      --palette BMP            the palette to draw with (default as above)\n"
+         "  --dump LEVEL                 the codes as text, a row a line (a git textconv)\n"
+         "  --merge BASE OURS THEIRS     merges cell by cell: a cell changed on one side, or on\n"
+         "                               both to one code, takes that code; changed on both to\n"
+         "                               different codes it is a conflict and keeps ours;\n"
+         "                               exit 0 merged, 1 conflicts, 2 trouble (nothing written)\n"
+         "      -o OUT                   the merged level (needed; -o OURS merges into ours,\n"
+         "                               as a git merge driver: --merge %O %A %B -o %A --path %P)\n"
+         "      --path NAME              the level's own name when OUT is a temporary file: the\n"
+         "                               conflicts go beside it, in NAME.conflicts (default\n"
+         "                               OUT.conflicts)\n"
+         "      --conflicts-png OUT.png  the merged level with its conflicts framed\n"
+         "      --palette BMP            the palette to draw with (default as above)\n"
          "  --help                       this text\n"
          "  --version                    the program's version\n"
          "\n"
          "Options may also be written --name=value; \"--\" ends the options.\n"
-         "Exit codes: 0 success, 1 the command failed, 2 bad usage. An output file is written\n"
-         "whole or not at all.\n";
+         "Exit codes: 0 success, 1 the command failed, 2 bad usage (--diff and --merge as\n"
+         "above). An output file is written whole or not at all.\n";
 }

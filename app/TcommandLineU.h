@@ -1,6 +1,6 @@
 // The program's commands that run without a window: pictures and Tiled maps of a level, a map
-// back into a level, and a summary. They run before any application object exists, so they
-// work on a machine without a display.
+// back into a level, a summary, and the comparison, text form and merge of levels for git. They run
+// before any application object exists, so they work on a machine without a display.
 #pragma once
 
 #include <ostream>
@@ -13,6 +13,10 @@ class TCommandLine {
   static constexpr int Success = 0;
   static constexpr int Failed = 1;
   static constexpr int BadUsage = 2;
+  // Those of --diff and --merge, as diff(1)'s: the levels differ or the merge has conflicts;
+  // anything that stops the command (bad usage too) is Trouble.
+  static constexpr int Different = 1;
+  static constexpr int Trouble = 2;
 
   // True when the arguments (without the program name) are for the command line and not for the
   // editor: the first of them starts with "--" and is not "--" alone. Qt's own options have a

@@ -1,4 +1,5 @@
 // The command line as a user runs it: the real program, no display, files in a fresh folder.
+#include "level/TlevelDiffU.h"
 #include "level/TlevelImageU.h"
 #include "level/Tlevelu.h"
 #include "level/TmxBridgeU.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LevelDiffModel.h"
 #include "PlantedLinks.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
@@ -18,6 +20,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -602,3 +605,331 @@ TEST_F(CommandLine, AFileSizeLimitFailsTheWriteAndLeavesNoTemporaryFile) {
 }
 
 }  // namespace
+
+// ---- Comparing and merging levels --------------------------------------------------------------
+
+class LevelsCompared : public CommandLine {
+ protected:
+  void SetUp() override {
+    CommandLine::SetUp();
+    Base = Dir.File("base.vt1");
+    Ours = Dir.File("ours.vt1");
+    Theirs = Dir.File("theirs.vt1");
+    SaveLevels(TThreeLevels(Seed));
+  }
+
+  void SaveLevels(const TThreeLevels& levels) {
+    ASSERT_TRUE(TRawLevel(levels.Base).Save(Base));
+    ASSERT_TRUE(TRawLevel(levels.Ours).Save(Ours));
+    ASSERT_TRUE(TRawLevel(levels.Theirs).Save(Theirs));
+  }
+
+  static std::string DiffText(const TRawLevel& a, const TRawLevel& b, int& differ) {
+    std::string text;
+    int dataBits = 0;
+    differ = 0;
+    for (int row = 0; row < LevelHeight; ++row) {
+      for (int col = 0; col < LevelWidth; ++col) {
+        const std::int16_t x = a.GetCell(col, row), y = b.GetCell(col, row);
+        if (x != y) {
+          text += std::to_string(col) + "," + std::to_string(row) + ": " + ModelHex(x) + " -> " +
+                  ModelHex(y) + "\n";
+          ++differ;
+          dataBits += ModelOnlyDataBits(x, y) ? 1 : 0;
+        }
+      }
+    }
+    return text + std::to_string(differ) + (differ == 1 ? " cell differs (" : " cells differ (") +
+           std::to_string(dataBits) + " only in their data bits)\n";
+  }
+
+  // The merged level, the lines the merge prints for its conflicts, and the sidecar's lines.
+  struct TExpectedMerge {
+    TRawLevel Level;
+    std::string Printed;
+    std::string SidecarLines;
+    int Conflicts = 0;
+  };
+  static TExpectedMerge ExpectedMerge(const TThreeLevels& levels) {
+    TExpectedMerge expected;
+    for (int row = 0; row < LevelHeight; ++row) {
+      for (int col = 0; col < LevelWidth; ++col) {
+        const std::int16_t b = levels.Base.GetCell(col, row), o = levels.Ours.GetCell(col, row),
+                           t = levels.Theirs.GetCell(col, row);
+        expected.Level.SetCell(col, row, MergedCode(b, o, t));
+        if (CaseOf(b, o, t) == TMergeCase::Conflict) {
+          const std::string cell = std::to_string(col) + "," + std::to_string(row);
+          expected.Printed += cell + ": base " + ModelHex(b) + " ours " + ModelHex(o) + " theirs " +
+                              ModelHex(t) + "\n";
+          expected.SidecarLines +=
+              cell + " " + ModelHex(b) + " " + ModelHex(o) + " " + ModelHex(t) + "\n";
+          ++expected.Conflicts;
+        }
+      }
+    }
+    return expected;
+  }
+
+  static std::string LevelBytes(const TRawLevel& level) {
+    const TWorldFileBytes bytes = EncodeWorldFile(level);
+    return {bytes.begin(), bytes.end()};
+  }
+
+  static constexpr unsigned Seed = 4711;
+  std::string Base, Ours, Theirs;
+};
+
+TEST_F(LevelsCompared, DiffPrintsEveryDifferingCellAndExitsAsDiffDoes) {
+  const TThreeLevels levels(Seed);
+  int differ = 0;
+  const std::string expected = DiffText(levels.Base, levels.Ours, differ);
+  ASSERT_GT(differ, 500);
+  const TProgramResult run = Run({"--diff", Base, Ours});
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Out, expected);
+
+  const TProgramResult same = Run({"--diff", Base, Base});
+  EXPECT_EQ(same.Exit, 0);
+  EXPECT_EQ(same.Out, "0 cells differ (0 only in their data bits)\n");
+
+  TRawLevel one(levels.Base);
+  one.SetCell(127, 89, static_cast<std::int16_t>(one.GetCell(127, 89) ^ 0x4000));
+  const std::string oneFile = Dir.File("one.vt1");
+  ASSERT_TRUE(one.Save(oneFile));
+  const TProgramResult single = Run({"--diff", Base, oneFile});
+  EXPECT_EQ(single.Exit, 1);
+  EXPECT_EQ(single.Out, DiffText(levels.Base, one, differ));
+  EXPECT_NE(single.Out.find("\n1 cell differs (0 only in their data bits)\n"), std::string::npos);
+}
+
+TEST_F(LevelsCompared, HelpAndUsageNameTheCommands) {
+  const std::string help = Run({"--help"}).Out;
+  const std::string usage = Run({"--bogus"}).Err;
+  for (const char* word :
+       {"--diff", "--png", "--dump", "--merge", "-o OUT", "--path", "--conflicts-png",
+        "exit 0 equal, 1 different, 2 trouble", "--merge %O %A %B -o %A --path %P"}) {
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  }
+  for (const char* word : {"--diff A B", "--dump LEVEL", "--merge BASE OURS THEIRS -o OUT"}) {
+    EXPECT_NE(usage.find(word), std::string::npos) << word;
+  }
+}
+
+TEST_F(LevelsCompared, DiffAsJson) {
+  const TThreeLevels levels(Seed);
+  const TProgramResult run = Run({"--diff", Base, Ours, "--json"});
+  EXPECT_EQ(run.Exit, 1);
+  const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(run.Out)).object();
+  const QJsonArray cells = root["cells"].toArray();
+  int index = 0, dataBits = 0;
+  for (int i = 0; i < LevelCells; ++i) {
+    const std::int16_t a = levels.Base.Cells[i], b = levels.Ours.Cells[i];
+    if (a == b) {
+      continue;
+    }
+    ASSERT_LT(index, cells.size());
+    const QJsonObject cell = cells[index++].toObject();
+    EXPECT_EQ(cell["col"].toInt(), i % LevelWidth);
+    EXPECT_EQ(cell["row"].toInt(), i / LevelWidth);
+    EXPECT_EQ(cell["a"].toString().toStdString(), ModelHex(a));
+    EXPECT_EQ(cell["b"].toString().toStdString(), ModelHex(b));
+    EXPECT_EQ(cell["onlyDataBits"].toBool(), ModelOnlyDataBits(a, b));
+    dataBits += ModelOnlyDataBits(a, b) ? 1 : 0;
+  }
+  EXPECT_EQ(index, cells.size());
+  EXPECT_EQ(root["differ"].toInt(), index);
+  EXPECT_EQ(root["onlyDataBits"].toInt(), dataBits);
+  EXPECT_EQ(root["a"].toString().toStdString(), Base);
+  EXPECT_EQ(root["b"].toString().toStdString(), Ours);
+}
+
+TEST_F(LevelsCompared, MergeTakesEachSidesChangesAndListsTheConflicts) {
+  const TThreeLevels levels(Seed);
+  const TExpectedMerge expected = ExpectedMerge(levels);
+  ASSERT_GT(expected.Conflicts, 100);
+  const std::string out = Dir.File("merged.vt1");
+  const TProgramResult run = Run({"--merge", Base, Ours, Theirs, "-o", out});
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Out, expected.Printed + std::to_string(expected.Conflicts) +
+                         " cells conflict, each with ours' code; listed in " + out +
+                         ".conflicts\n");
+  EXPECT_EQ(FileText(out), LevelBytes(expected.Level));
+  EXPECT_EQ(FileText(out + ".conflicts"),
+            "mapwright-merge 1\n# col,row base ours theirs\n" + expected.SidecarLines);
+}
+
+TEST_F(LevelsCompared, MergeWithoutConflictsWritesOnlyTheLevel) {
+  TThreeLevels levels(Seed);
+  // Theirs without the cells that conflict: ours' codes there.
+  for (int i = 0; i < LevelCells; ++i) {
+    if (CaseOf(levels.Base.Cells[i], levels.Ours.Cells[i], levels.Theirs.Cells[i]) ==
+        TMergeCase::Conflict) {
+      levels.Theirs.Cells[i] = levels.Ours.Cells[i];
+    }
+  }
+  SaveLevels(levels);
+  const TExpectedMerge expected = ExpectedMerge(levels);
+  ASSERT_EQ(expected.Conflicts, 0);
+  const std::set<std::string> before = Listing(Dir.Path());
+  const std::string out = Dir.File("merged.vt1");
+  const TProgramResult run = Run({"--merge", Base, Ours, Theirs, "-o", out});
+  EXPECT_EQ(run.Exit, 0);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(FileText(out), LevelBytes(expected.Level));
+  std::set<std::string> after = before;
+  after.insert("merged.vt1");
+  EXPECT_EQ(Listing(Dir.Path()), after);
+}
+
+// As git runs a merge driver: the result over ours, the sidecar beside the level's own name.
+TEST_F(LevelsCompared, MergeIntoOursAsADriverDoes) {
+  const TThreeLevels levels(Seed);
+  const TExpectedMerge expected = ExpectedMerge(levels);
+  const std::string named = Dir.File("maps/level.vt1");
+  fs::create_directories(Dir.File("maps"));
+  const TProgramResult run = Run({"--merge", Base, Ours, Theirs, "-o", Ours, "--path", named});
+  EXPECT_EQ(run.Exit, 1) << run.Err;
+  EXPECT_EQ(FileText(Ours), LevelBytes(expected.Level));
+  EXPECT_EQ(FileText(named + ".conflicts"),
+            "mapwright-merge 1\n# col,row base ours theirs\n" + expected.SidecarLines);
+  EXPECT_FALSE(fs::exists(Ours + ".conflicts"));
+  EXPECT_FALSE(fs::exists(named));
+}
+
+TEST_F(LevelsCompared, DumpIsARowALineOfHexCodes) {
+  TRawLevel level;
+  level.SetCell(0, 0, 0x0021);
+  level.SetCell(127, 0, -1);
+  level.SetCell(5, 89, 0x3005);
+  ASSERT_TRUE(level.Save(LevelFile));
+  std::string expected;
+  for (int row = 0; row < LevelHeight; ++row) {
+    for (int col = 0; col < LevelWidth; ++col) {
+      expected += ModelHex(level.GetCell(col, row)).substr(2) + (col < 127 ? " " : "\n");
+    }
+  }
+  ASSERT_EQ(expected.substr(0, 10), "0021 0000 ");
+  ASSERT_NE(expected.find(" FFFF\n0000 "), std::string::npos);
+  const TProgramResult run = Run({"--dump", LevelFile});
+  EXPECT_EQ(run.Exit, 0);
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Out, expected);
+}
+
+TEST_F(LevelsCompared, BadInputExitsTwoAndWritesNothing) {
+  const std::string shortLevel = Dir.File("short.vt1");
+  WriteBytes(shortLevel, std::vector<unsigned char>(100, 1));
+  const std::string longLevel = Dir.File("long.vt1");
+  WriteBytes(longLevel, std::vector<unsigned char>(WorldFileSize + 1, 1));
+  const std::string missing = Dir.File("none.vt1");
+  const std::string toTheirs = Dir.File("to-theirs.vt1");
+  fs::create_symlink("theirs.vt1", toTheirs);
+  // The sidecar of a merge into ours would be this second name of theirs.
+  fs::create_hard_link(Theirs, Ours + ".conflicts");
+  const std::string out = Dir.File("out.vt1");
+  const std::string png = Dir.File("out.png");
+  const auto sameAs = [](const std::string& output, const std::string& role,
+                         const std::string& input) {
+    return output + ": is the same file as " + role + " " + input +
+           ", which an output never replaces";
+  };
+  const struct {
+    std::vector<std::string> Arguments;
+    std::string Message;
+  } cases[] = {
+      {{"--diff", missing, Ours}, missing + ": No such file or directory"},
+      {{"--diff", Base, shortLevel}, shortLevel + ": holds 100 of 23040 bytes"},
+      {{"--diff", longLevel, Base}, longLevel + ": holds 23041 bytes, not a level's 23040\n"},
+      {{"--diff", Base, Dir.Path().string()}, Dir.Path().string() + ": is a directory"},
+      {{"--diff", Base, Ours, "--png", Ours, "--palette", Palette},
+       sameAs(Ours, "the second level", Ours)},
+      {{"--diff", Base, Ours, "--png", png, "--palette", missing}, "\"" + missing + "\""},
+      {{"--merge", Base, Ours, missing, "-o", out}, missing + ": No such file or directory"},
+      {{"--merge", shortLevel, Ours, Theirs, "-o", out}, shortLevel + ": holds 100"},
+      {{"--merge", Base, longLevel, Theirs, "-o", out}, longLevel + ": holds 23041 bytes"},
+      {{"--merge", Base, Ours, Theirs, "-o", Base}, sameAs(Base, "the base", Base)},
+      {{"--merge", Base, Ours, Theirs, "-o", toTheirs}, sameAs(toTheirs, "theirs", Theirs)},
+      {{"--merge", Base, Ours, Theirs, "-o", out, "--path", Theirs.substr(0, Theirs.size() - 4)},
+       "is a directory"},
+      {{"--merge", Base, Ours, Theirs, "-o", Ours}, sameAs(Ours + ".conflicts", "theirs", Theirs)},
+      {{"--merge", Base, Ours, Theirs, "-o", out, "--conflicts-png", Palette, "--palette", Palette},
+       sameAs(Palette, "the palette", Palette)},
+      {{"--merge", Base, Ours, Theirs, "-o", out, "--conflicts-png", out},
+       out + ": is also named as another output"},
+      {{"--merge", Base, Ours, Theirs, "-o", out, "--conflicts-png", png, "--palette", missing},
+       "\"" + missing + "\""},
+      {{"--merge", Base, Ours, Theirs}, "--merge needs -o OUT"},
+      {{"--merge", Base, Ours, "-o", out}, "--merge takes 3 file names, not 2"},
+      {{"--diff", Base, Ours, "-o", out}, "--diff has no option -o"},
+  };
+  // A folder where the sidecar of the --path case would go, so that it fails after the levels
+  // are read.
+  fs::create_directory(Theirs.substr(0, Theirs.size() - 4) + ".conflicts");
+  const std::string baseBytes = FileText(Base), oursBytes = FileText(Ours),
+                    theirsBytes = FileText(Theirs);
+  const std::set<std::string> before = Listing(Dir.Path());
+  for (const auto& c : cases) {
+    const TProgramResult run = Run(c.Arguments);
+    EXPECT_EQ(run.Exit, 2) << c.Message;
+    EXPECT_EQ(run.Out, "") << c.Message;
+    EXPECT_EQ(run.Err.rfind("mapwright: ", 0), 0u) << run.Err;
+    EXPECT_NE(run.Err.find(c.Message), std::string::npos) << c.Message << "\n" << run.Err;
+    EXPECT_EQ(Listing(Dir.Path()), before) << c.Message;
+    EXPECT_EQ(FileText(Base), baseBytes) << c.Message;
+    EXPECT_EQ(FileText(Ours), oursBytes) << c.Message;
+    EXPECT_EQ(FileText(Theirs), theirsBytes) << c.Message;
+  }
+}
+
+// The changed cells (or the conflicts) keep their tiles inside a two-coloured frame; every other
+// pixel is dimmed.
+void ExpectMarkedPicture(const QImage& picture, const QImage& drawn,
+                         const std::set<std::pair<int, int>>& marked) {
+  ASSERT_EQ(picture.size(), drawn.size());
+  int wrong = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const int cx = x % TileSize, cy = y % TileSize;
+      const int ring = std::min({cx, cy, TileSize - 1 - cx, TileSize - 1 - cy});
+      const QRgb p = drawn.pixel(x, y);
+      QRgb want = qRgb(qRed(p) / 3, qGreen(p) / 3, qBlue(p) / 3);
+      if (marked.count({x / TileSize, y / TileSize}) != 0) {
+        want = ring == 0 ? qRgb(255, 0, 255) : ring == 1 ? qRgb(0, 0, 0) : p;
+      }
+      wrong += picture.pixel(x, y) != want ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(LevelsCompared, PicturesFrameTheChangedCellsAndDimTheOthers) {
+  const TThreeLevels levels(Seed);
+  const std::string diffPng = Dir.File("diff.png");
+  ASSERT_EQ(Run({"--diff", Base, Ours, "--png", diffPng, "--palette", Palette}).Exit, 1);
+  std::set<std::pair<int, int>> changed;
+  for (const TCellDifference& change : TLevelDiff::Compare(levels.Base, levels.Ours)) {
+    changed.insert({change.Col, change.Row});
+  }
+  TEditLevel ours;
+  ASSERT_TRUE(ours.Load(Ours));
+  ExpectMarkedPicture(LoadPng(diffPng), Expected(ours, Palette), changed);
+
+  const std::string merged = Dir.File("merged.vt1"), conflictsPng = Dir.File("conflicts.png");
+  ASSERT_EQ(Run({"--merge", Base, Ours, Theirs, "-o", merged, "--conflicts-png", conflictsPng,
+                 "--palette", Palette})
+                .Exit,
+            1);
+  TEditLevel result;
+  ASSERT_TRUE(result.Load(merged));
+  std::set<std::pair<int, int>> conflicts;
+  for (int i = 0; i < LevelCells; ++i) {
+    if (CaseOf(levels.Base.Cells[i], levels.Ours.Cells[i], levels.Theirs.Cells[i]) ==
+        TMergeCase::Conflict) {
+      conflicts.insert({i % LevelWidth, i / LevelWidth});
+    }
+  }
+  ExpectMarkedPicture(LoadPng(conflictsPng), Expected(result, Palette), conflicts);
+}

@@ -28,6 +28,7 @@ mapwright_test_packages=(
   openbox wmctrl
   fonts-dejavu-extra
   xclip tiled
+  git
 )
 
 ensure_packages() {
