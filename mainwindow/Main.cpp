@@ -3,7 +3,10 @@
 #include "level/TclipBlockU.h"
 #include "mainwindow/StatusTextU.h"
 #include "mainwindow/TclipboardU.h"
+#include "mainwindow/TeditToolsU.h"
 #include "mainwindow/TrecoveryLinkU.h"
+#include "mainwindow/TselectToolU.h"
+#include "mainwindow/Tstamptoolu.h"
 #include "mainwindow/TwindowGeometryU.h"
 #include "platform/Applicationu.h"
 #include "platform/Tinifileu.h"
@@ -167,10 +170,9 @@ void TMainForm::BindComponents() {
   for (QLabel* title : {pnlPaletteTitle, pnlBufferTitle, pnlLibraryTitle, pnlEditorTitle}) {
     title->setPalette(strip);
   }
-  // The images show a hand of their own; every other control keeps its own cursor.
-  for (TImage* image : {imgPalette, imgLibrary, imgEditor}) {
-    image->setCursor(Qt::PointingHandCursor);
-  }
+  // The palette shows a hand of its own, the level views their tool's pointer; every other
+  // control keeps its own cursor.
+  imgPalette->setCursor(Qt::PointingHandCursor);
 }
 
 void TMainForm::BindEvents() {
@@ -233,9 +235,9 @@ void TMainForm::BindEvents() {
   // The grid may have changed in the settings dialog since the menu was last open.
   connect(mnuView, &QMenu::aboutToShow, this,
           [this] { mnuViewShowGrid->setChecked(Settings != nullptr && Settings->DrawGrid); });
-  for (std::size_t i = 0; i < TToolBox::Entries.size(); ++i) {
-    const TToolKind kind = TToolBox::Entries[i].Kind;
-    connect(mnuToolsItems[i], &QAction::triggered, this, [this, kind] { SelectTool(kind); });
+  for (std::size_t i = 0; i < mnuToolsItems.size(); ++i) {
+    TTool* tool = Tools.All()[i].get();
+    connect(mnuToolsItems[i], &QAction::triggered, this, [this, tool] { SelectTool(*tool); });
   }
   mnuEditRedo->setShortcuts(
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
@@ -297,18 +299,18 @@ void TMainForm::BuildToolsMenu() {
   addToolBar(Qt::TopToolBarArea, tbTools);
   auto* group = new QActionGroup(this);
   const TToolDrawings drawings = ToolDrawings.get();
-  for (std::size_t i = 0; i < TToolBox::Entries.size(); ++i) {
-    const TToolEntry& entry = TToolBox::Entries[i];
-    QAction* action = mnuTools->addAction(QString::fromUtf8(entry.Text));
+  for (std::size_t i = 0; i < Tools.All().size(); ++i) {
+    const TTool& tool = *Tools.All()[i];
+    QAction* action = mnuTools->addAction(QString::fromUtf8(tool.Text()));
     action->setCheckable(true);
-    action->setShortcut(QKeySequence(QString::fromUtf8(entry.Shortcut)));
-    action->setIcon(ToolIcon(entry.Icon, drawings));
-    action->setToolTip(QString("%1 (%2)").arg(QString::fromUtf8(entry.Text).remove('&'),
-                                              QString::fromUtf8(entry.Shortcut)));
-    action->setChecked(entry.Kind == Tools.ActiveKind());
+    action->setShortcut(QKeySequence(QString::fromUtf8(tool.Shortcut())));
+    action->setIcon(ToolIcon(drawings[i]));
+    action->setToolTip(QString("%1 (%2)").arg(QString::fromUtf8(tool.Text()).remove('&'),
+                                              QString::fromUtf8(tool.Shortcut())));
+    action->setChecked(&tool == &Tools.ActiveTool());
     group->addAction(action);
     tbTools->addAction(action);
-    mnuToolsItems[i] = action;
+    mnuToolsItems.push_back(action);
   }
   mnuTools->addSeparator();
   mnuToolsSkipZero = mnuTools->addAction(QStringLiteral("S&kip Code 0 When Stamping"));
@@ -625,12 +627,13 @@ void TMainForm::CreateLevels() {
       RecoveryLink->Offer();
     }
   });
+  TTool& picker = Tools.Find<TPickerTool>();
   EditorView =
       std::make_unique<TLevelView>(*EditorDoc, *imgEditor, *imgPalette, EditorRect, *EditBuffer,
-                                   viewHost, Tools.ActiveTool(), Tools.Options);
+                                   viewHost, Tools.ActiveTool(), picker, Tools.Options);
   LibraryView =
       std::make_unique<TLevelView>(*LibraryDoc, *imgLibrary, *imgPalette, LibraryRect, *EditBuffer,
-                                   viewHost, Tools.ActiveTool(), Tools.Options);
+                                   viewHost, Tools.ActiveTool(), picker, Tools.Options);
   CellLink = std::make_unique<TCellDockLink>(*dckCell);
 }
 
@@ -1131,13 +1134,13 @@ void TMainForm::mnuEditRedoClick(QObject*) {
 
 // ---- Tools and the selection -------------------------------------------------------------------
 
-void TMainForm::SelectTool(TToolKind kind) {
+void TMainForm::SelectTool(TTool& tool) {
   EndGestures();
-  Tools.SetActive(kind);
-  EditorView->SetTool(Tools.ActiveTool());
-  LibraryView->SetTool(Tools.ActiveTool());
-  for (std::size_t i = 0; i < TToolBox::Entries.size(); ++i) {
-    mnuToolsItems[i]->setChecked(TToolBox::Entries[i].Kind == kind);
+  Tools.SetActive(tool);
+  EditorView->SetTool(tool);
+  LibraryView->SetTool(tool);
+  for (std::size_t i = 0; i < mnuToolsItems.size(); ++i) {
+    mnuToolsItems[i]->setChecked(Tools.All()[i].get() == &tool);
   }
 }
 
@@ -1237,7 +1240,7 @@ void TMainForm::mnuEditDeleteClick(QObject*) {
 
 // The whole level of the view used last, in the select tool.
 void TMainForm::mnuEditSelectAllClick(QObject*) {
-  SelectTool(TToolKind::Select);
+  SelectTool(Tools.Find<TSelectTool>());
   TLevelView& view = ActiveView != nullptr ? *ActiveView : *EditorView;
   Select(view, {0, 0, LevelWidth - 1, LevelHeight - 1});
 }
@@ -1266,7 +1269,7 @@ void TMainForm::mnuEditPasteClick(QObject*) {
   shown.DrawRegion(canvas, imgPalette->Canvas(), 0, 0, block.Width - 1, block.Height - 1);
   ShowBufferPreview(canvas, 0, 0, block.Width - 1, block.Height - 1);
   BufferChanged();
-  SelectTool(TToolKind::Stamp);
+  SelectTool(Tools.Find<TStampTool>());
 }
 
 void TMainForm::UpdateEditMenu() {

@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Ui {
 class TMainForm;
@@ -97,8 +98,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QAction* mnuEditDeselect;
   QMenu* mnuTools;
   QToolBar* tbTools;
-  // One item per tool, in the order of TToolBox::Entries; checked: the active tool.
-  std::array<QAction*, TToolBox::Entries.size()> mnuToolsItems;
+  // One item per tool, in the tool box's order; checked: the active tool.
+  std::vector<QAction*> mnuToolsItems;
   QAction* mnuToolsSkipZero;
   QMenu* mnuView;
   QAction* mnuViewToolBar;
@@ -232,8 +233,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   TViewZoom& ZoomOf(TZoomView view) { return *Zooms[static_cast<int>(view)]; }
   // The view the zoom keys and items act on: the one under the pointer, else the one used last.
   TViewZoom& ZoomTarget();
-  // Makes `kind` the tool of both level views; a gesture in progress ends first.
-  void SelectTool(TToolKind kind);
+  // Makes `tool` the tool of both level views; a gesture in progress ends first.
+  void SelectTool(TTool& tool);
   void About1Click(QObject* Sender);
 
  protected:
@@ -302,14 +303,15 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   // icon drawings, which the constructor takes once the menus are built.
   TSurfaceReserve LevelSurfaces{LevelWidth * TileSize, LevelHeight* TileSize, 2};
   std::future<TBitmapFile> PaletteFile = ReadPaletteAhead();
-  std::future<TToolDrawings> ToolDrawings = std::async(std::launch::async, DrawToolIcons);
+  TToolBox Tools;
+  std::future<TToolDrawings> ToolDrawings =
+      std::async(std::launch::async, [this] { return DrawToolIcons(Tools.All()); });
   std::unique_ptr<Ui::TMainForm> Form;
   std::unique_ptr<TLevelDocument> EditorDoc;
   std::unique_ptr<TLevelDocument> LibraryDoc;
   // Both level pictures, drawn on helper threads while the rest of the window is built, shown
   // and first painted; finished at the latest when the message loop first runs.
   std::unique_ptr<TLevelsDrawing> StartUpDrawing;
-  TToolBox Tools;
   std::unique_ptr<TEditorPrefs> Prefs;
   std::unique_ptr<TRecentFiles> Recent;
   // The view the selection commands act on: the one pressed in last.

@@ -10,6 +10,9 @@ struct TCellRect;
 
 class TSelectTool : public TTool {
  public:
+  const char* Text() const override { return "S&elect"; }
+  const char* Shortcut() const override { return "S"; }
+  void DrawIcon(TIconCanvas& canvas) const override;
   std::unique_ptr<TGesture> Press(TLevelView& view, TMouseButton button, TShiftState shift, int x,
                                   int y) override;
   void Hover(TLevelView& view, TShiftState shift, int x, int y) override;

@@ -1,19 +1,16 @@
 #include "mainwindow/TtoolBoxU.h"
 
-TTool& TToolBox::Tool(TToolKind kind) {
-  switch (kind) {
-    case TToolKind::Eraser:
-      return Eraser;
-    case TToolKind::Fill:
-      return Fill;
-    case TToolKind::RectangleFill:
-      return RectangleFill;
-    case TToolKind::Select:
-      return SelectTool;
-    case TToolKind::Picker:
-      return Picker;
-    case TToolKind::Stamp:
-      break;
-  }
-  return Stamp;
+#include "mainwindow/TeditToolsU.h"
+#include "mainwindow/TselectToolU.h"
+#include "mainwindow/Tstamptoolu.h"
+
+// One line a tool, in the order they are offered; the first is active from the start.
+TToolBox::TToolBox() {
+  Register<TStampTool>();
+  Register<TEraserTool>();
+  Register<TFillTool>();
+  Register<TRectangleFillTool>();
+  Register<TSelectTool>();
+  Register<TPickerTool>();
+  Active = Registered.front().get();
 }

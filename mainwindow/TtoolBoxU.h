@@ -1,48 +1,40 @@
 // The tools the level views share, one of them active at a time, and the options they share.
+// Each tool describes itself (TTool); the tool box only holds them, in the order the Tools menu
+// and the tool bar offer them.
 #pragma once
 
-#include "mainwindow/TeditToolsU.h"
 #include "mainwindow/Tgestureu.h"
-#include "mainwindow/ToolIconsU.h"
-#include "mainwindow/TselectToolU.h"
-#include "mainwindow/Tstamptoolu.h"
 
-#include <array>
-
-enum class TToolKind { Stamp, Eraser, Fill, RectangleFill, Select, Picker };
-
-// How a tool is offered: its menu text and its one-key shortcut.
-struct TToolEntry {
-  TToolKind Kind;
-  const char* Text;
-  const char* Shortcut;
-  TToolIcon Icon;
-};
+#include <memory>
+#include <stdexcept>
+#include <vector>
 
 class TToolBox {
  public:
-  static constexpr std::array<TToolEntry, 6> Entries{{
-      {TToolKind::Stamp, "&Stamp", "B", TToolIcon::Stamp},
-      {TToolKind::Eraser, "&Eraser", "E", TToolIcon::Eraser},
-      {TToolKind::Fill, "Bucket &Fill", "F", TToolIcon::BucketFill},
-      {TToolKind::RectangleFill, "&Rectangle Fill", "R", TToolIcon::RectangleFill},
-      {TToolKind::Select, "S&elect", "S", TToolIcon::Select},
-      {TToolKind::Picker, "&Picker", "I", TToolIcon::Picker},
-  }};
+  TToolBox();
 
-  TTool& Tool(TToolKind kind);
-  TToolKind ActiveKind() const { return Active; }
-  TTool& ActiveTool() { return Tool(Active); }
-  void SetActive(TToolKind kind) { Active = kind; }
+  const std::vector<std::unique_ptr<TTool>>& All() const { return Registered; }
+  TTool& ActiveTool() { return *Active; }
+  void SetActive(TTool& tool) { Active = &tool; }
+  // The registered tool of class T.
+  template <class T>
+  T& Find() const {
+    for (const std::unique_ptr<TTool>& tool : Registered) {
+      if (auto* found = dynamic_cast<T*>(tool.get())) {
+        return *found;
+      }
+    }
+    throw std::logic_error("a tool that was never registered");
+  }
 
   TToolOptions Options;
 
  private:
-  TToolKind Active = TToolKind::Stamp;
-  TStampTool Stamp;
-  TEraserTool Eraser;
-  TFillTool Fill;
-  TRectangleFillTool RectangleFill;
-  TSelectTool SelectTool;
-  TPickerTool Picker;
+  template <class T>
+  void Register() {
+    Registered.push_back(std::make_unique<T>());
+  }
+
+  std::vector<std::unique_ptr<TTool>> Registered;
+  TTool* Active = nullptr;
 };
