@@ -1,0 +1,45 @@
+// What the main window's own files share: the form's generated class and the units and Qt
+// classes its parts work with. Only the main window's files include it: Main.cpp (the form, its
+// handlers and bindings) and its parts by concern, MainActionsU (the menus and their table),
+// MainFileCommandsU, MainEditCommandsU, MainViewCommandsU (View and zoom), MainToolsU and
+// MainStartUpU (start-up and geometry).
+#pragma once
+
+#include "level/TclipBlockU.h"
+#include "mainwindow/Main.h"
+#include "mainwindow/StatusTextU.h"
+#include "mainwindow/TclipboardU.h"
+#include "mainwindow/TeditToolsU.h"
+#include "mainwindow/TrecoveryLinkU.h"
+#include "mainwindow/TselectToolU.h"
+#include "mainwindow/Tstamptoolu.h"
+#include "mainwindow/TwindowGeometryU.h"
+#include "platform/Applicationu.h"
+#include "platform/Tinifileu.h"
+#include "platform/TuserFilesU.h"
+#include "settings/Tsettingsu.h"
+#include "ui_Main.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <tuple>
