@@ -45,18 +45,6 @@ void TMainForm::DoCreate() {
 
 void TMainForm::BindComponents() {
   MainMenu1 = Form->MainMenu1;
-  mnuFile = Form->mnuFile;
-  mnuFileNew = Form->mnuFileNew;
-  mnuFileOpen = Form->mnuFileOpen;
-  mnuFileSave = Form->mnuFileSave;
-  mnuFileSaveAs = Form->mnuFileSaveAs;
-  mnuFileSettings = Form->mnuFileSettings;
-  mnuFileExit = Form->mnuFileExit;
-  mnuEdit = Form->mnuEdit;
-  mnuEditUndo = Form->mnuEditUndo;
-  mnuEditRedo = Form->mnuEditRedo;
-  mnuHelp = Form->mnuHelp;
-  About1 = Form->About1;
   spltLeftRight = Form->spltLeftRight;
   pnlLeft = Form->pnlLeft;
   pnlRight = Form->pnlRight;
@@ -85,10 +73,9 @@ void TMainForm::BindComponents() {
   StatusBar1->addPermanentWidget(lblStatusModified);
   lblStatusModified->hide();
   StatusBar1->setSizeGripEnabled(false);
-  BuildFileItems();
-  BuildEditItems();
-  BuildToolsMenu();
-  BuildZoomItems();
+  CreateToolBar();
+  CreateDocks();
+  BuildMenus();
 
   // The top panes keep their size when the window grows, as docked panels do; the lower pane
   // takes the rest.
@@ -127,51 +114,6 @@ void TMainForm::BindEvents() {
   watchScrolling(sbxLibrary, imgLibrary, &TMainForm::LibraryView);
   imgPalette->OnMouseMove = [this](auto... a) { imgPaletteMouseMove(a...); };
 
-  const auto bind = [this](QAction* action, void (TMainForm::*handler)(QObject*)) {
-    connect(action, &QAction::triggered, this,
-            [this, action, handler] { (this->*handler)(action); });
-  };
-  bind(mnuFileNew, &TMainForm::mnuFileNewClick);
-  bind(mnuFileOpen, &TMainForm::mnuFileOpenClick);
-  bind(mnuFileSave, &TMainForm::mnuFileSaveClick);
-  bind(mnuFileSaveAs, &TMainForm::mnuFileSaveAsClick);
-  connect(mnuFileExportImage, &QAction::triggered, this, [this] { Exports->ExportImage(); });
-  connect(mnuFileExportMap, &QAction::triggered, this, [this] { Exports->ExportTiledMap(); });
-  connect(mnuFileImportMap, &QAction::triggered, this, [this] { Exports->ImportTiledMap(); });
-  bind(mnuFileRevert, &TMainForm::mnuFileRevertClick);
-  bind(mnuFileSettings, &TMainForm::mnuFileSettingsClick);
-  bind(mnuFileExit, &TMainForm::mnuFileExitClick);
-  bind(mnuEditUndo, &TMainForm::mnuEditUndoClick);
-  bind(mnuEditRedo, &TMainForm::mnuEditRedoClick);
-  bind(About1, &TMainForm::About1Click);
-  bind(mnuEditCut, &TMainForm::mnuEditCutClick);
-  bind(mnuEditCopy, &TMainForm::mnuEditCopyClick);
-  bind(mnuEditPaste, &TMainForm::mnuEditPasteClick);
-  bind(mnuEditDelete, &TMainForm::mnuEditDeleteClick);
-  bind(mnuEditSelectAll, &TMainForm::mnuEditSelectAllClick);
-  bind(mnuEditDeselect, &TMainForm::mnuEditDeselectClick);
-  bind(mnuToolsSkipZero, &TMainForm::mnuToolsSkipZeroClick);
-  bind(mnuViewToolBar, &TMainForm::mnuViewToolBarClick);
-  bind(mnuViewStampPreview, &TMainForm::mnuViewStampPreviewClick);
-  bind(mnuViewCodeBits, &TMainForm::mnuViewCodeBitsClick);
-  bind(mnuViewCellDock, &TMainForm::mnuViewCellDockClick);
-  bind(mnuViewShowGrid, &TMainForm::mnuViewShowGridClick);
-  bind(mnuViewOverview, &TMainForm::mnuViewOverviewClick);
-  connect(mnuViewZoomIn, &QAction::triggered, this, [this] { ZoomTarget().ZoomIn(); });
-  connect(mnuViewZoomOut, &QAction::triggered, this, [this] { ZoomTarget().ZoomOut(); });
-  connect(mnuViewActualSize, &QAction::triggered, this,
-          [this] { ZoomTarget().ZoomTo(ActualSize); });
-  connect(mnuViewFit, &QAction::triggered, this, [this] { ZoomTarget().Fit(); });
-  connect(mnuViewLibraryHeight, &QAction::triggered, this, [this] { CycleLibraryHeight(); });
-  // The grid may have changed in the settings dialog since the menu was last open.
-  connect(mnuView, &QMenu::aboutToShow, this,
-          [this] { mnuViewShowGrid->setChecked(Settings != nullptr && Settings->DrawGrid); });
-  for (std::size_t i = 0; i < mnuToolsItems.size(); ++i) {
-    TTool* tool = Tools.All()[i].get();
-    connect(mnuToolsItems[i], &QAction::triggered, this, [this, tool] { SelectTool(*tool); });
-  }
-  mnuEditRedo->setShortcuts(
-      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   UpdateEditMenu();
 
   // Seen before whichever control has the focus, the way a form previews its keys.

@@ -48,6 +48,7 @@ class QStatusBar;
 class QToolBar;
 class QTimer;
 class TRecoveryLink;
+struct TMenuRow;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
@@ -264,10 +265,16 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void ViewScrolled(TScrollBox& box, TImage& image, TLevelView& view);
 
   void BindComponents();
-  void BuildFileItems();
-  void BuildEditItems();
-  void BuildToolsMenu();
-  void BuildZoomItems();
+  // The menus and their items, from one table; each item's handler and when it can be chosen.
+  static const std::vector<TMenuRow>& MenuRows();
+  void BuildMenus();
+  void AddItem(QMenu& menu, const TMenuRow& row);
+  void UpdateActions();
+  void CreateToolBar();
+  void AddToolItems(QMenu& menu);
+  void CreateDocks();
+  // The name of the step Undo (or Redo) would take back; empty when there is none.
+  std::string UndoStepName(bool redo) const;
   void CreateZooms();
   void StoreZooms();
   void ApplyPrefs();

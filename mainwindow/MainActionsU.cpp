@@ -1,122 +1,171 @@
-// The main window's menus and tool bar.
+// The main window's menus, built in one place from one table: each row an item with its text,
+// keys, handler and when it can be chosen, a separator, a submenu, or the tool box's tools.
 #include "mainwindow/MainPrivate.h"
 
-// Export and Import, before Settings; the standard keys for Save As and Exit.
-void TMainForm::BuildFileItems() {
-  mnuFileRecent = new QMenu(QStringLiteral("Open &Recent"), this);
-  mnuFileRecent->setToolTipsVisible(true);
-  mnuFile->insertMenu(mnuFileSave, mnuFileRecent);
-  connect(mnuFileRecent, &QMenu::aboutToShow, this, &TMainForm::RebuildRecentMenu);
-  // Revert follows Save As; it has nothing to go back to while the level is untitled. Its
-  // mnemonic is the v, as Open Recent has the R.
-  const QList<QAction*> items = mnuFile->actions();
-  const qsizetype after = items.indexOf(mnuFileSaveAs) + 1;
-  mnuFileRevert = new QAction(QStringLiteral("Re&vert"), mnuFile);
-  mnuFile->insertAction(after < items.size() ? items[after] : nullptr, mnuFileRevert);
-  mnuFileRevert->setEnabled(false);
-  QAction* before = mnuFileSettings;
-  mnuFileExport = new QMenu(QStringLiteral("&Export"), this);
-  mnuFileExportImage = mnuFileExport->addAction(QStringLiteral("&Image..."));
-  mnuFileExportMap = mnuFileExport->addAction(QStringLiteral("&Tiled Map..."));
-  mnuFileImport = new QMenu(QStringLiteral("&Import"), this);
-  mnuFileImportMap = mnuFileImport->addAction(QStringLiteral("&Tiled Map..."));
-  mnuFile->insertMenu(before, mnuFileExport);
-  mnuFile->insertMenu(before, mnuFileImport);
-  mnuFile->insertSeparator(before);
-  mnuFileSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-  mnuFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+namespace {
+
+using F = TMainForm;
+
+TMenuRow Menu(QMenu* F::*in, const char* text, QMenu* F::*menu, TMenuHandler onShow = {}) {
+  return {in, text, menu, nullptr, {}, std::move(onShow)};
 }
 
-void TMainForm::BuildEditItems() {
-  const auto item = [this](const char* text, QKeySequence shortcut) {
-    QAction* action = mnuEdit->addAction(QString::fromUtf8(text));
-    action->setShortcut(shortcut);
-    return action;
+TMenuRow Item(QMenu* F::*in, const char* text, QAction* F::*item, TMenuHandler handler,
+              QList<QKeySequence> keys = {}, TEnabledWhen enabledWhen = {}) {
+  return {in, text, nullptr, item, std::move(keys), std::move(handler), std::move(enabledWhen)};
+}
+
+TMenuRow Check(QMenu* F::*in, const char* text, QAction* F::*item, TMenuHandler handler,
+               QList<QKeySequence> keys = {}) {
+  TMenuRow row = Item(in, text, item, std::move(handler), std::move(keys));
+  row.Checkable = true;
+  return row;
+}
+
+TMenuRow Separator(QMenu* F::*in) {
+  return {in};
+}
+
+TMenuRow ToolItems(QMenu* F::*in) {
+  TMenuRow row{in};
+  row.ToolItems = true;
+  return row;
+}
+
+QKeySequence Keys(QKeyCombination combination) {
+  return QKeySequence(combination);
+}
+
+}  // namespace
+
+const std::vector<TMenuRow>& TMainForm::MenuRows() {
+  static const std::vector<TMenuRow> rows{
+      Menu(nullptr, "&File", &F::mnuFile),
+      Item(&F::mnuFile, "&New", &F::mnuFileNew, &F::mnuFileNewClick, {Keys(Qt::CTRL | Qt::Key_N)}),
+      Item(&F::mnuFile, "&Open...", &F::mnuFileOpen, &F::mnuFileOpenClick,
+           {Keys(Qt::CTRL | Qt::Key_O)}),
+      Menu(&F::mnuFile, "Open &Recent", &F::mnuFileRecent,
+           [](F& f, QObject*) {
+             // Rebuilt each time it opens, so that a file that has gone since shows disabled.
+             f.RebuildRecentMenu();
+           }),
+      Item(&F::mnuFile, "&Save", &F::mnuFileSave, &F::mnuFileSaveClick,
+           {Keys(Qt::CTRL | Qt::Key_S)}),
+      Item(&F::mnuFile, "Save &As...", &F::mnuFileSaveAs, &F::mnuFileSaveAsClick,
+           {Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}),
+      // Nothing to go back to while the level is untitled. Its mnemonic is the v, as Open
+      // Recent has the R.
+      Item(&F::mnuFile, "Re&vert", &F::mnuFileRevert, &F::mnuFileRevertClick, {},
+           [](const F& f) { return f.EditorDoc && !f.EditorDoc->Untitled(); }),
+      Separator(&F::mnuFile),
+      Menu(&F::mnuFile, "&Export", &F::mnuFileExport),
+      Item(&F::mnuFileExport, "&Image...", &F::mnuFileExportImage,
+           [](F& f, QObject*) { f.Exports->ExportImage(); }),
+      Item(&F::mnuFileExport, "&Tiled Map...", &F::mnuFileExportMap,
+           [](F& f, QObject*) { f.Exports->ExportTiledMap(); }),
+      Menu(&F::mnuFile, "&Import", &F::mnuFileImport),
+      Item(&F::mnuFileImport, "&Tiled Map...", &F::mnuFileImportMap,
+           [](F& f, QObject*) { f.Exports->ImportTiledMap(); }),
+      Separator(&F::mnuFile),
+      Item(&F::mnuFile, "Settings...", &F::mnuFileSettings, &F::mnuFileSettingsClick),
+      Separator(&F::mnuFile),
+      Item(&F::mnuFile, "E&xit", &F::mnuFileExit, &F::mnuFileExitClick,
+           {Keys(Qt::CTRL | Qt::Key_Q)}),
+
+      Menu(nullptr, "&Edit", &F::mnuEdit),
+      Item(&F::mnuEdit, "&Undo", &F::mnuEditUndo, &F::mnuEditUndoClick,
+           {Keys(Qt::CTRL | Qt::Key_Z)}, [](const F& f) { return !f.UndoStepName(false).empty(); }),
+      Item(&F::mnuEdit, "&Redo", &F::mnuEditRedo, &F::mnuEditRedoClick,
+           {Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), Keys(Qt::CTRL | Qt::Key_Y)},
+           [](const F& f) { return !f.UndoStepName(true).empty(); }),
+      Separator(&F::mnuEdit),
+      Item(&F::mnuEdit, "Cu&t", &F::mnuEditCut, &F::mnuEditCutClick,
+           {QKeySequence(QKeySequence::Cut)}),
+      Item(&F::mnuEdit, "&Copy", &F::mnuEditCopy, &F::mnuEditCopyClick,
+           {QKeySequence(QKeySequence::Copy)}),
+      Item(&F::mnuEdit, "&Paste", &F::mnuEditPaste, &F::mnuEditPasteClick,
+           {QKeySequence(QKeySequence::Paste)}),
+      Item(&F::mnuEdit, "&Delete", &F::mnuEditDelete, &F::mnuEditDeleteClick,
+           {QKeySequence(QKeySequence::Delete)}),
+      Item(&F::mnuEdit, "Select &All", &F::mnuEditSelectAll, &F::mnuEditSelectAllClick,
+           {QKeySequence(QKeySequence::SelectAll)}),
+      Item(&F::mnuEdit, "Select &None", &F::mnuEditDeselect, &F::mnuEditDeselectClick,
+           {Keys(Qt::Key_Escape)}),
+
+      // The grid may have changed in the settings dialog since the menu was last open.
+      Menu(nullptr, "&View", &F::mnuView,
+           [](F& f, QObject*) {
+             f.mnuViewShowGrid->setChecked(Settings != nullptr && Settings->DrawGrid);
+           }),
+      Check(&F::mnuView, "&Tool Bar", &F::mnuViewToolBar, &F::mnuViewToolBarClick),
+      Check(&F::mnuView, "Show Stamp &Preview", &F::mnuViewStampPreview,
+            &F::mnuViewStampPreviewClick),
+      Check(&F::mnuView, "Show Code &Bits", &F::mnuViewCodeBits, &F::mnuViewCodeBitsClick),
+      Check(&F::mnuView, "Cell &Inspector", &F::mnuViewCellDock, &F::mnuViewCellDockClick),
+      Separator(&F::mnuView),
+      // Ctrl and "=" as well, the key "+" shares on many keyboards.
+      Item(&F::mnuView, "&Zoom In", &F::mnuViewZoomIn,
+           [](F& f, QObject*) { f.ZoomTarget().ZoomIn(); },
+           {QKeySequence(QKeySequence::ZoomIn), Keys(Qt::CTRL | Qt::Key_Equal)}),
+      Item(&F::mnuView, "Zoom &Out", &F::mnuViewZoomOut,
+           [](F& f, QObject*) { f.ZoomTarget().ZoomOut(); }, {QKeySequence(QKeySequence::ZoomOut)}),
+      Item(&F::mnuView, "&Actual Size", &F::mnuViewActualSize,
+           [](F& f, QObject*) { f.ZoomTarget().ZoomTo(ActualSize); }, {Keys(Qt::CTRL | Qt::Key_0)}),
+      Item(&F::mnuView, "&Fit", &F::mnuViewFit, [](F& f, QObject*) { f.ZoomTarget().Fit(); }),
+      Check(&F::mnuView, "O&verview", &F::mnuViewOverview, &F::mnuViewOverviewClick),
+      Separator(&F::mnuView),
+      Check(&F::mnuView, "Show &Grid", &F::mnuViewShowGrid, &F::mnuViewShowGridClick,
+            {Keys(Qt::CTRL | Qt::Key_G)}),
+      Item(&F::mnuView, "Cycle Library &Height", &F::mnuViewLibraryHeight,
+           [](F& f, QObject*) { f.CycleLibraryHeight(); }, {Keys(Qt::Key_F9)}),
+
+      Menu(nullptr, "&Tools", &F::mnuTools),
+      ToolItems(&F::mnuTools),
+      Separator(&F::mnuTools),
+      Check(&F::mnuTools, "S&kip Code 0 When Stamping", &F::mnuToolsSkipZero,
+            &F::mnuToolsSkipZeroClick),
+
+      Menu(nullptr, "&Help", &F::mnuHelp),
+      Item(&F::mnuHelp, "&About...", &F::About1, &F::About1Click),
   };
-  mnuEdit->addSeparator();
-  mnuEditCut = item("Cu&t", QKeySequence::Cut);
-  mnuEditCopy = item("&Copy", QKeySequence::Copy);
-  mnuEditPaste = item("&Paste", QKeySequence::Paste);
-  mnuEditDelete = item("&Delete", QKeySequence::Delete);
-  mnuEditSelectAll = item("Select &All", QKeySequence::SelectAll);
-  mnuEditDeselect = item("Select &None", QKeySequence(Qt::Key_Escape));
+  return rows;
 }
 
-// The tools, as a menu before Help and as a tool bar above the views; one is checked.
-void TMainForm::BuildToolsMenu() {
-  mnuTools = new QMenu(QStringLiteral("&Tools"), this);
-  MainMenu1->insertMenu(mnuHelp->menuAction(), mnuTools);
-  tbTools = new QToolBar(QStringLiteral("Tools"), this);
-  tbTools->setObjectName(QStringLiteral("tbTools"));
-  tbTools->setMovable(false);
-  tbTools->setIconSize(QSize(16, 16));
-  addToolBar(Qt::TopToolBarArea, tbTools);
-  auto* group = new QActionGroup(this);
-  const TToolDrawings drawings = ToolDrawings.get();
-  for (std::size_t i = 0; i < Tools.All().size(); ++i) {
-    const TTool& tool = *Tools.All()[i];
-    QAction* action = mnuTools->addAction(QString::fromUtf8(tool.Text()));
-    action->setCheckable(true);
-    action->setShortcut(QKeySequence(QString::fromUtf8(tool.Shortcut())));
-    action->setIcon(ToolIcon(drawings[i]));
-    action->setToolTip(QString("%1 (%2)").arg(QString::fromUtf8(tool.Text()).remove('&'),
-                                              QString::fromUtf8(tool.Shortcut())));
-    action->setChecked(&tool == &Tools.ActiveTool());
-    group->addAction(action);
-    tbTools->addAction(action);
-    mnuToolsItems.push_back(action);
+void TMainForm::BuildMenus() {
+  for (const TMenuRow& row : MenuRows()) {
+    QWidget* in = row.In == nullptr ? static_cast<QWidget*>(MainMenu1) : this->*row.In;
+    if (row.ToolItems) {
+      AddToolItems(*(this->*row.In));
+    } else if (row.Menu != nullptr) {
+      QMenu* menu = new QMenu(QString::fromUtf8(row.Text), this);
+      in->addAction(menu->menuAction());
+      this->*row.Menu = menu;
+      if (row.Handler) {
+        connect(menu, &QMenu::aboutToShow, this, [this, menu, &row] { row.Handler(*this, menu); });
+      }
+    } else if (row.Item == nullptr) {
+      (this->*row.In)->addSeparator();
+    } else {
+      AddItem(*(this->*row.In), row);
+    }
   }
-  mnuTools->addSeparator();
-  mnuToolsSkipZero = mnuTools->addAction(QStringLiteral("S&kip Code 0 When Stamping"));
-  mnuToolsSkipZero->setCheckable(true);
-  mnuView = new QMenu(QStringLiteral("&View"), this);
-  MainMenu1->insertMenu(mnuTools->menuAction(), mnuView);
-  const auto check = [this](const char* text) {
-    QAction* action = mnuView->addAction(QString::fromUtf8(text));
-    action->setCheckable(true);
-    return action;
-  };
-  mnuViewToolBar = check("&Tool Bar");
-  mnuViewStampPreview = check("Show Stamp &Preview");
-  mnuViewCodeBits = check("Show Code &Bits");
-  mnuViewCellDock = check("Cell &Inspector");
-  // Shown and hidden from the View menu alone, so that the menu and the preference agree.
-  dckCell = new TCellDock(this);
-  dckCell->setObjectName(QStringLiteral("dckCell"));
-  dckCell->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-  addDockWidget(Qt::RightDockWidgetArea, dckCell);
-  dckCell->hide();
+  // F9 itself is seen by the form's key handler, as it always was; the menu only names it.
+  mnuViewLibraryHeight->setShortcutContext(Qt::WidgetShortcut);
+  UpdateActions();
 }
 
-// Zooming the view under the pointer, the grid and the library's height, after the View menu's
-// own items.
-void TMainForm::BuildZoomItems() {
-  const auto item = [this](const char* text, std::initializer_list<QKeySequence> keys) {
-    QAction* action = mnuView->addAction(QString::fromUtf8(text));
-    action->setShortcuts(QList<QKeySequence>(keys));
-    return action;
-  };
-  mnuView->addSeparator();
-  // Ctrl and "=" as well, the key "+" shares on many keyboards.
-  mnuViewZoomIn = item(
-      "&Zoom In", {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-  mnuViewZoomOut = item("Zoom &Out", {QKeySequence(QKeySequence::ZoomOut)});
-  mnuViewActualSize = item("&Actual Size", {QKeySequence(Qt::CTRL | Qt::Key_0)});
-  mnuViewFit = item("&Fit", {});
-  mnuViewOverview = item("O&verview", {});
-  mnuViewOverview->setCheckable(true);
-  dckOverview = new QDockWidget(QStringLiteral("Overview"), this);
-  dckOverview->setObjectName(QStringLiteral("dckOverview"));
-  dckOverview->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-  Overview = new TLevelOverview(*sbxEditor, *imgEditor, dckOverview);
-  dckOverview->setWidget(Overview);
-  addDockWidget(Qt::RightDockWidgetArea, dckOverview);
-  dckOverview->hide();
-  mnuView->addSeparator();
-  mnuViewShowGrid = item("Show &Grid", {QKeySequence(Qt::CTRL | Qt::Key_G)});
-  mnuViewShowGrid->setCheckable(true);
-  mnuViewLibraryHeight = item("Cycle Library &Height", {});
-  // F9 itself is seen by the form's key handler, as it always was; the menu only names it.
-  mnuViewLibraryHeight->setShortcut(QKeySequence(Qt::Key_F9));
-  mnuViewLibraryHeight->setShortcutContext(Qt::WidgetShortcut);
+void TMainForm::AddItem(QMenu& menu, const TMenuRow& row) {
+  QAction* action = menu.addAction(QString::fromUtf8(row.Text));
+  action->setShortcuts(row.Keys);
+  action->setCheckable(row.Checkable);
+  connect(action, &QAction::triggered, this, [this, action, &row] { row.Handler(*this, action); });
+  this->*row.Item = action;
+}
+
+void TMainForm::UpdateActions() {
+  for (const TMenuRow& row : MenuRows()) {
+    if (row.EnabledWhen) {
+      (this->*row.Item)->setEnabled(row.EnabledWhen(*this));
+    }
+  }
 }

@@ -70,13 +70,18 @@ void TMainForm::mnuEditPasteClick(QObject*) {
   SelectTool(Tools.Find<TStampTool>());
 }
 
+std::string TMainForm::UndoStepName(bool redo) const {
+  const TLevelDocument* target = Commands ? Commands->UndoTarget() : nullptr;
+  if (target == nullptr) {
+    return {};
+  }
+  return redo ? target->RedoName() : target->UndoName();
+}
+
+// Whether they can be chosen is the menus' table's to say.
 void TMainForm::UpdateEditMenu() {
   const TLevelDocument* target = Commands ? Commands->UndoTarget() : nullptr;
   const std::string name = target != nullptr ? target->Name() : "Editor";
-  const std::string undo = target != nullptr ? target->UndoName() : std::string();
-  const std::string redo = target != nullptr ? target->RedoName() : std::string();
-  mnuEditUndo->setEnabled(!undo.empty());
-  mnuEditRedo->setEnabled(!redo.empty());
-  mnuEditUndo->setText(QString::fromStdString(UndoMenuText(undo, name)));
-  mnuEditRedo->setText(QString::fromStdString(RedoMenuText(redo, name)));
+  mnuEditUndo->setText(QString::fromStdString(UndoMenuText(UndoStepName(false), name)));
+  mnuEditRedo->setText(QString::fromStdString(RedoMenuText(UndoStepName(true), name)));
 }

@@ -41,7 +41,7 @@ void TMainForm::DocumentsChanged() {
   UpdateTitle();
   UpdateEditMenu();
   UpdateModifiedLabel();
-  mnuFileRevert->setEnabled(EditorDoc && !EditorDoc->Untitled());
+  UpdateActions();
   if (EditorWatch) {
     EditorWatch->Follow();
   }
@@ -74,9 +74,10 @@ void TMainForm::FileUsed(const std::string& fileName) {
   RebuildRecentMenu();
 }
 
-// Rebuilt each time it opens, so that a file that has gone since shows disabled.
+// The items' tool tips give the whole paths.
 void TMainForm::RebuildRecentMenu() {
   mnuFileRecent->clear();
+  mnuFileRecent->setToolTipsVisible(true);
   int number = 0;
   for (const std::string& fileName : Recent->Files()) {
     const QString path = QString::fromStdString(fileName);

@@ -42,4 +42,27 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <functional>
 #include <tuple>
+#include <vector>
+
+// What a menu row does when chosen, or, for a menu, when it opens; given the item or the menu.
+using TMenuHandler = std::function<void(TMainForm&, QObject*)>;
+// Whether an item can be chosen now.
+using TEnabledWhen = std::function<bool(const TMainForm&)>;
+
+// One row of the menus' table (TMainForm::MenuRows), in the order the menus show them: a menu,
+// an item, a separator (neither), or the tool box's tools, one item each.
+struct TMenuRow {
+  // The menu the row goes in; none: the menu bar.
+  QMenu* TMainForm::*In = nullptr;
+  const char* Text = nullptr;
+  QMenu* TMainForm::*Menu = nullptr;
+  QAction* TMainForm::*Item = nullptr;
+  QList<QKeySequence> Keys = {};
+  TMenuHandler Handler = {};
+  // None: always.
+  TEnabledWhen EnabledWhen = {};
+  bool Checkable = false;
+  bool ToolItems = false;
+};

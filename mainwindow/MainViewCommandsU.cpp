@@ -2,6 +2,22 @@
 // grid, the library's height and panning with Space held.
 #include "mainwindow/MainPrivate.h"
 
+// Shown and hidden from the View menu alone, so that the menu and the preferences agree.
+void TMainForm::CreateDocks() {
+  dckCell = new TCellDock(this);
+  dckCell->setObjectName(QStringLiteral("dckCell"));
+  dckCell->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  addDockWidget(Qt::RightDockWidgetArea, dckCell);
+  dckCell->hide();
+  dckOverview = new QDockWidget(QStringLiteral("Overview"), this);
+  dckOverview->setObjectName(QStringLiteral("dckOverview"));
+  dckOverview->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  Overview = new TLevelOverview(*sbxEditor, *imgEditor, dckOverview);
+  dckOverview->setWidget(Overview);
+  addDockWidget(Qt::RightDockWidgetArea, dckOverview);
+  dckOverview->hide();
+}
+
 void TMainForm::CreateZooms() {
   const std::array<std::tuple<TScrollBox*, TImage*, QLabel*>, ZoomViewCount> views{{
       {sbxPalette, imgPalette, pnlPaletteTitle},
