@@ -1,5 +1,8 @@
 // The main window: the form with its four views, its layout and geometry, and the bindings of
-// its menu items, images and keys to the level views and the commands.
+// its menu items, images and keys to the level views and the commands. Main.cpp holds the form,
+// its handlers and bindings; its other parts, one file a concern, share MainPrivate.h: the menus'
+// table (MainActionsU), the File, Edit and View commands (MainFileCommandsU, MainEditCommandsU,
+// MainViewCommandsU), the tools (MainToolsU), and start-up and geometry (MainStartUpU).
 #pragma once
 
 #include "level/Tdocumentu.h"
