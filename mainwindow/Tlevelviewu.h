@@ -5,8 +5,8 @@
 
 #include "level/Tdocumentu.h"
 #include "level/Thistoryu.h"
-#include "mainwindow/Tgestureu.h"
 #include "mainwindow/TviewOverlayU.h"
+#include "mainwindow/tools/Tgestureu.h"
 #include "platform/Timageu.h"
 
 #include <memory>

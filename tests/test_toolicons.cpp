@@ -1,9 +1,9 @@
 // The tools' icons: a drawing at every size, each unlike the others, the same on every run,
 // visible on a light and on a dark toolbar, and boxes on whole pixels even at 24 pixels.
-#include "mainwindow/TeditToolsU.h"
-#include "mainwindow/ToolIconsU.h"
-#include "mainwindow/TselectToolU.h"
-#include "mainwindow/TtoolBoxU.h"
+#include "mainwindow/tools/TeditToolsU.h"
+#include "mainwindow/tools/ToolIconsU.h"
+#include "mainwindow/tools/TselectToolU.h"
+#include "mainwindow/tools/TtoolBoxU.h"
 
 #include <gtest/gtest.h>
 

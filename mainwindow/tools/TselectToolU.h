@@ -4,7 +4,7 @@
 // Cut, Copy, Delete and Select All act on a view's selection through the functions below.
 #pragma once
 
-#include "mainwindow/Tgestureu.h"
+#include "mainwindow/tools/Tgestureu.h"
 
 struct TCellRect;
 

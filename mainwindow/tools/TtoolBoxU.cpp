@@ -1,8 +1,8 @@
-#include "mainwindow/TtoolBoxU.h"
+#include "mainwindow/tools/TtoolBoxU.h"
 
-#include "mainwindow/TeditToolsU.h"
-#include "mainwindow/TselectToolU.h"
-#include "mainwindow/Tstamptoolu.h"
+#include "mainwindow/tools/TeditToolsU.h"
+#include "mainwindow/tools/TselectToolU.h"
+#include "mainwindow/tools/Tstamptoolu.h"
 
 // One line a tool, in the order they are offered; the first is active from the start.
 TToolBox::TToolBox() {

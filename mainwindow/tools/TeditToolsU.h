@@ -3,7 +3,7 @@
 // stamp does.
 #pragma once
 
-#include "mainwindow/Tgestureu.h"
+#include "mainwindow/tools/Tgestureu.h"
 
 // A left press or drag sets the cells under the buffer's footprint to code 0.
 class TEraserTool : public TTool {

@@ -1,6 +1,6 @@
-#include "mainwindow/ToolIconsU.h"
+#include "mainwindow/tools/ToolIconsU.h"
 
-#include "mainwindow/Tgestureu.h"
+#include "mainwindow/tools/Tgestureu.h"
 
 #include <QPixmap>
 #include <QPolygonF>

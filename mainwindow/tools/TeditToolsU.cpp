@@ -1,10 +1,10 @@
-#include "mainwindow/TeditToolsU.h"
+#include "mainwindow/tools/TeditToolsU.h"
 
 #include "level/TcellToolsU.h"
 #include "mainwindow/StatusTextU.h"
 #include "mainwindow/Tlevelviewu.h"
-#include "mainwindow/ToolIconsU.h"
-#include "mainwindow/Tstamptoolu.h"
+#include "mainwindow/tools/ToolIconsU.h"
+#include "mainwindow/tools/Tstamptoolu.h"
 
 #include <algorithm>
 

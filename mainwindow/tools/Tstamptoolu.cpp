@@ -1,8 +1,8 @@
-#include "mainwindow/Tstamptoolu.h"
+#include "mainwindow/tools/Tstamptoolu.h"
 
 #include "level/Thistoryu.h"
 #include "mainwindow/Tlevelviewu.h"
-#include "mainwindow/ToolIconsU.h"
+#include "mainwindow/tools/ToolIconsU.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // buffer.
 #pragma once
 
-#include "mainwindow/Tgestureu.h"
+#include "mainwindow/tools/Tgestureu.h"
 
 class TStampTool : public TTool {
  public:

@@ -3,7 +3,7 @@
 // and the tool bar offer them.
 #pragma once
 
-#include "mainwindow/Tgestureu.h"
+#include "mainwindow/tools/Tgestureu.h"
 
 #include <memory>
 #include <stdexcept>
