@@ -1,5 +1,8 @@
 // The main window: the form with its four views, its layout and geometry, and the bindings of
-// its menu items, images and keys to the level views and the commands.
+// its menu items, images and keys to the level views and the commands. Main.cpp holds the form,
+// its handlers and bindings; its other parts, one file a concern, share MainPrivate.h: the menus'
+// table (MainActionsU), the File, Edit and View commands (MainFileCommandsU, MainEditCommandsU,
+// MainViewCommandsU), the tools (MainToolsU), and start-up and geometry (MainStartUpU).
 #pragma once
 
 #include "level/Tdocumentu.h"
@@ -9,13 +12,13 @@
 #include "mainwindow/Tcommandsu.h"
 #include "mainwindow/TexportCommandsU.h"
 #include "mainwindow/TfileWatchU.h"
-#include "mainwindow/Tgestureu.h"
 #include "mainwindow/TlevelOverviewU.h"
 #include "mainwindow/Tlevelviewu.h"
-#include "mainwindow/ToolIconsU.h"
-#include "mainwindow/TtoolBoxU.h"
 #include "mainwindow/TviewZoomU.h"
 #include "mainwindow/TwindowGeometryU.h"
+#include "mainwindow/tools/Tgestureu.h"
+#include "mainwindow/tools/ToolIconsU.h"
+#include "mainwindow/tools/TtoolBoxU.h"
 #include "platform/Dialogsu.h"
 #include "platform/Timageu.h"
 #include "platform/TsurfaceReserveU.h"
@@ -33,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Ui {
 class TMainForm;
@@ -47,6 +51,7 @@ class QStatusBar;
 class QToolBar;
 class QTimer;
 class TRecoveryLink;
+struct TMenuRow;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
@@ -97,8 +102,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QAction* mnuEditDeselect;
   QMenu* mnuTools;
   QToolBar* tbTools;
-  // One item per tool, in the order of TToolBox::Entries; checked: the active tool.
-  std::array<QAction*, TToolBox::Entries.size()> mnuToolsItems;
+  // One item per tool, in the tool box's order; checked: the active tool.
+  std::vector<QAction*> mnuToolsItems;
   QAction* mnuToolsSkipZero;
   QMenu* mnuView;
   QAction* mnuViewToolBar;
@@ -232,8 +237,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   TViewZoom& ZoomOf(TZoomView view) { return *Zooms[static_cast<int>(view)]; }
   // The view the zoom keys and items act on: the one under the pointer, else the one used last.
   TViewZoom& ZoomTarget();
-  // Makes `kind` the tool of both level views; a gesture in progress ends first.
-  void SelectTool(TToolKind kind);
+  // Makes `tool` the tool of both level views; a gesture in progress ends first.
+  void SelectTool(TTool& tool);
   void About1Click(QObject* Sender);
 
  protected:
@@ -263,10 +268,16 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void ViewScrolled(TScrollBox& box, TImage& image, TLevelView& view);
 
   void BindComponents();
-  void BuildFileItems();
-  void BuildEditItems();
-  void BuildToolsMenu();
-  void BuildZoomItems();
+  // The menus and their items, from one table; each item's handler and when it can be chosen.
+  static const std::vector<TMenuRow>& MenuRows();
+  void BuildMenus();
+  void AddItem(QMenu& menu, const TMenuRow& row);
+  void UpdateActions();
+  void CreateToolBar();
+  void AddToolItems(QMenu& menu);
+  void CreateDocks();
+  // The name of the step Undo (or Redo) would take back; empty when there is none.
+  std::string UndoStepName(bool redo) const;
   void CreateZooms();
   void StoreZooms();
   void ApplyPrefs();
@@ -302,14 +313,15 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   // icon drawings, which the constructor takes once the menus are built.
   TSurfaceReserve LevelSurfaces{LevelWidth * TileSize, LevelHeight* TileSize, 2};
   std::future<TBitmapFile> PaletteFile = ReadPaletteAhead();
-  std::future<TToolDrawings> ToolDrawings = std::async(std::launch::async, DrawToolIcons);
+  TToolBox Tools;
+  std::future<TToolDrawings> ToolDrawings =
+      std::async(std::launch::async, [this] { return DrawToolIcons(Tools.All()); });
   std::unique_ptr<Ui::TMainForm> Form;
   std::unique_ptr<TLevelDocument> EditorDoc;
   std::unique_ptr<TLevelDocument> LibraryDoc;
   // Both level pictures, drawn on helper threads while the rest of the window is built, shown
   // and first painted; finished at the latest when the message loop first runs.
   std::unique_ptr<TLevelsDrawing> StartUpDrawing;
-  TToolBox Tools;
   std::unique_ptr<TEditorPrefs> Prefs;
   std::unique_ptr<TRecentFiles> Recent;
   // The view the selection commands act on: the one pressed in last.

@@ -1,7 +1,6 @@
 #include "mainwindow/Tlevelviewu.h"
 
 #include "mainwindow/StatusTextU.h"
-#include "mainwindow/TeditToolsU.h"
 #include "platform/Tcanvasu.h"
 #include "platform/TzoomU.h"
 #include "settings/Tsettingsu.h"
@@ -44,7 +43,7 @@ class TOutlineOff {
 }  // namespace
 
 TLevelView::TLevelView(TLevelDocument& document, TImage& image, TImage& palette, TViewRect& rect,
-                       TEditBuffer& buffer, TViewHost& host, TTool& tool,
+                       TEditBuffer& buffer, TViewHost& host, TTool& tool, TTool& pickTool,
                        const TToolOptions& options)
     : Doc(document),
       Image(image),
@@ -53,7 +52,9 @@ TLevelView::TLevelView(TLevelDocument& document, TImage& image, TImage& palette,
       EditBuffer(buffer),
       ViewHost(host),
       Tool(&tool),
+      PickTool(pickTool),
       ToolOptions(options) {
+  Image.setCursor(Tool->Cursor());
   Image.OnPaintOverlay = [this](QPainter& painter, const QRect& exposed) {
     PaintOverlay(painter, exposed);
   };
@@ -183,6 +184,7 @@ void TLevelView::SetTool(TTool& tool) {
   EndGesture();
   Tool->Forget(*this);
   Tool = &tool;
+  Image.setCursor(Tool->Cursor());
   PlacePreview(-1, -1);
 }
 
@@ -266,7 +268,7 @@ void TLevelView::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
     // A second button, or a press while the other view drags, ends that gesture first.
     ViewHost.EndGestures();
     HideOutline();
-    Gesture = pick ? StartPick(*this, x, y) : Tool->Press(*this, button, shift, x, y);
+    Gesture = (pick ? PickTool : *Tool).Press(*this, button, shift, x, y);
     MouseMode = Gesture ? Gesture->Mode() : mmIdle;
   }
   ShowOutline();

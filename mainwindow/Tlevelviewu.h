@@ -5,8 +5,8 @@
 
 #include "level/Tdocumentu.h"
 #include "level/Thistoryu.h"
-#include "mainwindow/Tgestureu.h"
 #include "mainwindow/TviewOverlayU.h"
+#include "mainwindow/tools/Tgestureu.h"
 #include "platform/Timageu.h"
 
 #include <memory>
@@ -38,7 +38,8 @@ class TViewHost {
 class TLevelView {
  public:
   TLevelView(TLevelDocument& document, TImage& image, TImage& palette, TViewRect& rect,
-             TEditBuffer& buffer, TViewHost& host, TTool& tool, const TToolOptions& options);
+             TEditBuffer& buffer, TViewHost& host, TTool& tool, TTool& pickTool,
+             const TToolOptions& options);
   ~TLevelView();
   TLevelView(const TLevelView&) = delete;
   // The overlays changed: repaint what they cover.
@@ -108,6 +109,8 @@ class TLevelView {
   TEditBuffer& EditBuffer;
   TViewHost& ViewHost;
   TTool* Tool;
+  // What Alt and the left button do in every tool: the picker's click.
+  TTool& PickTool;
   const TToolOptions& ToolOptions;
   TCellRect Selected;
   std::unique_ptr<TGesture> Gesture;

@@ -1,6 +1,9 @@
 // The tools' icons: a drawing at every size, each unlike the others, the same on every run,
 // visible on a light and on a dark toolbar, and boxes on whole pixels even at 24 pixels.
-#include "mainwindow/ToolIconsU.h"
+#include "mainwindow/tools/TeditToolsU.h"
+#include "mainwindow/tools/ToolIconsU.h"
+#include "mainwindow/tools/TselectToolU.h"
+#include "mainwindow/tools/TtoolBoxU.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +18,11 @@
 
 namespace {
 
-const char* NameOf(TToolIcon which) {
-  switch (which) {
-    case TToolIcon::Stamp:
-      return "Stamp";
-    case TToolIcon::Eraser:
-      return "Eraser";
-    case TToolIcon::BucketFill:
-      return "BucketFill";
-    case TToolIcon::RectangleFill:
-      return "RectangleFill";
-    case TToolIcon::Select:
-      return "Select";
-    case TToolIcon::Picker:
-      return "Picker";
-  }
-  return "?";
+// The tools whose icons are checked: every tool the tool box offers.
+const TToolBox Box;
+
+std::string NameOf(const TTool& tool) {
+  return QString::fromUtf8(tool.Text()).remove('&').toStdString();
 }
 
 // How many pixels of the image pass the test.
@@ -64,10 +56,13 @@ int PixelsStandingOut(const QImage& icon, QColor toolbar) {
 // Both ways to an icon: drawn on the spot, and from the drawings the window has made on a helper
 // thread while it is built.
 TEST(ToolIcons, EachHasADrawingAtEverySize) {
-  const TToolDrawings ahead = std::async(std::launch::async, DrawToolIcons).get();
-  for (const TToolIcon which : AllToolIcons) {
+  const TToolDrawings ahead =
+      std::async(std::launch::async, [] { return DrawToolIcons(Box.All()); }).get();
+  ASSERT_EQ(ahead.size(), Box.All().size());
+  for (std::size_t i = 0; i < Box.All().size(); ++i) {
+    const TTool& which = *Box.All()[i];
     for (const bool madeAhead : {false, true}) {
-      const QIcon icon = madeAhead ? ToolIcon(which, ahead) : ToolIcon(which);
+      const QIcon icon = madeAhead ? ToolIcon(ahead[i]) : ToolIcon(which);
       ASSERT_FALSE(icon.isNull()) << NameOf(which);
       for (const int size : ToolIconSizes) {
         SCOPED_TRACE(std::string(NameOf(which)) + " at " + std::to_string(size) +
@@ -89,10 +84,10 @@ TEST(ToolIcons, EachHasADrawingAtEverySize) {
 
 TEST(ToolIcons, AllDifferFromEachOtherAtEverySize) {
   for (const int size : ToolIconSizes) {
-    for (std::size_t a = 0; a < AllToolIcons.size(); ++a) {
-      for (std::size_t b = a + 1; b < AllToolIcons.size(); ++b) {
-        const QImage first = DrawToolIcon(AllToolIcons[a], size);
-        const QImage second = DrawToolIcon(AllToolIcons[b], size);
+    for (std::size_t a = 0; a < Box.All().size(); ++a) {
+      for (std::size_t b = a + 1; b < Box.All().size(); ++b) {
+        const QImage first = DrawToolIcon(*Box.All()[a], size);
+        const QImage second = DrawToolIcon(*Box.All()[b], size);
         // Not only different somewhere: different in a good many pixels.
         int differing = 0;
         for (int y = 0; y < size; ++y) {
@@ -101,14 +96,15 @@ TEST(ToolIcons, AllDifferFromEachOtherAtEverySize) {
           }
         }
         EXPECT_GT(differing, size * size / 8)
-            << NameOf(AllToolIcons[a]) << " and " << NameOf(AllToolIcons[b]) << " at " << size;
+            << NameOf(*Box.All()[a]) << " and " << NameOf(*Box.All()[b]) << " at " << size;
       }
     }
   }
 }
 
 TEST(ToolIcons, AreTheSameOnEveryDrawing) {
-  for (const TToolIcon which : AllToolIcons) {
+  for (const auto& tool : Box.All()) {
+    const TTool& which = *tool;
     for (const int size : ToolIconSizes) {
       EXPECT_EQ(DrawToolIcon(which, size), DrawToolIcon(which, size)) << NameOf(which);
     }
@@ -116,7 +112,8 @@ TEST(ToolIcons, AreTheSameOnEveryDrawing) {
 }
 
 TEST(ToolIcons, StandOutOnLightAndOnDarkToolbars) {
-  for (const TToolIcon which : AllToolIcons) {
+  for (const auto& tool : Box.All()) {
+    const TTool& which = *tool;
     for (const int size : ToolIconSizes) {
       SCOPED_TRACE(std::string(NameOf(which)) + " at " + std::to_string(size));
       const QImage image = DrawToolIcon(which, size);
@@ -130,11 +127,12 @@ TEST(ToolIcons, StandOutOnLightAndOnDarkToolbars) {
 }
 
 TEST(ToolIcons, BoxesFallOnWholePixelsAtEverySize) {
-  for (const TToolIcon which : {TToolIcon::RectangleFill, TToolIcon::Select}) {
+  for (const TTool* which : {static_cast<const TTool*>(&Box.Find<TRectangleFillTool>()),
+                             static_cast<const TTool*>(&Box.Find<TSelectTool>())}) {
     for (const int size : ToolIconSizes) {
       const int blurred =
-          CountPixels(DrawToolIcon(which, size), [](QColor c) { return c.alpha() % 255 != 0; });
-      EXPECT_EQ(blurred, 0) << NameOf(which) << " at " << size;
+          CountPixels(DrawToolIcon(*which, size), [](QColor c) { return c.alpha() % 255 != 0; });
+      EXPECT_EQ(blurred, 0) << NameOf(*which) << " at " << size;
     }
   }
 }

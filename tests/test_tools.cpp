@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -19,6 +21,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -120,6 +123,30 @@ TEST_F(Tools, TheToolsMenuAndBarOfferEachToolWithItsShortcutAndOneIsChecked) {
   EXPECT_FALSE(ToolItem("&Stamp")->isChecked());
   UseTool("B");
   EXPECT_TRUE(ToolItem("&Stamp")->isChecked());
+}
+
+// Every tool brings its own key; none may take one that another item of the menus has.
+TEST_F(Tools, NoTwoItemsOfTheMenusShareAKey) {
+  StartEditor();
+  std::vector<std::pair<QString, QString>> keys;
+  std::function<void(const QList<QAction*>&)> collect = [&](const QList<QAction*>& actions) {
+    for (const QAction* action : actions) {
+      if (action->menu() != nullptr) {
+        collect(action->menu()->actions());
+      }
+      for (const QKeySequence& key : action->shortcuts()) {
+        keys.emplace_back(key.toString(), action->text());
+      }
+    }
+  };
+  collect(Form().MainMenu1->actions());
+  // The tools' six, Undo's and Redo's three, the zoom's five and the rest.
+  EXPECT_GE(keys.size(), 25u);
+  std::sort(keys.begin(), keys.end());
+  for (std::size_t i = 1; i < keys.size(); ++i) {
+    EXPECT_NE(keys[i - 1].first, keys[i].first)
+        << keys[i - 1].second.toStdString() << " and " << keys[i].second.toStdString();
+  }
 }
 
 // Each tool's gesture gives exactly what its operation gives on a copy of the level, as one step

@@ -4,12 +4,15 @@
 // Cut, Copy, Delete and Select All act on a view's selection through the functions below.
 #pragma once
 
-#include "mainwindow/Tgestureu.h"
+#include "mainwindow/tools/Tgestureu.h"
 
 struct TCellRect;
 
 class TSelectTool : public TTool {
  public:
+  const char* Text() const override { return "S&elect"; }
+  const char* Shortcut() const override { return "S"; }
+  void DrawIcon(TIconCanvas& canvas) const override;
   std::unique_ptr<TGesture> Press(TLevelView& view, TMouseButton button, TShiftState shift, int x,
                                   int y) override;
   void Hover(TLevelView& view, TShiftState shift, int x, int y) override;

@@ -3,11 +3,14 @@
 // stamp does.
 #pragma once
 
-#include "mainwindow/Tgestureu.h"
+#include "mainwindow/tools/Tgestureu.h"
 
 // A left press or drag sets the cells under the buffer's footprint to code 0.
 class TEraserTool : public TTool {
  public:
+  const char* Text() const override { return "&Eraser"; }
+  const char* Shortcut() const override { return "E"; }
+  void DrawIcon(TIconCanvas& canvas) const override;
   std::unique_ptr<TGesture> Press(TLevelView& view, TMouseButton button, TShiftState shift, int x,
                                   int y) override;
   std::string Describe(TLevelView& view, TShiftState shift, int x, int y) override;
@@ -17,6 +20,9 @@ class TEraserTool : public TTool {
 // pattern anchored there; with Shift, every cell of that code in the level.
 class TFillTool : public TTool {
  public:
+  const char* Text() const override { return "Bucket &Fill"; }
+  const char* Shortcut() const override { return "F"; }
+  void DrawIcon(TIconCanvas& canvas) const override;
   std::unique_ptr<TGesture> Press(TLevelView& view, TMouseButton button, TShiftState shift, int x,
                                   int y) override;
   void Hover(TLevelView& view, TShiftState shift, int x, int y) override;
@@ -27,6 +33,9 @@ class TFillTool : public TTool {
 // rectangle's top-left cell.
 class TRectangleFillTool : public TTool {
  public:
+  const char* Text() const override { return "&Rectangle Fill"; }
+  const char* Shortcut() const override { return "R"; }
+  void DrawIcon(TIconCanvas& canvas) const override;
   std::unique_ptr<TGesture> Press(TLevelView& view, TMouseButton button, TShiftState shift, int x,
                                   int y) override;
   void Hover(TLevelView& view, TShiftState shift, int x, int y) override;
@@ -36,6 +45,9 @@ class TRectangleFillTool : public TTool {
 // A left click makes the clicked cell, with its full code, the buffer.
 class TPickerTool : public TTool {
  public:
+  const char* Text() const override { return "&Picker"; }
+  const char* Shortcut() const override { return "I"; }
+  void DrawIcon(TIconCanvas& canvas) const override;
   std::unique_ptr<TGesture> Press(TLevelView& view, TMouseButton button, TShiftState shift, int x,
                                   int y) override;
   void Hover(TLevelView& view, TShiftState shift, int x, int y) override;

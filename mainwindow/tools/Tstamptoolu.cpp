@@ -1,7 +1,8 @@
-#include "mainwindow/Tstamptoolu.h"
+#include "mainwindow/tools/Tstamptoolu.h"
 
 #include "level/Thistoryu.h"
 #include "mainwindow/Tlevelviewu.h"
+#include "mainwindow/tools/ToolIconsU.h"
 
 #include <algorithm>
 #include <array>
@@ -141,4 +142,15 @@ std::unique_ptr<TGesture> TStampTool::Press(TLevelView& view, TMouseButton butto
     return StartBlockCopy(view, x, y);
   }
   return std::make_unique<TStampGesture>(view, x, y);
+}
+
+// A rubber stamp over the mark it leaves.
+void TStampTool::DrawIcon(TIconCanvas& canvas) const {
+  canvas.Box(7, 4, 2, 5, IconInk::Wood);
+  QPainterPath knob;
+  knob.addEllipse(QRectF(4.5, 0.5, 7, 5));
+  canvas.Shape(knob, IconInk::StampRed);
+  canvas.Box(2, 8, 12, 4, IconInk::StampRed);
+  canvas.Box(3, 11, 10, 2, IconInk::Metal);
+  canvas.Fill(1, 14, 14, 2, IconInk::TileGreen);
 }

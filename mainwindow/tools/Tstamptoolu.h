@@ -3,10 +3,13 @@
 // buffer.
 #pragma once
 
-#include "mainwindow/Tgestureu.h"
+#include "mainwindow/tools/Tgestureu.h"
 
 class TStampTool : public TTool {
  public:
+  const char* Text() const override { return "&Stamp"; }
+  const char* Shortcut() const override { return "B"; }
+  void DrawIcon(TIconCanvas& canvas) const override;
   std::unique_ptr<TGesture> Press(TLevelView& view, TMouseButton button, TShiftState shift, int x,
                                   int y) override;
   bool PreviewsBuffer() const override { return true; }

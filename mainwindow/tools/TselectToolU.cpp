@@ -1,12 +1,15 @@
-#include "mainwindow/TselectToolU.h"
+#include "mainwindow/tools/TselectToolU.h"
 
 #include "level/TcellToolsU.h"
 #include "mainwindow/StatusTextU.h"
-#include "mainwindow/TeditToolsU.h"
 #include "mainwindow/Tlevelviewu.h"
-#include "mainwindow/Tstamptoolu.h"
+#include "mainwindow/tools/TeditToolsU.h"
+#include "mainwindow/tools/ToolIconsU.h"
+#include "mainwindow/tools/Tstamptoolu.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -158,4 +161,26 @@ std::string TSelectTool::Describe(TLevelView& view, TShiftState, int x, int y) {
 
 void TSelectTool::Forget(TLevelView& view) {
   DropSelection(view);
+}
+
+// A dashed frame of alternating dark and light dashes, as the selection shows on the grid. The
+// dashes run once round the frame, so that no two of one colour meet at a corner.
+void TSelectTool::DrawIcon(TIconCanvas& canvas) const {
+  constexpr int Left = 1, Top = 2, Right = 13, Bottom = 12, Dash = 2;
+  std::vector<QPoint> round;
+  for (int x = Left; x < Right; x += Dash) {
+    round.emplace_back(x, Top);
+  }
+  for (int y = Top; y < Bottom; y += Dash) {
+    round.emplace_back(Right, y);
+  }
+  for (int x = Right; x > Left; x -= Dash) {
+    round.emplace_back(x, Bottom);
+  }
+  for (int y = Bottom; y > Top; y -= Dash) {
+    round.emplace_back(Left, y);
+  }
+  for (std::size_t i = 0; i < round.size(); ++i) {
+    canvas.Fill(round[i].x(), round[i].y(), Dash, Dash, i % 2 == 0 ? IconInk::Ink : IconInk::Paper);
+  }
 }

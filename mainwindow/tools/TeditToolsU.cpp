@@ -1,9 +1,10 @@
-#include "mainwindow/TeditToolsU.h"
+#include "mainwindow/tools/TeditToolsU.h"
 
 #include "level/TcellToolsU.h"
 #include "mainwindow/StatusTextU.h"
 #include "mainwindow/Tlevelviewu.h"
-#include "mainwindow/Tstamptoolu.h"
+#include "mainwindow/tools/ToolIconsU.h"
+#include "mainwindow/tools/Tstamptoolu.h"
 
 #include <algorithm>
 
@@ -171,4 +172,47 @@ std::unique_ptr<TGesture> TPickerTool::Press(TLevelView& view, TMouseButton butt
 
 void TPickerTool::Hover(TLevelView& view, TShiftState, int x, int y) {
   OutlineCellAt(view, x, y);
+}
+
+// An eraser lying on its edge, the felt end towards the line it rubs out.
+void TEraserTool::DrawIcon(TIconCanvas& canvas) const {
+  canvas.Shape(IconPolygon({{1.5, 10.5}, {8.5, 3.5}, {14.5, 9.5}, {7.5, 15.5}}),
+               IconInk::EraserPink);
+  canvas.Shape(IconPolygon({{1.5, 10.5}, {4.5, 7.5}, {10.5, 13.5}, {7.5, 15.5}}), IconInk::Paper);
+}
+
+// A tipped bucket pouring a drop of paint.
+void TFillTool::DrawIcon(TIconCanvas& canvas) const {
+  QPainterPath handle;
+  handle.moveTo(3.5, 7.5);
+  handle.cubicTo(2.5, 1.0, 10.0, -1.0, 10.5, 4.5);
+  canvas.Stroke(handle);
+  canvas.Shape(IconPolygon({{2.5, 7.5}, {8.5, 1.5}, {14.5, 7.5}, {8.5, 13.5}}), IconInk::Metal);
+  canvas.Shape(IconPolygon({{2.5, 7.5}, {8.5, 1.5}, {10.0, 3.0}, {4.0, 9.0}}), IconInk::Paper);
+  QPainterPath drop;
+  drop.moveTo(14.5, 7.5);
+  drop.cubicTo(16.0, 10.0, 15.8, 12.0, 15.5, 13.0);
+  drop.cubicTo(15.0, 15.5, 11.5, 15.5, 11.5, 13.0);
+  drop.cubicTo(11.5, 11.5, 13.0, 10.0, 12.5, 9.5);
+  drop.closeSubpath();
+  canvas.Shape(drop, IconInk::PaintBlue);
+}
+
+// A box of tiles filled solid.
+void TRectangleFillTool::DrawIcon(TIconCanvas& canvas) const {
+  canvas.Box(1, 3, 14, 11, IconInk::TileGreen);
+  canvas.Fill(2, 4, 6, 5, IconInk::TileYellow);
+  canvas.Fill(8, 9, 6, 4, IconInk::TileYellow);
+}
+
+// An eyedropper picking up a drop of colour at its tip.
+void TPickerTool::DrawIcon(TIconCanvas& canvas) const {
+  canvas.Shape(IconPolygon({{1.5, 14.5}, {2.3, 11.3}, {8.3, 5.3}, {10.7, 7.7}, {4.7, 13.7}}),
+               IconInk::Glass);
+  canvas.Shape(IconPolygon({{1.5, 14.5}, {2.3, 11.3}, {4.3, 9.3}, {6.7, 11.7}, {4.7, 13.7}}),
+               IconInk::PaintBlue);
+  canvas.Shape(IconPolygon({{7.4, 5.4}, {9.9, 2.9}, {13.1, 6.1}, {10.6, 8.6}}), IconInk::Metal);
+  QPainterPath bulb;
+  bulb.addEllipse(QRectF(10.0, 0.5, 5.5, 5.5));
+  canvas.Shape(bulb, IconInk::StampRed);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+class TIconCanvas;
 class TLevelView;
 
 enum TMouseMode : std::uint8_t { mmIdle = 0, mmSelect = 1, mmStamp = 3 };
@@ -63,9 +64,18 @@ class TSpanGesture : public TGesture {
   TViewRect& Span;
 };
 
+// A tool describes itself: how the Tools menu and the tool bar offer it, its icon and its
+// pointer, what a click would do (Describe) and what a press does (Press).
 class TTool {
  public:
   virtual ~TTool() = default;
+  // The menu text with its mnemonic ("Bucket &Fill"), and the one key that selects it.
+  virtual const char* Text() const = 0;
+  virtual const char* Shortcut() const = 0;
+  // Its icon, on the 16-unit grid of ToolIconsU.
+  virtual void DrawIcon(TIconCanvas& canvas) const = 0;
+  // The pointer over a level view while the tool is active.
+  virtual Qt::CursorShape Cursor() const { return Qt::PointingHandCursor; }
   // Whether a press of `button` starts a gesture of this tool; other presses leave a running
   // gesture alone. Every tool copies a block into the buffer with a right drag.
   virtual bool Starts(TMouseButton button) const { return button == mbLeft || button == mbRight; }

@@ -1,0 +1,171 @@
+// The main window's menus, built in one place from one table: each row an item with its text,
+// keys, handler and when it can be chosen, a separator, a submenu, or the tool box's tools.
+#include "mainwindow/MainPrivate.h"
+
+namespace {
+
+using F = TMainForm;
+
+TMenuRow Menu(QMenu* F::*in, const char* text, QMenu* F::*menu, TMenuHandler onShow = {}) {
+  return {in, text, menu, nullptr, {}, std::move(onShow)};
+}
+
+TMenuRow Item(QMenu* F::*in, const char* text, QAction* F::*item, TMenuHandler handler,
+              QList<QKeySequence> keys = {}, TEnabledWhen enabledWhen = {}) {
+  return {in, text, nullptr, item, std::move(keys), std::move(handler), std::move(enabledWhen)};
+}
+
+TMenuRow Check(QMenu* F::*in, const char* text, QAction* F::*item, TMenuHandler handler,
+               QList<QKeySequence> keys = {}) {
+  TMenuRow row = Item(in, text, item, std::move(handler), std::move(keys));
+  row.Checkable = true;
+  return row;
+}
+
+TMenuRow Separator(QMenu* F::*in) {
+  return {in};
+}
+
+TMenuRow ToolItems(QMenu* F::*in) {
+  TMenuRow row{in};
+  row.ToolItems = true;
+  return row;
+}
+
+QKeySequence Keys(QKeyCombination combination) {
+  return QKeySequence(combination);
+}
+
+}  // namespace
+
+const std::vector<TMenuRow>& TMainForm::MenuRows() {
+  static const std::vector<TMenuRow> rows{
+      Menu(nullptr, "&File", &F::mnuFile),
+      Item(&F::mnuFile, "&New", &F::mnuFileNew, &F::mnuFileNewClick, {Keys(Qt::CTRL | Qt::Key_N)}),
+      Item(&F::mnuFile, "&Open...", &F::mnuFileOpen, &F::mnuFileOpenClick,
+           {Keys(Qt::CTRL | Qt::Key_O)}),
+      Menu(&F::mnuFile, "Open &Recent", &F::mnuFileRecent,
+           [](F& f, QObject*) {
+             // Rebuilt each time it opens, so that a file that has gone since shows disabled.
+             f.RebuildRecentMenu();
+           }),
+      Item(&F::mnuFile, "&Save", &F::mnuFileSave, &F::mnuFileSaveClick,
+           {Keys(Qt::CTRL | Qt::Key_S)}),
+      Item(&F::mnuFile, "Save &As...", &F::mnuFileSaveAs, &F::mnuFileSaveAsClick,
+           {Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}),
+      // Nothing to go back to while the level is untitled. Its mnemonic is the v, as Open
+      // Recent has the R.
+      Item(&F::mnuFile, "Re&vert", &F::mnuFileRevert, &F::mnuFileRevertClick, {},
+           [](const F& f) { return f.EditorDoc && !f.EditorDoc->Untitled(); }),
+      Separator(&F::mnuFile),
+      Menu(&F::mnuFile, "&Export", &F::mnuFileExport),
+      Item(&F::mnuFileExport, "&Image...", &F::mnuFileExportImage,
+           [](F& f, QObject*) { f.Exports->ExportImage(); }),
+      Item(&F::mnuFileExport, "&Tiled Map...", &F::mnuFileExportMap,
+           [](F& f, QObject*) { f.Exports->ExportTiledMap(); }),
+      Menu(&F::mnuFile, "&Import", &F::mnuFileImport),
+      Item(&F::mnuFileImport, "&Tiled Map...", &F::mnuFileImportMap,
+           [](F& f, QObject*) { f.Exports->ImportTiledMap(); }),
+      Separator(&F::mnuFile),
+      Item(&F::mnuFile, "Settings...", &F::mnuFileSettings, &F::mnuFileSettingsClick),
+      Separator(&F::mnuFile),
+      Item(&F::mnuFile, "E&xit", &F::mnuFileExit, &F::mnuFileExitClick,
+           {Keys(Qt::CTRL | Qt::Key_Q)}),
+
+      Menu(nullptr, "&Edit", &F::mnuEdit),
+      Item(&F::mnuEdit, "&Undo", &F::mnuEditUndo, &F::mnuEditUndoClick,
+           {Keys(Qt::CTRL | Qt::Key_Z)}, [](const F& f) { return !f.UndoStepName(false).empty(); }),
+      Item(&F::mnuEdit, "&Redo", &F::mnuEditRedo, &F::mnuEditRedoClick,
+           {Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), Keys(Qt::CTRL | Qt::Key_Y)},
+           [](const F& f) { return !f.UndoStepName(true).empty(); }),
+      Separator(&F::mnuEdit),
+      Item(&F::mnuEdit, "Cu&t", &F::mnuEditCut, &F::mnuEditCutClick,
+           {QKeySequence(QKeySequence::Cut)}),
+      Item(&F::mnuEdit, "&Copy", &F::mnuEditCopy, &F::mnuEditCopyClick,
+           {QKeySequence(QKeySequence::Copy)}),
+      Item(&F::mnuEdit, "&Paste", &F::mnuEditPaste, &F::mnuEditPasteClick,
+           {QKeySequence(QKeySequence::Paste)}),
+      Item(&F::mnuEdit, "&Delete", &F::mnuEditDelete, &F::mnuEditDeleteClick,
+           {QKeySequence(QKeySequence::Delete)}),
+      Item(&F::mnuEdit, "Select &All", &F::mnuEditSelectAll, &F::mnuEditSelectAllClick,
+           {QKeySequence(QKeySequence::SelectAll)}),
+      Item(&F::mnuEdit, "Select &None", &F::mnuEditDeselect, &F::mnuEditDeselectClick,
+           {Keys(Qt::Key_Escape)}),
+
+      // The grid may have changed in the settings dialog since the menu was last open.
+      Menu(nullptr, "&View", &F::mnuView,
+           [](F& f, QObject*) {
+             f.mnuViewShowGrid->setChecked(Settings != nullptr && Settings->DrawGrid);
+           }),
+      Check(&F::mnuView, "&Tool Bar", &F::mnuViewToolBar, &F::mnuViewToolBarClick),
+      Check(&F::mnuView, "Show Stamp &Preview", &F::mnuViewStampPreview,
+            &F::mnuViewStampPreviewClick),
+      Check(&F::mnuView, "Show Code &Bits", &F::mnuViewCodeBits, &F::mnuViewCodeBitsClick),
+      Check(&F::mnuView, "Cell &Inspector", &F::mnuViewCellDock, &F::mnuViewCellDockClick),
+      Separator(&F::mnuView),
+      // Ctrl and "=" as well, the key "+" shares on many keyboards.
+      Item(&F::mnuView, "&Zoom In", &F::mnuViewZoomIn,
+           [](F& f, QObject*) { f.ZoomTarget().ZoomIn(); },
+           {QKeySequence(QKeySequence::ZoomIn), Keys(Qt::CTRL | Qt::Key_Equal)}),
+      Item(&F::mnuView, "Zoom &Out", &F::mnuViewZoomOut,
+           [](F& f, QObject*) { f.ZoomTarget().ZoomOut(); }, {QKeySequence(QKeySequence::ZoomOut)}),
+      Item(&F::mnuView, "&Actual Size", &F::mnuViewActualSize,
+           [](F& f, QObject*) { f.ZoomTarget().ZoomTo(ActualSize); }, {Keys(Qt::CTRL | Qt::Key_0)}),
+      Item(&F::mnuView, "&Fit", &F::mnuViewFit, [](F& f, QObject*) { f.ZoomTarget().Fit(); }),
+      Check(&F::mnuView, "O&verview", &F::mnuViewOverview, &F::mnuViewOverviewClick),
+      Separator(&F::mnuView),
+      Check(&F::mnuView, "Show &Grid", &F::mnuViewShowGrid, &F::mnuViewShowGridClick,
+            {Keys(Qt::CTRL | Qt::Key_G)}),
+      Item(&F::mnuView, "Cycle Library &Height", &F::mnuViewLibraryHeight,
+           [](F& f, QObject*) { f.CycleLibraryHeight(); }, {Keys(Qt::Key_F9)}),
+
+      Menu(nullptr, "&Tools", &F::mnuTools),
+      ToolItems(&F::mnuTools),
+      Separator(&F::mnuTools),
+      Check(&F::mnuTools, "S&kip Code 0 When Stamping", &F::mnuToolsSkipZero,
+            &F::mnuToolsSkipZeroClick),
+
+      Menu(nullptr, "&Help", &F::mnuHelp),
+      Item(&F::mnuHelp, "&About...", &F::About1, &F::About1Click),
+  };
+  return rows;
+}
+
+void TMainForm::BuildMenus() {
+  for (const TMenuRow& row : MenuRows()) {
+    QWidget* in = row.In == nullptr ? static_cast<QWidget*>(MainMenu1) : this->*row.In;
+    if (row.ToolItems) {
+      AddToolItems(*(this->*row.In));
+    } else if (row.Menu != nullptr) {
+      QMenu* menu = new QMenu(QString::fromUtf8(row.Text), this);
+      in->addAction(menu->menuAction());
+      this->*row.Menu = menu;
+      if (row.Handler) {
+        connect(menu, &QMenu::aboutToShow, this, [this, menu, &row] { row.Handler(*this, menu); });
+      }
+    } else if (row.Item == nullptr) {
+      (this->*row.In)->addSeparator();
+    } else {
+      AddItem(*(this->*row.In), row);
+    }
+  }
+  // F9 itself is seen by the form's key handler, as it always was; the menu only names it.
+  mnuViewLibraryHeight->setShortcutContext(Qt::WidgetShortcut);
+  UpdateActions();
+}
+
+void TMainForm::AddItem(QMenu& menu, const TMenuRow& row) {
+  QAction* action = menu.addAction(QString::fromUtf8(row.Text));
+  action->setShortcuts(row.Keys);
+  action->setCheckable(row.Checkable);
+  connect(action, &QAction::triggered, this, [this, action, &row] { row.Handler(*this, action); });
+  this->*row.Item = action;
+}
+
+void TMainForm::UpdateActions() {
+  for (const TMenuRow& row : MenuRows()) {
+    if (row.EnabledWhen) {
+      (this->*row.Item)->setEnabled(row.EnabledWhen(*this));
+    }
+  }
+}

@@ -1,0 +1,87 @@
+// The main window's Edit commands: the selection's Cut, Copy, Paste and Delete, Select All
+// and None, and the Undo and Redo items' texts.
+#include "mainwindow/MainPrivate.h"
+
+TLevelView* TMainForm::SelectionView() {
+  if (ActiveView != nullptr && !ActiveView->Selection().Empty()) {
+    return ActiveView;
+  }
+  for (TLevelView* view : {EditorView.get(), LibraryView.get()}) {
+    if (!view->Selection().Empty()) {
+      return view;
+    }
+  }
+  return nullptr;
+}
+
+void TMainForm::mnuEditCopyClick(QObject*) {
+  EndGestures();
+  if (TLevelView* view = SelectionView(); view != nullptr && CopySelection(*view)) {
+    PutBlockOnClipboard(TClipBlock::FromBuffer(*EditBuffer));
+  }
+}
+
+void TMainForm::mnuEditCutClick(QObject*) {
+  EndGestures();
+  if (TLevelView* view = SelectionView(); view != nullptr && CopySelection(*view)) {
+    PutBlockOnClipboard(TClipBlock::FromBuffer(*EditBuffer));
+    ClearSelection(*view, "Cut");
+  }
+}
+
+void TMainForm::mnuEditDeleteClick(QObject*) {
+  EndGestures();
+  if (TLevelView* view = SelectionView(); view != nullptr) {
+    ClearSelection(*view, "Delete");
+  }
+}
+
+// The whole level of the view used last, in the select tool.
+void TMainForm::mnuEditSelectAllClick(QObject*) {
+  SelectTool(Tools.Find<TSelectTool>());
+  TLevelView& view = ActiveView != nullptr ? *ActiveView : *EditorView;
+  Select(view, {0, 0, LevelWidth - 1, LevelHeight - 1});
+}
+
+void TMainForm::mnuEditDeselectClick(QObject*) {
+  EndGestures();
+  for (TLevelView* view : {EditorView.get(), LibraryView.get()}) {
+    DropSelection(*view);
+  }
+}
+
+// The clipboard's block becomes the buffer, ready to stamp.
+void TMainForm::mnuEditPasteClick(QObject*) {
+  EndGestures();
+  TClipBlock block;
+  std::string reason;
+  if (!TakeBlockFromClipboard(block, reason) || !block.ToBuffer(*EditBuffer)) {
+    ShowStatus(reason.empty() ? "The clipboard holds no block of tile codes" : reason);
+    return;
+  }
+  // The preview shows the block as a level view would draw it.
+  TEditLevel shown;
+  EditBuffer->PasteInto(&shown, 0, 0);
+  QImage surface(LevelWidth * TileSize, LevelHeight * TileSize, QImage::Format_RGB32);
+  TCanvas canvas(surface);
+  shown.DrawRegion(canvas, imgPalette->Canvas(), 0, 0, block.Width - 1, block.Height - 1);
+  ShowBufferPreview(canvas, 0, 0, block.Width - 1, block.Height - 1);
+  BufferChanged();
+  SelectTool(Tools.Find<TStampTool>());
+}
+
+std::string TMainForm::UndoStepName(bool redo) const {
+  const TLevelDocument* target = Commands ? Commands->UndoTarget() : nullptr;
+  if (target == nullptr) {
+    return {};
+  }
+  return redo ? target->RedoName() : target->UndoName();
+}
+
+// Whether they can be chosen is the menus' table's to say.
+void TMainForm::UpdateEditMenu() {
+  const TLevelDocument* target = Commands ? Commands->UndoTarget() : nullptr;
+  const std::string name = target != nullptr ? target->Name() : "Editor";
+  mnuEditUndo->setText(QString::fromStdString(UndoMenuText(UndoStepName(false), name)));
+  mnuEditRedo->setText(QString::fromStdString(RedoMenuText(UndoStepName(true), name)));
+}

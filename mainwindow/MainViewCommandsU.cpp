@@ -1,0 +1,160 @@
+// The main window's View commands: the zoom of each view, the shown parts and overlays, the
+// grid, the library's height and panning with Space held.
+#include "mainwindow/MainPrivate.h"
+
+// Shown and hidden from the View menu alone, so that the menu and the preferences agree.
+void TMainForm::CreateDocks() {
+  dckCell = new TCellDock(this);
+  dckCell->setObjectName(QStringLiteral("dckCell"));
+  dckCell->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  addDockWidget(Qt::RightDockWidgetArea, dckCell);
+  dckCell->hide();
+  dckOverview = new QDockWidget(QStringLiteral("Overview"), this);
+  dckOverview->setObjectName(QStringLiteral("dckOverview"));
+  dckOverview->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  Overview = new TLevelOverview(*sbxEditor, *imgEditor, dckOverview);
+  dckOverview->setWidget(Overview);
+  addDockWidget(Qt::RightDockWidgetArea, dckOverview);
+  dckOverview->hide();
+}
+
+void TMainForm::CreateZooms() {
+  const std::array<std::tuple<TScrollBox*, TImage*, QLabel*>, ZoomViewCount> views{{
+      {sbxPalette, imgPalette, pnlPaletteTitle},
+      {sbxBuffer, imgBuffer, pnlBufferTitle},
+      {sbxLibrary, imgLibrary, pnlLibraryTitle},
+      {sbxEditor, imgEditor, pnlEditorTitle},
+  }};
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    const auto [box, image, title] = views[i];
+    auto zoom = std::make_unique<TViewZoom>(*box, *image, *title, [this] { return SpaceHeld; });
+    const auto view = static_cast<TZoomView>(i);
+    zoom->ZoomAbout(Prefs->Zoom(view), QPointF());
+    zoom->OnZoomed = [this, view](TViewZoom& zoomed) {
+      LastZoomed = &zoomed;
+      Prefs->SetZoom(view, zoomed.Zoom());
+    };
+    zoom->OnUsed = [this](TViewZoom& used) { LastZoomed = &used; };
+    Zooms[i] = std::move(zoom);
+  }
+}
+
+TViewZoom& TMainForm::ZoomTarget() {
+  for (const auto& zoom : Zooms) {
+    if (zoom->UnderPointer()) {
+      return *zoom;
+    }
+  }
+  return LastZoomed != nullptr ? *LastZoomed : ZoomOf(TZoomView::Editor);
+}
+
+void TMainForm::StoreZooms() {
+  for (std::size_t i = 0; i < Zooms.size(); ++i) {
+    if (Zooms[i]) {
+      Prefs->SetZoom(static_cast<TZoomView>(i), Zooms[i]->Zoom());
+    }
+  }
+  Prefs->SaveZooms();
+}
+
+void TMainForm::CycleLibraryHeight() {
+  const int h = ClientHeight();
+  const int heights[] = {10, h / 2, h - 40, h / 2};
+  SetLibraryHeight(heights[LibraryHeightStep]);
+  if (++LibraryHeightStep > 3) {
+    LibraryHeightStep = 0;
+  }
+}
+
+// Space held turns a left drag into a pan. A release that went to another window while this
+// one was inactive must not leave it held.
+void TMainForm::TrackSpace(const QObject* watched, const QEvent& event) {
+  if (watched == this && event.type() == QEvent::WindowDeactivate) {
+    SpaceHeld = false;
+    return;
+  }
+  if (event.type() != QEvent::KeyPress && event.type() != QEvent::KeyRelease) {
+    return;
+  }
+  const auto& key = static_cast<const QKeyEvent&>(event);
+  if (key.key() == Qt::Key_Space && !key.isAutoRepeat()) {
+    SpaceHeld = event.type() == QEvent::KeyPress;
+  }
+}
+
+// A checked menu item that sets a preference, remembered at once; `apply` makes it take effect.
+void TMainForm::TogglePref(QAction& item, TPref pref, const std::function<void(bool)>& apply) {
+  const bool on = item.isChecked();
+  apply(on);
+  try {
+    Prefs->Set(pref, on);
+  } catch (const std::exception& error) {
+    ShowStatus(error.what());
+  }
+}
+
+void TMainForm::mnuViewToolBarClick(QObject*) {
+  TogglePref(*mnuViewToolBar, TPref::ToolBar, [this](bool on) { tbTools->setVisible(on); });
+}
+
+void TMainForm::mnuViewStampPreviewClick(QObject*) {
+  TogglePref(*mnuViewStampPreview, TPref::StampPreview, [this](bool on) {
+    Tools.Options.ShowStampPreview = on;
+    OverlaysChanged();
+  });
+}
+
+void TMainForm::mnuViewCodeBitsClick(QObject*) {
+  TogglePref(*mnuViewCodeBits, TPref::CodeBits, [this](bool on) {
+    Tools.Options.ShowCodeBits = on;
+    OverlaysChanged();
+  });
+}
+
+void TMainForm::mnuViewCellDockClick(QObject*) {
+  TogglePref(*mnuViewCellDock, TPref::CellDock, [this](bool on) { dckCell->setVisible(on); });
+}
+
+void TMainForm::mnuViewOverviewClick(QObject*) {
+  TogglePref(*mnuViewOverview, TPref::Overview, [this](bool on) { dckOverview->setVisible(on); });
+}
+
+// The grid as the settings dialog's OK sets it, both level views drawn again.
+void TMainForm::mnuViewShowGridClick(QObject*) {
+  EndGestures();
+  Settings->DrawGrid = mnuViewShowGrid->isChecked();
+  RedrawLibraryView();
+  RedrawEditorView();
+}
+
+void TMainForm::CellHovered(TLevelView& view, int col, int row) {
+  if (CellLink && dckCell->isVisible()) {
+    CellLink->Track(view, col, row);
+  }
+}
+
+void TMainForm::OverlaysChanged() {
+  EditorView->OverlaysChanged();
+  LibraryView->OverlaysChanged();
+}
+
+void TMainForm::ViewScrolled(TScrollBox& box, TImage& image, TLevelView& view) {
+  const QPoint pointer = QCursor::pos();
+  if (!box.viewport()->rect().contains(box.viewport()->mapFromGlobal(pointer))) {
+    return;
+  }
+  const QPoint at = image.PictureAt(image.mapFromGlobal(QPointF(pointer)));
+  view.ShowStatusAt(at.x(), at.y());
+}
+
+TLevelView& TMainForm::ViewOf(const TLevelDocument& document) {
+  return &document == EditorDoc.get() ? *EditorView : *LibraryView;
+}
+
+void TMainForm::RedrawLevel(TLevelDocument& document) {
+  ViewOf(document).Redraw();
+}
+
+void TMainForm::RedrawCells(TLevelDocument& document, const TCellRect& cells) {
+  ViewOf(document).RedrawCells(cells);
+}
