@@ -58,6 +58,18 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
+// What people put between codes they copy from source code or a spreadsheet: one comma or
+// semicolon, with or without blanks round it.
+bool IsMark(char c) {
+  return c == ',' || c == ';';
+}
+
+void SkipBlanks(std::string_view& line) {
+  while (!line.empty() && IsBlank(line.front())) {
+    line.remove_prefix(1);
+  }
+}
+
 // One code of the text form: an optional "0x", then hexadecimal digits worth at most FFFF. The
 // value stops growing past FFFF, so that a long run of digits cannot overflow it. Returns what
 // is wrong with the token, empty when nothing is.
@@ -129,16 +141,22 @@ class TTextReader {
     const std::string where = WithNumber("row ", row);
     int count = 0;
     while (true) {
-      while (!line.empty() && IsBlank(line.front())) {
+      SkipBlanks(line);
+      // A mark after a code ends it; one left at the end of a row, as in an array, ends nothing.
+      if (count > 0 && !line.empty() && IsMark(line.front())) {
         line.remove_prefix(1);
+        SkipBlanks(line);
       }
       if (line.empty()) {
         break;
       }
+      if (IsMark(line.front())) {
+        return where + WithNumber(", code ", count + 1, " is missing");
+      }
       if (++count > TClipBlock::MaxWidth) {
         return where + WithNumber(" has more than ", TClipBlock::MaxWidth, " codes");
       }
-      const std::size_t end = std::min(line.find_first_of(" \t"), line.size());
+      const std::size_t end = std::min(line.find_first_of(" \t,;"), line.size());
       std::int16_t code = 0;
       const std::string problem = ParseCode(line.substr(0, end), code);
       if (!problem.empty()) {

@@ -9,8 +9,9 @@
 //
 // Text form: one line per row, each code as 4 hexadecimal digits (upper case when encoded),
 // codes separated by one space, each line ending in "\n". The decoder also takes CRLF line ends,
-// runs of spaces and tabs between codes and around them, lower-case digits, a "0x" prefix, codes
-// of fewer digits, and text without the last line end.
+// runs of spaces and tabs between codes and around them, one comma or semicolon between codes
+// (and one after a row's last code), lower-case digits, a "0x" prefix, codes of fewer digits,
+// and text without the last line end.
 #pragma once
 
 #include "level/Tlevelu.h"

@@ -286,6 +286,9 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   // The view whose selection the Edit menu's commands take: the one used last, else the one
   // that has a selection.
   TLevelView* SelectionView();
+  // Whether either level view has a selection for Cut, Copy and Delete to take.
+  bool HasSelection() const;
+  void SelectionChanged() override;
   void ViewUsed(TLevelView& view) override { ActiveView = &view; }
   void CellHovered(TLevelView& view, int col, int row) override;
   void BindEvents();

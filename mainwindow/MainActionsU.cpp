@@ -39,6 +39,8 @@ QKeySequence Keys(QKeyCombination combination) {
 }  // namespace
 
 const std::vector<TMenuRow>& TMainForm::MenuRows() {
+  // Cut, Copy and Delete take the selection; without one they would do nothing.
+  static const TEnabledWhen Selected = [](const F& f) { return f.HasSelection(); };
   static const std::vector<TMenuRow> rows{
       Menu(nullptr, "&File", &F::mnuFile),
       Item(&F::mnuFile, "&New", &F::mnuFileNew, &F::mnuFileNewClick, {Keys(Qt::CTRL | Qt::Key_N)}),
@@ -80,13 +82,13 @@ const std::vector<TMenuRow>& TMainForm::MenuRows() {
            [](const F& f) { return !f.UndoStepName(true).empty(); }),
       Separator(&F::mnuEdit),
       Item(&F::mnuEdit, "Cu&t", &F::mnuEditCut, &F::mnuEditCutClick,
-           {QKeySequence(QKeySequence::Cut)}),
+           {QKeySequence(QKeySequence::Cut)}, Selected),
       Item(&F::mnuEdit, "&Copy", &F::mnuEditCopy, &F::mnuEditCopyClick,
-           {QKeySequence(QKeySequence::Copy)}),
+           {QKeySequence(QKeySequence::Copy)}, Selected),
       Item(&F::mnuEdit, "&Paste", &F::mnuEditPaste, &F::mnuEditPasteClick,
            {QKeySequence(QKeySequence::Paste)}),
       Item(&F::mnuEdit, "&Delete", &F::mnuEditDelete, &F::mnuEditDeleteClick,
-           {QKeySequence(QKeySequence::Delete)}),
+           {QKeySequence(QKeySequence::Delete)}, Selected),
       Item(&F::mnuEdit, "Select &All", &F::mnuEditSelectAll, &F::mnuEditSelectAllClick,
            {QKeySequence(QKeySequence::SelectAll)}),
       Item(&F::mnuEdit, "Select &None", &F::mnuEditDeselect, &F::mnuEditDeselectClick,

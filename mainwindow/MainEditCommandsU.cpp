@@ -14,6 +14,15 @@ TLevelView* TMainForm::SelectionView() {
   return nullptr;
 }
 
+bool TMainForm::HasSelection() const {
+  return (EditorView && !EditorView->Selection().Empty()) ||
+         (LibraryView && !LibraryView->Selection().Empty());
+}
+
+void TMainForm::SelectionChanged() {
+  UpdateActions();
+}
+
 void TMainForm::mnuEditCopyClick(QObject*) {
   EndGestures();
   if (TLevelView* view = SelectionView(); view != nullptr && CopySelection(*view)) {

@@ -190,6 +190,7 @@ void TLevelView::SetTool(TTool& tool) {
 
 void TLevelView::SetSelection(const TCellRect& cells) {
   Selected = cells;
+  ViewHost.SelectionChanged();
 }
 
 void TLevelView::SetOutlineCells(const TCellRect& cells) {

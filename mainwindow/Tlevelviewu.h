@@ -33,6 +33,8 @@ class TViewHost {
   virtual void ViewUsed(TLevelView& view) = 0;
   // The pointer is over cell (col, row) of the view.
   virtual void CellHovered(TLevelView& view, int col, int row) = 0;
+  // The view's selection was set or dropped.
+  virtual void SelectionChanged() = 0;
 };
 
 class TLevelView {

@@ -77,6 +77,11 @@ TEST(ClipBlock, TextDecoderTakesWhatTextEditorsMakeOfIt) {
       {"0x prefixes", "0x04A0 0X3001 0x0000\n0xffff 0x1 0x20\n"},
       {"fewer digits", "4A0 3001 0\nFFFF 1 20\n"},
       {"spaces and tabs", "  04A0\t3001   0000 \n\tFFFF \t 0001\t0020\t\n"},
+      {"commas", "0x04A0,0x3001,0x0000\n0xFFFF,0x0001,0x0020\n"},
+      {"commas and blanks", "04A0, 3001, 0000\nFFFF ,0001 , 0020\n"},
+      {"semicolons", "04A0;3001;0000\nFFFF;\t0001;0020\n"},
+      {"marks and blanks mixed", "04A0,3001 0000\nFFFF;0001\t0020\n"},
+      {"a mark after each row's last code", "04A0, 3001, 0000,\nFFFF, 0001, 0020, \r\n"},
   };
   for (const TTextCase& t : cases) {
     TClipBlock block;
@@ -123,7 +128,15 @@ TEST(ClipBlock, TextDecoderRefusesEverythingElseWithAReason) {
           {"04A0\n0000 0001 0002\n", "row 2 has 3 codes where row 1 has 1 code"},
           {"04G0", "row 1, code 1 is not a hexadecimal code"},
           {"0000 -001", "row 1, code 2 is not a hexadecimal code"},
-          {"0000,0001", "row 1, code 1 is not a hexadecimal code"},
+          {",0000", "row 1, code 1 is missing"},
+          {" ; 0000", "row 1, code 1 is missing"},
+          {"0000,,0001", "row 1, code 2 is missing"},
+          {"0000, ;0001", "row 1, code 2 is missing"},
+          {"0000 , , 0001", "row 1, code 2 is missing"},
+          {"0000\n,\n", "row 2, code 1 is missing"},
+          {"0000:0001", "row 1, code 1 is not a hexadecimal code"},
+          {"0000.0001", "row 1, code 1 is not a hexadecimal code"},
+          {"0x,0001", "row 1, code 1 is not a hexadecimal code"},
           {"0x", "row 1, code 1 is not a hexadecimal code"},
           {"0x0x1", "row 1, code 1 is not a hexadecimal code"},
           {"0000\r0001", "row 1, code 1 is not a hexadecimal code"},

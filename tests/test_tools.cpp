@@ -374,6 +374,39 @@ TEST_F(Tools, SelectMoveCopyCutDeleteAndDrop) {
   EXPECT_EQ(Form().mnuEditUndo->text(), "&Undo Cut in Editor");
 }
 
+// Cut, Copy and Delete take a selection: they can be chosen exactly while a view has one, from
+// the menu and from their keys alike.
+TEST_F(Tools, CutCopyAndDeleteCanBeChosenOnlyWithASelection) {
+  StartEditor();
+  FillPattern(*EditorLevel);
+  const TEditLevel original = *EditorLevel;
+  const auto expectEnabled = [this](bool enabled, const char* when) {
+    for (QAction* item : {Form().mnuEditCut, Form().mnuEditCopy, Form().mnuEditDelete}) {
+      EXPECT_EQ(item->isEnabled(), enabled) << item->text().toStdString() << " " << when;
+    }
+  };
+  expectEnabled(false, "at start");
+  QTest::keyClick(&Form(), Qt::Key_Delete);
+  QTest::keyClick(&Form(), Qt::Key_X, Qt::ControlModifier);
+  EXPECT_TRUE(SameCells(*EditorLevel, original));
+  EXPECT_FALSE(Form().mnuEditUndo->isEnabled()) << "no step made by the keys";
+  UseTool("S");
+  for (const TViewSide& side : Sides) {
+    SCOPED_TRACE(side.Name);
+    QWidget* view = Form().*side.Image;
+    Enter(view, 1, 1);
+    Drag(view, 2, 2, 4, 4);
+    expectEnabled(true, "with a selection");
+    QTest::keyClick(&Form(), Qt::Key_Escape);
+    expectEnabled(false, "after Select None");
+    Leave(view);
+  }
+  Form().mnuEditSelectAll->trigger();
+  expectEnabled(true, "after Select All");
+  UseTool("B");
+  expectEnabled(false, "after another tool dropped the selection");
+}
+
 TEST_F(Tools, AClickOutsideTheSelectionDropsIt) {
   StartEditor();
   UseTool("S");
