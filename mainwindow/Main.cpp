@@ -188,6 +188,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     PreviewedKey = nullptr;
   }
   TrackSpace(watched, *event);
+  TrackModifiers(watched, *event);
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
       static_cast<QWidget*>(watched)->window() != this) {
     return false;
@@ -267,8 +268,8 @@ void TMainForm::imgEditorMouseMove(QObject*, TShiftState Shift, int X, int Y) {
   EditorView->MouseMove(Shift, X, Y);
 }
 
-void TMainForm::imgEditorMouseUp(QObject*, TMouseButton, TShiftState, int X, int Y) {
-  EditorView->MouseUp(X, Y);
+void TMainForm::imgEditorMouseUp(QObject*, TMouseButton, TShiftState Shift, int X, int Y) {
+  EditorView->MouseUp(Shift, X, Y);
 }
 
 void TMainForm::imgLibraryMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int X,
@@ -280,8 +281,8 @@ void TMainForm::imgLibraryMouseMove(QObject*, TShiftState Shift, int X, int Y) {
   LibraryView->MouseMove(Shift, X, Y);
 }
 
-void TMainForm::imgLibraryMouseUp(QObject*, TMouseButton, TShiftState, int X, int Y) {
-  LibraryView->MouseUp(X, Y);
+void TMainForm::imgLibraryMouseUp(QObject*, TMouseButton, TShiftState Shift, int X, int Y) {
+  LibraryView->MouseUp(Shift, X, Y);
 }
 
 void TMainForm::ToggleEditorRect() {
@@ -454,8 +455,10 @@ void TMainForm::About1Click(QObject*) {
 
 void TMainForm::mnuEditUndoClick(QObject*) {
   Commands->Undo();
+  RefreshPointer();
 }
 
 void TMainForm::mnuEditRedoClick(QObject*) {
   Commands->Redo();
+  RefreshPointer();
 }

@@ -266,6 +266,12 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   TLevelView& ViewOf(const TLevelDocument& document);
   // Content scrolled under a pointer that stayed put: the status names the cell now under it.
   void ViewScrolled(TScrollBox& box, TImage& image, TLevelView& view);
+  // The status bar of the view under the pointer, as it is now: after a command or a tool
+  // change, or a modifier key going down or up (`shift`: the keys held now).
+  void RefreshPointer(TShiftState shift);
+  void RefreshPointer();
+  // A modifier key going down or up changes what a click would do.
+  void TrackModifiers(const QObject* watched, const QEvent& event);
 
   void BindComponents();
   // The menus and their items, from one table; each item's handler and when it can be chosen.

@@ -35,6 +35,7 @@ void TMainForm::mnuEditCutClick(QObject*) {
   if (TLevelView* view = SelectionView(); view != nullptr && CopySelection(*view)) {
     PutBlockOnClipboard(TClipBlock::FromBuffer(*EditBuffer));
     ClearSelection(*view, "Cut");
+    RefreshPointer();
   }
 }
 
@@ -42,6 +43,7 @@ void TMainForm::mnuEditDeleteClick(QObject*) {
   EndGestures();
   if (TLevelView* view = SelectionView(); view != nullptr) {
     ClearSelection(*view, "Delete");
+    RefreshPointer();
   }
 }
 
@@ -50,6 +52,7 @@ void TMainForm::mnuEditSelectAllClick(QObject*) {
   SelectTool(Tools.Find<TSelectTool>());
   TLevelView& view = ActiveView != nullptr ? *ActiveView : *EditorView;
   Select(view, {0, 0, LevelWidth - 1, LevelHeight - 1});
+  RefreshPointer();
 }
 
 void TMainForm::mnuEditDeselectClick(QObject*) {
@@ -57,6 +60,7 @@ void TMainForm::mnuEditDeselectClick(QObject*) {
   for (TLevelView* view : {EditorView.get(), LibraryView.get()}) {
     DropSelection(*view);
   }
+  RefreshPointer();
 }
 
 // The clipboard's block becomes the buffer, ready to stamp.
@@ -77,6 +81,8 @@ void TMainForm::mnuEditPasteClick(QObject*) {
   ShowBufferPreview(canvas, 0, 0, block.Width - 1, block.Height - 1);
   BufferChanged();
   SelectTool(Tools.Find<TStampTool>());
+  // Said last: what the pointer's place tells would otherwise cover it.
+  ShowStatus(PasteStatusText(block.Width, block.Height));
 }
 
 std::string TMainForm::UndoStepName(bool redo) const {

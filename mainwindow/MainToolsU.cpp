@@ -38,6 +38,7 @@ void TMainForm::SelectTool(TTool& tool) {
   for (std::size_t i = 0; i < mnuToolsItems.size(); ++i) {
     mnuToolsItems[i]->setChecked(Tools.All()[i].get() == &tool);
   }
+  RefreshPointer();
 }
 
 void TMainForm::mnuToolsSkipZeroClick(QObject*) {

@@ -147,6 +147,51 @@ void TMainForm::ViewScrolled(TScrollBox& box, TImage& image, TLevelView& view) {
   view.ShowStatusAt(at.x(), at.y());
 }
 
+void TMainForm::RefreshPointer(TShiftState shift) {
+  for (TLevelView* view : {EditorView.get(), LibraryView.get()}) {
+    if (view != nullptr) {
+      view->Rehover(shift);
+    }
+  }
+}
+
+void TMainForm::RefreshPointer() {
+  RefreshPointer(static_cast<TShiftState>(QGuiApplication::queryKeyboardModifiers().toInt()));
+}
+
+// A key event of a modifier may or may not count the modifier itself among those held; the
+// press of Shift means Shift is held from now on, its release that it is not.
+void TMainForm::TrackModifiers(const QObject* watched, const QEvent& event) {
+  if ((event.type() != QEvent::KeyPress && event.type() != QEvent::KeyRelease) ||
+      !watched->isWidgetType() || static_cast<const QWidget*>(watched)->window() != this) {
+    return;
+  }
+  const auto& key = static_cast<const QKeyEvent&>(event);
+  Qt::KeyboardModifier changed;
+  switch (key.key()) {
+    case Qt::Key_Shift:
+      changed = Qt::ShiftModifier;
+      break;
+    case Qt::Key_Control:
+      changed = Qt::ControlModifier;
+      break;
+    case Qt::Key_Alt:
+      changed = Qt::AltModifier;
+      break;
+    default:
+      return;
+  }
+  Qt::KeyboardModifiers held = key.modifiers();
+  held.setFlag(changed, event.type() == QEvent::KeyPress);
+  // Only what the pointer's place said: a command's message stays, as after Ctrl+V.
+  const std::string shown = StatusBar1->currentMessage().toStdString();
+  for (TLevelView* view : {EditorView.get(), LibraryView.get()}) {
+    if (view != nullptr && view->LastStatus() == shown) {
+      view->Rehover(static_cast<TShiftState>(held.toInt()));
+    }
+  }
+}
+
 TLevelView& TMainForm::ViewOf(const TLevelDocument& document) {
   return &document == EditorDoc.get() ? *EditorView : *LibraryView;
 }

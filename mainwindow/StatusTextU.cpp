@@ -79,6 +79,14 @@ std::string SelectStatusText(int width, int height, bool inSelection) {
   return inSelection ? "Move " + Cells(width, height) : "Select cells";
 }
 
+std::string MovingStatusText(int width, int height) {
+  return "moving " + Cells(width, height);
+}
+
+std::string PasteStatusText(int width, int height) {
+  return "Pasted " + Cells(width, height) + " from the clipboard into the buffer";
+}
+
 std::string UndoMenuText(const std::string& action, const std::string& view) {
   return action.empty() ? "&Undo" : "&Undo " + action + " in " + view;
 }

@@ -23,6 +23,10 @@ std::string EraseStatusText(int width, int height);
 std::string RectangleFillStatusText(int width, int height);
 std::string PickStatusText(std::int16_t code);
 std::string SelectStatusText(int width, int height, bool inSelection);
+// "moving 4 x 3 cells": a selection being dragged to its new place.
+std::string MovingStatusText(int width, int height);
+// "Pasted 4 x 3 cells from the clipboard into the buffer".
+std::string PasteStatusText(int width, int height);
 // "&Undo Fill in Editor" for a step named `action` to undo in `view`, "&Undo" when `action` is
 // empty (nothing to undo); likewise Redo.
 std::string UndoMenuText(const std::string& action, const std::string& view);

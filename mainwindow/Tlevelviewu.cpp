@@ -261,6 +261,7 @@ void TLevelView::EndGesture() {
 }
 
 void TLevelView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  PointerInside = true;
   HideOutline();
   ViewHost.ViewUsed(*this);
   // Alt and the left button pick a cell's code in every tool.
@@ -281,6 +282,7 @@ void TLevelView::MouseMove(TShiftState shift, int x, int y) {
   if (!Gesture && MouseMode != mmIdle) {
     ViewHost.EndGestures();  // the drag belongs to the other view
   }
+  PointerInside = true;
   HideOutline();
   if (Gesture) {
     Gesture->Move(x, y);
@@ -292,7 +294,7 @@ void TLevelView::MouseMove(TShiftState shift, int x, int y) {
   ShowStatusAt(x, y, shift);
 }
 
-void TLevelView::MouseUp(int x, int y) {
+void TLevelView::MouseUp(TShiftState shift, int x, int y) {
   if (Gesture) {
     const std::unique_ptr<TGesture> released = std::move(Gesture);
     MouseMode = mmIdle;
@@ -303,16 +305,19 @@ void TLevelView::MouseUp(int x, int y) {
   MouseMode = mmIdle;
   PlacePreview(x, y);
   ViewHost.BufferChanged();
+  ShowStatusAt(x, y, shift);
 }
 
 void TLevelView::WndProc(TMessage& message, const TWndMethod& saved) {
   if (message.Msg == CM_MOUSELEAVE) {
+    PointerInside = false;
     HideOutline();
     ViewHost.EndGestures();
     MouseMode = mmIdle;
     PlacePreview(-1, -1);
     ViewHost.ShowStatus("");
   } else if (message.Msg == CM_MOUSEENTER) {
+    PointerInside = true;
     ViewHost.EndGestures();
     ShowOutline();
     MouseMode = mmIdle;
@@ -338,20 +343,36 @@ void TLevelView::DrawCells(const TCellRect& cells) {
                          cells.Bottom);
 }
 
+void TLevelView::Rehover(TShiftState shift) {
+  if (PointerInside) {
+    ShowStatusAt(PointerX, PointerY, shift);
+  }
+}
+
+void TLevelView::Say(const std::string& text) {
+  Said = text;
+  ViewHost.ShowStatus(text);
+}
+
 void TLevelView::ShowStatusAt(int x, int y, TShiftState shift) {
+  PointerX = x;
+  PointerY = y;
+  if (const std::string said = Gesture ? Gesture->Status() : std::string(); !said.empty()) {
+    Say(Doc.Name() + ": " + said);
+    return;
+  }
   if (MouseMode == mmSelect && Gesture) {
-    ViewHost.ShowStatus(SelectionStatusText(Doc.Name(), ViewRect.AnchorX, ViewRect.AnchorY, x, y));
+    Say(SelectionStatusText(Doc.Name(), ViewRect.AnchorX, ViewRect.AnchorY, x, y));
     return;
   }
   const int col = CellOf(x);
   const int row = CellOf(y);
   if (x < 0 || y < 0 || col >= LevelWidth || row >= LevelHeight) {
-    ViewHost.ShowStatus("");
+    Say("");
     return;
   }
   ViewHost.CellHovered(*this, col, row);
   const std::string action = Gesture ? std::string() : Tool->Describe(*this, shift, x, y);
-  ViewHost.ShowStatus(action.empty()
-                          ? CellStatusText(Doc.Name(), col, row, Doc.Level().GetCell(col, row))
-                          : Doc.Name() + ": " + action);
+  Say(action.empty() ? CellStatusText(Doc.Name(), col, row, Doc.Level().GetCell(col, row))
+                     : Doc.Name() + ": " + action);
 }

@@ -61,7 +61,7 @@ class TLevelView {
 
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void MouseMove(TShiftState shift, int x, int y);
-  void MouseUp(int x, int y);
+  void MouseUp(TShiftState shift, int x, int y);
   // Watches the pointer come and go, then hands the message to `saved`.
   void WndProc(TMessage& message, const TWndMethod& saved);
 
@@ -86,6 +86,12 @@ class TLevelView {
   // The status bar names what lies under the pointer at (x, y): the cell, the selection being
   // spanned, or what the tool would do there.
   void ShowStatusAt(int x, int y, TShiftState shift = 0);
+  // Something the pointer's place tells changed without a move (a modifier key, the tool, the
+  // cells): the status bar says it again. The outline stays where it is until the next move,
+  // as after any command. Nothing while the pointer is off the view.
+  void Rehover(TShiftState shift);
+  // The text the view last put on the status bar.
+  const std::string& LastStatus() const { return Said; }
 
   // The selected cells, kept between gestures (the select tool's); empty when none.
   const TCellRect& Selection() const { return Selected; }
@@ -116,6 +122,13 @@ class TLevelView {
   const TToolOptions& ToolOptions;
   TCellRect Selected;
   std::unique_ptr<TGesture> Gesture;
+  // Where the pointer was last seen over the view, in picture pixels, and whether it still is.
+  bool PointerInside = false;
+  int PointerX = 0;
+  int PointerY = 0;
+  std::string Said;
+
+  void Say(const std::string& text);
   // Where the stamp preview lies; empty when none is shown.
   TCellRect PreviewCells;
   TStampPreview Preview;

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -293,6 +294,86 @@ TEST_F(Tools, TheStatusBarSaysWhatEachToolWillDo) {
   Release(Form().imgEditor, Qt::LeftButton, CellPixel(7), CellPixel(12));
   Move(Form().imgEditor, CellPixel(5), CellPixel(12));
   EXPECT_EQ(Form().StatusBar1->currentMessage().toStdString(), "Editor: Move 4 x 2 cells");
+}
+
+// The status bar says what the state is now, whatever changed it: a drag, a modifier key, a
+// command or a tool key, without a move of the pointer after it.
+TEST_F(Tools, TheStatusBarFollowsEveryChangeOfWhatItDescribes) {
+  StartEditor();
+  FillPattern(*EditorLevel);
+  EditorLevel->SetCell(20, 30, 0x0040);  // the band's code once more, away from the band
+  Form().RedrawEditorView();
+  SetBuffer(1, 1, 3);
+  QWidget* view = Form().imgEditor;
+  const auto status = [this] { return Form().StatusBar1->currentMessage().toStdString(); };
+  const auto fillText = [](bool wholeLevel, int col = 5, int row = 12) {
+    return "Editor: " + TCellTools::DescribeFill(TCellTools::PreviewFill(
+                            *EditorLevel, *EditBuffer, col, row, wholeLevel, false));
+  };
+  const auto paste = [this](const char* text) {
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
+    QTest::keyClick(&Form(), Qt::Key_V, Qt::ControlModifier);
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Do;
+    std::function<std::string()> Expected;
+  };
+  const TCase cases[] = {
+      {"a 6 x 4 selection dragged to move it",
+       [&] {
+         UseTool("S");
+         Drag(view, 2, 2, 7, 5);
+         Press(view, Qt::LeftButton, CellPixel(3), CellPixel(3));
+         Move(view, CellPixel(4), CellPixel(4), Qt::LeftButton);
+       },
+       [] { return std::string("Editor: moving 6 x 4 cells"); }},
+      {"the move released", [&] { Release(view, Qt::LeftButton, CellPixel(4), CellPixel(4)); },
+       [] { return std::string("Editor: Move 6 x 4 cells"); }},
+      {"Delete over the selection",
+       [&] {
+         Move(view, CellPixel(40), CellPixel(40));
+         QTest::keyClick(&Form(), Qt::Key_Delete);
+       },
+       [] { return std::string("Editor: Select cells"); }},
+      {"a tool key", [&] { UseTool("F"); }, [&] { return fillText(false, 40, 40); }},
+      {"Bucket Fill over the band", [&] { Move(view, CellPixel(5), CellPixel(12)); },
+       [&] { return fillText(false); }},
+      {"Shift pressed without a move",
+       [&] { QTest::keyPress(&Form(), Qt::Key_Shift, Qt::ShiftModifier); },
+       [&] { return fillText(true); }},
+      {"Shift released without a move",
+       [&] { QTest::keyRelease(&Form(), Qt::Key_Shift, Qt::NoModifier); },
+       [&] { return fillText(false); }},
+      {"a paste that fails", [&] { paste("no codes here"); },
+       [] {
+         return std::string(
+             "The clipboard's text is no block of tile codes: row 1, code 1 is not a "
+             "hexadecimal code");
+       }},
+      {"a paste that works", [&] { paste("0x0800,0x0800"); }, [] { return PasteStatusText(2, 1); }},
+      {"a tool key after the paste", [&] { UseTool("I"); },
+       [] { return "Editor: " + PickStatusText(EditorLevel->GetCell(5, 12)); }},
+      {"Cut",
+       [&] {
+         UseTool("S");
+         Move(view, CellPixel(5), CellPixel(12));
+         Form().mnuEditSelectAll->trigger();
+         paste("zz");
+         QTest::keyClick(&Form(), Qt::Key_X, Qt::ControlModifier);
+       },
+       [] { return std::string("Editor: Move 128 x 90 cells"); }},
+      {"Undo", [&] { Form().mnuEditUndo->trigger(); },
+       [] { return std::string("Editor: Move 128 x 90 cells"); }},
+  };
+  Enter(view, 1, 1);
+  for (const TCase& c : cases) {
+    c.Do();
+    EXPECT_EQ(status(), c.Expected()) << c.Name;
+  }
+  EXPECT_EQ(EditBuffer->Width, LevelWidth) << "the cut level is the buffer";
+  EXPECT_EQ(EditorLevel->GetCell(5, 12), 0x0040) << "the cut is undone";
+  Leave(view);
 }
 
 TEST_F(Tools, ThePickerAndAltClickMakeTheCellTheBuffer) {

@@ -47,6 +47,8 @@ class TGesture {
   // Ended by anything else (a command, the pointer leaving, another press): whatever the gesture
   // opened is closed with what it did so far; nothing more happens.
   virtual void End() = 0;
+  // What the gesture is doing, for the status bar; empty: what the view says of the pointer.
+  virtual std::string Status() const { return {}; }
 };
 
 // A drag that spans a rectangle from its press to the pointer, shown by the view's outline; the

@@ -78,6 +78,9 @@ class TMoveGesture : public TGesture {
   }
   // A move not released moves nothing: the outline goes back round the selection.
   void End() override { View.SetOutlineCells(From); }
+  std::string Status() const override {
+    return MovingStatusText(From.Right - From.Left + 1, From.Bottom - From.Top + 1);
+  }
 
  private:
   int Dc(int x) const { return CellOf(x) - Col; }
