@@ -315,6 +315,18 @@ TCellRect TCellTools::SetCode(TRawLevel& level, TLevelHistory& history, int col,
   return writer.Changed;
 }
 
+TCellRect TCellTools::SetCode(TRawLevel& level, TLevelHistory& history, int c1, int r1, int c2,
+                              int r2, std::int16_t code) {
+  const TCellRect rect = ClipToGrid(c1, r1, c2, r2);
+  TCellWriter writer(level, history);
+  for (int r = rect.Top; r <= rect.Bottom; ++r) {
+    for (int c = rect.Left; c <= rect.Right; ++c) {
+      writer.Write(c, r, code);
+    }
+  }
+  return writer.Changed;
+}
+
 bool TCellTools::Pick(const TRawLevel& level, int col, int row, TEditBuffer& buffer) {
   if (!OnGrid(col, row)) {
     return false;

@@ -73,6 +73,9 @@ class TCellTools {
   // Sets one cell's whole code; a cell off the grid changes nothing.
   static TCellRect SetCode(TRawLevel& level, TLevelHistory& history, int col, int row,
                            std::int16_t code);
+  // The same for every cell of the rectangle (clipped to the grid).
+  static TCellRect SetCode(TRawLevel& level, TLevelHistory& history, int c1, int r1, int c2, int r2,
+                           std::int16_t code);
 
   // Makes the buffer a 1 x 1 block of the cell's code. False, and the buffer untouched, for a
   // cell off the grid.

@@ -4,6 +4,8 @@
 #include "mainwindow/TcellDockU.h"
 #include "mainwindow/Tlevelviewu.h"
 
+#include <QString>
+
 TCellDockLink::TCellDockLink(TCellDock& dock) : Dock(dock) {
   Dock.OnCodeEdited = [this](std::int16_t code) { CodeEdited(code); };
   Dock.OnBitsEdited = [this](int bits) { BitsEdited(bits); };
@@ -11,6 +13,11 @@ TCellDockLink::TCellDockLink(TCellDock& dock) : Dock(dock) {
 }
 
 void TCellDockLink::Track(TLevelView& view, int col, int row) {
+  // A selection is what the edits are for: the pointer crossing cells, of this view or the
+  // other, on its way to the dock must not take the dock elsewhere.
+  if (View != nullptr && !View->Selection().Empty()) {
+    return;
+  }
   View = &view;
   Col = col;
   Row = row;
@@ -24,7 +31,8 @@ void TCellDockLink::Refresh() {
   }
   const TCellRect& selection = View->Selection();
   const TCellRect cells = Target();
-  Dock.ShowCell(cells.Left, cells.Top, View->Document().Level().GetCell(cells.Left, cells.Top));
+  Dock.ShowCell(cells.Left, cells.Top, View->Document().Level().GetCell(cells.Left, cells.Top),
+                QString::fromStdString(View->Document().Name()));
   Dock.SetSelectionSize(selection.Empty() ? 1
                                           : (selection.Right - selection.Left + 1) *
                                                 (selection.Bottom - selection.Top + 1));
@@ -41,7 +49,8 @@ void TCellDockLink::CodeEdited(std::int16_t code) {
   }
   const TCellRect cells = Target();
   View->ChangeAsOneStep("Set Code", [&](TRawLevel& level, TLevelHistory& history) {
-    return TCellTools::SetCode(level, history, cells.Left, cells.Top, code);
+    return TCellTools::SetCode(level, history, cells.Left, cells.Top, cells.Right, cells.Bottom,
+                               code);
   });
   Refresh();
 }

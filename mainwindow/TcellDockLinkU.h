@@ -1,6 +1,6 @@
-// Ties the Cell dock to the level views: it shows the cell under the pointer, or the first
-// cell of that view's selection, and its edits change that cell (or, for the data bits, every
-// cell of the selection) as one undo step.
+// Ties the Cell dock to the level views: it shows the cell under the pointer, or, while a view
+// has a selection, the first cell of it wherever the pointer goes; its edits, the code and the
+// data bits alike, change that cell or every cell of the selection as one undo step.
 #pragma once
 
 #include <cstdint>

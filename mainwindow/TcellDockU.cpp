@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -101,20 +103,39 @@ void TCellDock::BuildFields() {
   connect(edtCode, &QLineEdit::returnPressed, this, [this] { edtCodeReturnPressed(); });
   connect(edtCode, &QLineEdit::editingFinished, this, [this] { edtCodeEditingFinished(); });
   connect(spnBits, &QSpinBox::valueChanged, this, [this](int bits) { spnBitsValueChanged(bits); });
+  for (QObject* field : {static_cast<QObject*>(edtCode), static_cast<QObject*>(spnBits)}) {
+    field->installEventFilter(this);
+  }
+  if (auto* spinText = spnBits->findChild<QLineEdit*>()) {
+    spinText->installEventFilter(this);
+  }
   ShowCellName();
   ShowCode();
   ShowSelectionSize();
 }
 
-void TCellDock::ShowCell(int col, int row, std::int16_t code) {
+bool TCellDock::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+      // Not taken here: the shortcut goes to the window's Undo and Redo.
+      event->ignore();
+      return true;
+    }
+  }
+  return QDockWidget::eventFilter(watched, event);
+}
+
+void TCellDock::ShowCell(int col, int row, std::int16_t code, const QString& level) {
   // The owner may show the cell on every change of the level, made by the user or not.
-  const bool same = HasCell && col == Col && row == Row && code == Code;
+  const bool same = HasCell && col == Col && row == Row && code == Code && level == Level;
   if (same && HasFields() && edtCode->hasFocus() && edtCode->isModified()) {
     return;
   }
   HasCell = true;
   Col = col;
   Row = row;
+  Level = level;
   Code = code;
   ShowCellName();
   ShowCode();
@@ -134,7 +155,10 @@ void TCellDock::SetSelectionSize(int cells) {
 
 void TCellDock::ShowCellName() {
   if (HasFields()) {
-    lblCell->setText(HasCell ? QString("(%1, %2)").arg(Col).arg(Row) : QString("none"));
+    const QString cell = QString("(%1, %2)").arg(Col).arg(Row);
+    lblCell->setText(!HasCell          ? QString("none")
+                     : Level.isEmpty() ? cell
+                                       : QString("%1 in %2").arg(cell, Level));
   }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -29,13 +30,14 @@ class TCellDock : public QDockWidget {
   // Builds the fields before the dock is first shown; they then show what was asked for last.
   void setVisible(bool visible) override;
 
-  // Shows the cell and its code; the edits from here on are of this code. Fires no callback.
-  // Showing again the cell and code that are shown keeps what the user is typing.
-  void ShowCell(int col, int row, std::int16_t code);
+  // Shows the cell of the level named `level` and its code; the edits from here on are of this
+  // code. Fires no callback. Showing again the cell and code that are shown keeps what the user
+  // is typing.
+  void ShowCell(int col, int row, std::int16_t code, const QString& level = {});
   // Shows no cell: the fields empty, nothing to edit.
   void ShowNoCell();
-  // How many cells are selected. Above 1 the bit edits are meant for all of them and the dock
-  // says so; the hexadecimal field is always the shown cell's.
+  // How many cells are selected. Above 1 the edits, the code's and the bits', are meant for all
+  // of them and the dock says so.
   void SetSelectionSize(int cells);
 
   // The user confirmed a code (4 hexadecimal digits at most, 0000 to FFFF) with Return.
@@ -59,6 +61,8 @@ class TCellDock : public QDockWidget {
   void spnBitsValueChanged(int bits);
 
   void BuildFields();
+  // Undo and Redo typed into a field are the window's, for the level, not the field's own.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   bool HasFields() const { return lblCell != nullptr; }
   void ShowCellName();
   void ShowSelectionSize();
@@ -73,6 +77,7 @@ class TCellDock : public QDockWidget {
   bool HasCell = false;
   int Col = 0;
   int Row = 0;
+  QString Level;
   std::int16_t Code = 0;
   int SelectionCells = 0;
 };

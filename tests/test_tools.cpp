@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -661,7 +662,7 @@ TEST_F(Tools, ACellDockRememberedShownIsUpFromTheStart) {
   QWidget* view = Form().imgEditor;
   Enter(view, 1, 1);
   Move(view, CellPixel(5), CellPixel(6));
-  EXPECT_EQ(dock.lblCell->text(), "(5, 6)");
+  EXPECT_EQ(dock.lblCell->text(), "(5, 6) in Editor");
   EXPECT_EQ(dock.edtCode->text().toUpper().toStdString(), "0123");
   Leave(view);
 }
@@ -718,6 +719,76 @@ TEST_F(Tools, TheCellDockShowsAndSetsCodesUndoably) {
   Leave(view);
 }
 
+// With a selection the dock keeps to it wherever the pointer goes on its way to the dock, says
+// which level it is in, and a typed code, like the bits, goes to every selected cell; Ctrl+Z in
+// its fields takes back the level's step, as Edit > Undo does.
+TEST_F(Tools, TheCellDockEditsTheWholeSelectionWhereverThePointerGoes) {
+  StartEditor();
+  Form().mnuViewCellDock->trigger();
+  TCellDock& dock = *Form().dckCell;
+  ASSERT_TRUE(dock.isVisible());
+  for (int c = 2; c <= 4; ++c) {
+    EditorLevel->SetCell(c, 3, 0x0465);
+  }
+  Form().RedrawEditorView();
+  const TEditLevel library = *LibraryLevel;
+  QWidget* editor = Form().imgEditor;
+  QWidget* libraryView = Form().imgLibrary;
+  Enter(libraryView, 1, 1);
+  Move(libraryView, CellPixel(63), CellPixel(6));
+  EXPECT_EQ(dock.lblCell->text(), "(63, 6) in Library");
+  Leave(libraryView);
+  UseTool("S");
+  Enter(editor, 1, 1);
+  Drag(editor, 2, 3, 4, 3);
+  // On the way to the dock: other cells of the editor, then the library.
+  Move(editor, CellPixel(9), CellPixel(9));
+  Leave(editor);
+  Enter(libraryView, 1, 1);
+  Move(libraryView, CellPixel(63), CellPixel(6));
+  Leave(libraryView);
+  EXPECT_EQ(dock.lblCell->text(), "(2, 3) in Editor");
+  EXPECT_EQ(dock.lblSelection->text(), "applies to 3 cells");
+
+  struct TField {
+    const char* Name;
+    std::function<void()> Edit;
+    QWidget* Focus;
+    std::int16_t Edited;
+  };
+  const TField fields[] = {
+      {"the code",
+       [&] {
+         dock.edtCode->setFocus();
+         dock.edtCode->selectAll();
+         QTest::keyClicks(dock.edtCode, "0801");
+         QTest::keyClick(dock.edtCode, Qt::Key_Return);
+       },
+       dock.edtCode, 0x0801},
+      {"the value",
+       [&] {
+         dock.spnBits->setFocus();
+         dock.spnBits->setValue(7);
+       },
+       dock.spnBits, 0x0467},
+  };
+  for (const TField& field : fields) {
+    SCOPED_TRACE(field.Name);
+    field.Edit();
+    for (int c = 2; c <= 4; ++c) {
+      EXPECT_EQ(EditorLevel->GetCell(c, 3), field.Edited) << c;
+    }
+    EXPECT_TRUE(SameCells(*LibraryLevel, library));
+    ASSERT_TRUE(field.Focus->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    for (int c = 2; c <= 4; ++c) {
+      EXPECT_EQ(EditorLevel->GetCell(c, 3), 0x0465) << c;
+    }
+    EXPECT_FALSE(EditorLevel->Modified);
+    EXPECT_EQ(dock.edtCode->text().toStdString(), "0465") << "the dock follows the undo";
+  }
+}
+
 // A Cell dock edit in the middle of a drag closes what the drag did so far as a step of its
 // own, which Undo takes back like any other, and an eraser drag that erased nothing leaves no
 // step; the drag goes on as a step of its own after the edit.
@@ -752,7 +823,7 @@ TEST_F(Tools, ACellDockEditDuringADragKeepsWhatTheDragDid) {
     Move(view, CellPixel(4), CellPixel(30), Qt::LeftButton);
     Move(view, CellPixel(5), CellPixel(30), Qt::LeftButton);
     TCellDock& dock = *Form().dckCell;
-    ASSERT_EQ(dock.lblCell->text(), "(5, 30)");
+    ASSERT_EQ(dock.lblCell->text(), "(5, 30) in Editor");
     dock.edtCode->selectAll();
     QTest::keyClicks(dock.edtCode, "3012");
     QTest::keyClick(dock.edtCode, Qt::Key_Return);
