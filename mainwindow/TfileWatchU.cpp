@@ -94,7 +94,7 @@ void TFileWatch::Check() {
   }
   Seen = now;
   if (now == Document.DiskIdentity()) {
-    Document.SetDetached(false);  // the file is back as it was, or this was our own save
+    Detach(false);  // the file is back as it was, or this was our own save
     return;
   }
   Reacting = true;
@@ -102,18 +102,26 @@ void TFileWatch::Check() {
   Reacting = false;
 }
 
+// The window's signs of unsaved changes follow at once: the label, the prompts, the title.
+void TFileWatch::Detach(bool detached) {
+  if (Document.Detached() != detached) {
+    Document.SetDetached(detached);
+    Host.DocumentsChanged();
+  }
+}
+
 void TFileWatch::Changed(const TFileIdentity& now) {
   Host.EndGestures();
   const std::string name = Quoted(WatchedName);
   if (!now.Regular) {
-    Document.SetDetached(true);
+    Detach(true);
     Host.ShowStatus(name + " was deleted or moved: the level counts as modified");
     return;
   }
   if (Document.Modified() &&
       MessageBoxYesNo(&Host.Window(), name + " has changed on disk. Reload and lose your changes?",
                       Document.Name()) != mrYes) {
-    Document.SetDetached(true);
+    Detach(true);
     Host.ShowStatus(name + " has changed on disk: the level keeps your changes");
     return;
   }
@@ -126,7 +134,7 @@ void TFileWatch::Reload() {
     Host.ShowStatus(name + " changed on disk and was reloaded");
     return;
   }
-  Document.SetDetached(true);
+  Detach(true);
   Host.ShowStatus(name + " changed on disk and cannot be loaded: " + Document.LastError() +
                   ". The level counts as modified");
 }

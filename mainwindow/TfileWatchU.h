@@ -38,6 +38,8 @@ class TFileWatch {
   void Check();
   void Changed(const TFileIdentity& now);
   void Reload();
+  // The level counts as modified because its file went away or changed, or no longer does.
+  void Detach(bool detached);
 
   TCommandHost& Host;
   TLevelDocument& Document;

@@ -107,6 +107,13 @@ class FileWatch : public EditorTest {
     return SaveLoopNumber(ReadBytes(path.empty() ? Path() : path));
   }
   std::string Quoted() const { return "\"" + Path() + "\""; }
+  // The status bar's sign of unsaved changes agrees with the level.
+  void ExpectUnsavedLabel(bool modified) {
+    EXPECT_EQ(!Form().lblStatusModified->isHidden(), modified);
+    if (modified) {
+      EXPECT_EQ(Form().lblStatusModified->text().toStdString(), "Unsaved changes: Editor");
+    }
+  }
   std::string ReloadQuestion() const {
     return "message Editor: " + Quoted() + " has changed on disk. Reload and lose your changes?";
   }
@@ -174,6 +181,7 @@ TEST_P(ExternalChange, ReloadsAsksOrCountsAsModified) {
     EXPECT_EQ(EditorLevel->GetCell(3, 3), SaveLoopCode(Opened, 3 * LevelWidth + 3));
   }
   EXPECT_EQ(EditorLevel->Modified, c.Modified);
+  ExpectUnsavedLabel(c.Modified);
   EXPECT_EQ(EditorLevel->FileName, Path());
   // The editor wrote nothing.
   if (c.Change <= chReplace) {
@@ -224,10 +232,12 @@ TEST_F(FileWatch, KeepsWatchingThroughReplacementsAndDeletion) {
   fs::rename(Path(), Work.File("away.vt1"));
   AwaitCheck();
   EXPECT_TRUE(EditorLevel->Modified);
+  ExpectUnsavedLabel(true);
   // Moved back as it was: the level has its file again.
   fs::rename(Work.File("away.vt1"), Path());
   AwaitCheck();
   EXPECT_FALSE(EditorLevel->Modified);
+  ExpectUnsavedLabel(false);
   EXPECT_EQ(LevelNumber(), 4u);
   // Deleted, then a different file appears: the level counted as modified, so it asks.
   fs::remove(Path());
