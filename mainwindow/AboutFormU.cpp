@@ -32,6 +32,8 @@ void TAboutForm::BuildControls() {
   setPalette(face);
   move(192, 107);
   lblPaletteNote->hide();
+  // Return closes the box, as in any message box.
+  btnOK->setDefault(true);
   Scaler.Record(*this);
   LayOut();
 }

@@ -264,7 +264,7 @@ void TCommands::SaveAs() {
 void TCommands::Settings() {
   Host.EndGestures();
   CentreOver(*SettingsForm, Host.Window());
-  ShowModal(*SettingsForm);
+  ShowModal(*SettingsForm, &Host.Window());
   if (::Settings->Changed) {
     Host.RedrawLevel(Library);
     Host.RedrawLevel(Editor);
@@ -275,7 +275,7 @@ void TCommands::About(const std::string& paletteNote) {
   Host.EndGestures();
   AboutForm->SetPaletteNote(paletteNote);
   CentreOver(*AboutForm, Host.Window());
-  ShowModal(*AboutForm);
+  ShowModal(*AboutForm, &Host.Window());
 }
 
 void TCommands::Edited(TLevelDocument& document) {

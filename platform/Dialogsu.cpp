@@ -1,5 +1,6 @@
 #include "platform/Dialogsu.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QWidget>
@@ -66,6 +68,25 @@ std::string QtPatterns(const std::string& patterns) {
   }
   return joined;
 }
+
+// For as long as it lives, a dialog is up; then the window it was asked from, or else the one
+// that had the keyboard before, takes the keyboard again. A window manager would hand it back
+// itself; without one it would stay with the root window until a click.
+class TKeyboardReturn {
+ public:
+  explicit TKeyboardReturn(QWidget* owner)
+      : To(owner != nullptr ? owner->window() : QApplication::activeWindow()) {}
+  ~TKeyboardReturn() {
+    if (To != nullptr && To->isVisible()) {
+      To->activateWindow();
+    }
+  }
+  TKeyboardReturn(const TKeyboardReturn&) = delete;
+  TKeyboardReturn& operator=(const TKeyboardReturn&) = delete;
+
+ private:
+  QPointer<QWidget> To;
+};
 
 // A name typed with wildcards is a filter for the list, as on the desktop the editor comes from:
 // accepting it shows the matching files and leaves the dialog open.
@@ -236,6 +257,7 @@ bool TFileDialog::Execute(QWidget* parent) {
   if (Responder) {
     return Responder->FileDialog(*this);
   }
+  const TKeyboardReturn back(parent);
   TQtFileDialog qt(parent, (Options & ofPathMustExist) != 0);
   Configure(qt, *this);
   qt.WatchNameBox();
@@ -250,6 +272,7 @@ bool TColorDialog::Execute(QWidget* parent) {
   if (Responder) {
     return Responder->ColorDialog(*this);
   }
+  const TKeyboardReturn back(parent);
   QColorDialog qt(QColor::fromRgb(ColorToRgb(Color)), parent);
   qt.setOption(QColorDialog::DontUseNativeDialog);
   if (qt.exec() != QDialog::Accepted) {
@@ -268,6 +291,7 @@ QMessageBox::StandardButton RunMessageBox(QWidget* parent, QMessageBox::Icon ico
                                           QMessageBox::StandardButtons buttons,
                                           QMessageBox::StandardButton escape,
                                           QMessageBox::StandardButton defaultButton) {
+  const TKeyboardReturn back(parent);
   QMessageBox box(icon, ToQt(caption), ToQt(text), buttons, parent);
   box.setDefaultButton(defaultButton);
   box.setEscapeButton(escape);
@@ -323,7 +347,8 @@ void ShowErrorBox(QWidget* parent, const std::string& text, const std::string& c
                 QMessageBox::Ok);
 }
 
-void ShowModal(QDialog& form) {
+void ShowModal(QDialog& form, QWidget* owner) {
+  const TKeyboardReturn back(owner);
   if (!Responder) {
     form.exec();
     return;

@@ -67,8 +67,11 @@ int MessageBoxYesNo(QWidget* parent, const std::string& text, const std::string&
 void ShowNotice(QWidget* parent, const std::string& text, const std::string& caption);
 // An error box: error icon, OK, the caption given.
 void ShowErrorBox(QWidget* parent, const std::string& text, const std::string& caption);
-// Shows a form modally and returns when it has closed.
-void ShowModal(QDialog& form);
+// Shows a form modally and returns when it has closed. The keyboard then goes back to `owner`'s
+// window, or else to the window that had it before: without a window manager nothing else
+// gives it back. Every dialog and message box here does the same for the window it is asked
+// from.
+void ShowModal(QDialog& form, QWidget* owner = nullptr);
 
 class TDialogResponder {
  public:

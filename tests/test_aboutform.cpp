@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -76,11 +77,11 @@ TEST(AboutForm, NamesTheEditor) {
   EXPECT_NE(form.Label2->text(), form.Label3->text());
 }
 
-TEST(AboutForm, OkButtonComesFirstAndIsNoDefaultButton) {
+TEST(AboutForm, OkButtonComesFirstAndIsTheDefaultButton) {
   TDesignedAboutForm form;
   EXPECT_EQ(form.btnOK->geometry(), QRect(76, 92, 75, 25));
   EXPECT_EQ(form.btnOK->text(), "OK");
-  EXPECT_FALSE(form.btnOK->isDefault() || form.btnOK->autoDefault());
+  EXPECT_TRUE(form.btnOK->isDefault());
   QWidget* first = &form;
   do {
     first = first->nextInFocusChain();
@@ -100,6 +101,26 @@ TEST(AboutForm, OkEndsTheModalDisplay) {
   EXPECT_TRUE(shown);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(dialogs.Asked, std::vector<std::string>{"form About MAPWRIGHT"});
+}
+
+// Return and Enter press the default button, Escape closes the box as its close button does.
+TEST(AboutForm, ReturnEnterAndEscapeEndQtsOwnModalLoop) {
+  for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    TDesignedAboutForm form;
+    bool closedByKey = false;
+    QMetaObject::invokeMethod(
+        &form,
+        [&form, &closedByKey, key] {
+          QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+          QApplication::sendEvent(form.focusWidget() != nullptr ? form.focusWidget() : &form,
+                                  &press);
+          closedByKey = !form.isVisible();
+          form.reject();  // a key that did nothing must not leave the test waiting
+        },
+        Qt::QueuedConnection);
+    ShowModal(form);
+    EXPECT_TRUE(closedByKey) << key;
+  }
 }
 
 TEST(AboutForm, OkEndsQtsOwnModalLoop) {

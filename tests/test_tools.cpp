@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -842,6 +843,31 @@ TEST_F(Tools, ACellDockEditDuringADragKeepsWhatTheDragDid) {
     EXPECT_EQ(Form().imgEditor->Picture(), FreshDraw(*EditorLevel, Palette));
     EXPECT_FALSE(EditorLevel->Modified);
     StopEditor();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Closing a dialog with Escape gives the keyboard back to the main window, also without a
+// window manager (the X11 run of these tests has none): its shortcuts work at once, no click
+// needed.
+TEST_F(Tools, ClosingADialogGivesTheKeyboardBackToTheWindow) {
+  StartEditor();
+  // As its own modal loop would, the form takes the keyboard while it is up.
+  Dialogs->OnModalForm = [](QDialog& form) {
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form, 5000));
+    QTest::keyClick(&form, Qt::Key_Escape);
+  };
+  for (QAction* item : {Form().About1, Form().mnuFileSettings}) {
+    SCOPED_TRACE(item->text().toStdString());
+    const bool grid = Settings->DrawGrid;
+    item->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &Form(); }, 5000));
+    QTest::keyClick(&Form(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_NE(Settings->DrawGrid, grid) << "Ctrl+G reached the window";
   }
 }
 
