@@ -91,6 +91,10 @@ void TMainForm::BindComponents() {
   // The palette shows a hand of its own, the level views their tool's pointer; every other
   // control keeps its own cursor.
   imgPalette->setCursor(Qt::PointingHandCursor);
+  // The level views take the keyboard for their cell cursor, by a click or Tab.
+  for (TImage* image : {imgLibrary, imgEditor}) {
+    image->setFocusPolicy(Qt::StrongFocus);
+  }
 }
 
 void TMainForm::BindEvents() {
@@ -189,6 +193,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   }
   TrackSpace(watched, *event);
   TrackModifiers(watched, *event);
+  if (ViewKey(watched, *event)) {
+    return true;
+  }
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
       static_cast<QWidget*>(watched)->window() != this) {
     return false;
@@ -201,6 +208,39 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
                 static_cast<TShiftState>(static_cast<QKeyEvent*>(event)->modifiers().toInt()));
   }
   return false;
+}
+
+bool TMainForm::ViewKey(QObject* watched, QEvent& event) {
+  if (event.type() == QEvent::MouseButtonPress) {
+    SpaceClick = false;
+  }
+  TLevelView* view = watched == imgEditor    ? EditorView.get()
+                     : watched == imgLibrary ? LibraryView.get()
+                                             : nullptr;
+  if (view == nullptr) {
+    return false;
+  }
+  if (event.type() == QEvent::FocusIn || event.type() == QEvent::FocusOut) {
+    view->FocusChanged(event.type() == QEvent::FocusIn,
+                       static_cast<const QFocusEvent&>(event).reason());
+    return false;
+  }
+  if (event.type() != QEvent::KeyPress && event.type() != QEvent::KeyRelease) {
+    return false;
+  }
+  const auto& key = static_cast<const QKeyEvent&>(event);
+  if (key.key() == Qt::Key_Space) {
+    if (!key.isAutoRepeat()) {
+      if (event.type() == QEvent::KeyPress) {
+        SpaceClick = true;
+      } else if (SpaceClick) {
+        SpaceClick = false;
+        view->ApplyAtCursor();
+      }
+    }
+    return true;
+  }
+  return event.type() == QEvent::KeyPress && view->KeyPress(key.key(), key.modifiers());
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

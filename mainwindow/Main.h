@@ -295,6 +295,9 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   // Whether either level view has a selection for Cut, Copy and Delete to take.
   bool HasSelection() const;
   void SelectionChanged() override;
+  void SelectByKeys(TLevelView& view, const TCellRect& cells) override;
+  // The keys a focused level view takes: its cursor's, and Space released without a drag.
+  bool ViewKey(QObject* watched, QEvent& event);
   void ViewUsed(TLevelView& view) override { ActiveView = &view; }
   void CellHovered(TLevelView& view, int col, int row) override;
   void BindEvents();
@@ -354,6 +357,9 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   TViewZoom* LastZoomed = nullptr;
   // Space is down: a left drag moves the view under the pointer instead of editing.
   bool SpaceHeld = false;
+  // Space went down on a focused level view and no button has been pressed since: its release
+  // is a click at the cursor, not the end of a pan.
+  bool SpaceClick = false;
   // The key press already seen on its way up from the focused control.
   const QEvent* PreviewedKey = nullptr;
 };

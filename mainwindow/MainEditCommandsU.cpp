@@ -23,6 +23,15 @@ void TMainForm::SelectionChanged() {
   UpdateActions();
 }
 
+void TMainForm::SelectByKeys(TLevelView& view, const TCellRect& cells) {
+  TTool& select = Tools.Find<TSelectTool>();
+  if (&Tools.ActiveTool() != &select) {
+    SelectTool(select);
+  }
+  ActiveView = &view;
+  Select(view, cells);
+}
+
 void TMainForm::mnuEditCopyClick(QObject*) {
   EndGestures();
   if (TLevelView* view = SelectionView(); view != nullptr && CopySelection(*view)) {

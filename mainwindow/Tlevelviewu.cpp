@@ -1,5 +1,6 @@
 #include "mainwindow/Tlevelviewu.h"
 
+#include "level/TcellToolsU.h"
 #include "mainwindow/StatusTextU.h"
 #include "platform/Tcanvasu.h"
 #include "platform/TzoomU.h"
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QRect>
+#include <QScrollArea>
 
 #include <algorithm>
 
@@ -98,6 +100,95 @@ void TLevelView::PaintOverlay(QPainter& painter, const QRect& exposed) {
   }
   if (ViewRect.RectShown && Image.Zoom() < ActualSize) {
     PaintScreenOutline(painter);
+  }
+  if (CursorShown && Image.hasFocus()) {
+    PaintCursor(painter);
+  }
+}
+
+// Dotted yellow on black inside the cell's edge, apart from the outline that runs on it.
+void TLevelView::PaintCursor(QPainter& painter) const {
+  const QRect screen = ScreenRectOf(PixelsOf({KeyCol, KeyRow, KeyCol, KeyRow}), Image.Zoom(), 1.0);
+  painter.save();
+  painter.resetTransform();
+  painter.setPen(QPen(Qt::yellow, 0, Qt::DotLine));
+  painter.setBackgroundMode(Qt::OpaqueMode);
+  painter.setBackground(Qt::black);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(screen.adjusted(1, 1, -2, -2));
+  painter.restore();
+}
+
+bool TLevelView::KeyPress(int key, Qt::KeyboardModifiers modifiers) {
+  if ((modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
+    return false;
+  }
+  const bool span = (modifiers & Qt::ShiftModifier) != 0;
+  switch (key) {
+    case Qt::Key_Left:
+      MoveCursor(-1, 0, span);
+      return true;
+    case Qt::Key_Right:
+      MoveCursor(1, 0, span);
+      return true;
+    case Qt::Key_Up:
+      MoveCursor(0, -1, span);
+      return true;
+    case Qt::Key_Down:
+      MoveCursor(0, 1, span);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      ApplyAtCursor();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TLevelView::FocusChanged(bool in, Qt::FocusReason reason) {
+  UpdateCursor();
+  CursorShown = in && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
+  UpdateCursor();
+}
+
+void TLevelView::UpdateCursor() {
+  if (CursorShown) {
+    Image.UpdatePicture(PixelsOf({KeyCol, KeyRow, KeyCol, KeyRow}));
+  }
+}
+
+// What a click of the left button on the cursor's cell does.
+void TLevelView::ApplyAtCursor() {
+  const int x = KeyCol * TileSize + TileSize / 2;
+  const int y = KeyRow * TileSize + TileSize / 2;
+  MouseDown(mbLeft, 0, x, y);
+  MouseUp(0, x, y);
+}
+
+void TLevelView::MoveCursor(int dc, int dr, bool span) {
+  if (span && !KeySpanning) {
+    SpanCol = KeyCol;
+    SpanRow = KeyRow;
+  }
+  KeySpanning = span;
+  UpdateCursor();
+  CursorShown = true;
+  KeyCol = Clamped(KeyCol + dc, 0, LevelWidth - 1);
+  KeyRow = Clamped(KeyRow + dr, 0, LevelHeight - 1);
+  UpdateCursor();
+  if (span) {
+    ViewHost.SelectByKeys(*this, TCellTools::ClipToGrid(SpanCol, SpanRow, KeyCol, KeyRow));
+  }
+  const QRect shown = ScreenRectOf(PixelsOf({KeyCol, KeyRow, KeyCol, KeyRow}), Image.Zoom(), 1.0);
+  if (QWidget* viewport = Image.parentWidget()) {
+    if (auto* box = qobject_cast<QScrollArea*>(viewport->parentWidget())) {
+      box->ensureVisible(shown.center().x(), shown.center().y(), shown.width(), shown.height());
+    }
+  }
+  // The outline and the status bar as for the pointer over the cell.
+  if (!Gesture) {
+    MouseMove(0, KeyCol * TileSize + TileSize / 2, KeyRow * TileSize + TileSize / 2);
   }
 }
 
@@ -262,6 +353,11 @@ void TLevelView::EndGesture() {
 
 void TLevelView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   PointerInside = true;
+  UpdateCursor();
+  KeyCol = Clamped(CellOf(x), 0, LevelWidth - 1);
+  KeyRow = Clamped(CellOf(y), 0, LevelHeight - 1);
+  KeySpanning = false;
+  UpdateCursor();
   HideOutline();
   ViewHost.ViewUsed(*this);
   // Alt and the left button pick a cell's code in every tool.

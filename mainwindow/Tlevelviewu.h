@@ -35,6 +35,8 @@ class TViewHost {
   virtual void CellHovered(TLevelView& view, int col, int row) = 0;
   // The view's selection was set or dropped.
   virtual void SelectionChanged() = 0;
+  // Shift and the arrow keys spanned `cells` in the view: they become its selection.
+  virtual void SelectByKeys(TLevelView& view, const TCellRect& cells) = 0;
 };
 
 class TLevelView {
@@ -62,6 +64,17 @@ class TLevelView {
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void MouseMove(TShiftState shift, int x, int y);
   void MouseUp(TShiftState shift, int x, int y);
+  // The keyboard's cell cursor, shown while the view has the focus: an arrow moves it (with
+  // Shift it spans a selection from where Shift began), the view scrolling to keep it in sight
+  // and the status bar naming its cell; Return or Space applies the active tool there, as a
+  // click would. False for a key it leaves to others.
+  bool KeyPress(int key, Qt::KeyboardModifiers modifiers);
+  void ApplyAtCursor();
+  // The view got or lost the keyboard; the cursor shows once the keyboard is used on it (Tab,
+  // an arrow), not for a click, as a focus ring shows only to the keyboard's user.
+  void FocusChanged(bool in, Qt::FocusReason reason);
+  int CursorCol() const { return KeyCol; }
+  int CursorRow() const { return KeyRow; }
   // Watches the pointer come and go, then hands the message to `saved`.
   void WndProc(TMessage& message, const TWndMethod& saved);
 
@@ -127,6 +140,18 @@ class TLevelView {
   int PointerX = 0;
   int PointerY = 0;
   std::string Said;
+  int KeyCol = 0;
+  int KeyRow = 0;
+  bool CursorShown = false;
+  // Where Shift and the arrows began their selection, while they still span it.
+  bool KeySpanning = false;
+  int SpanCol = 0;
+  int SpanRow = 0;
+
+  void MoveCursor(int dc, int dr, bool span);
+  // Repaints the cursor's cell if the cursor shows.
+  void UpdateCursor();
+  void PaintCursor(QPainter& painter) const;
 
   void Say(const std::string& text);
   // Where the stamp preview lies; empty when none is shown.

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
@@ -869,6 +870,99 @@ TEST_F(Tools, ClosingADialogGivesTheKeyboardBackToTheWindow) {
     QTest::keyClick(&Form(), Qt::Key_G, Qt::ControlModifier);
     EXPECT_NE(Settings->DrawGrid, grid) << "Ctrl+G reached the window";
   }
+}
+
+}  // namespace
+
+namespace {
+
+class KeyboardCursor : public Tools {
+ protected:
+  void SetUp() override {
+    Tools::SetUp();
+    StartEditor();
+    FillPattern(*EditorLevel);
+    Form().RedrawEditorView();
+    View = Form().imgEditor;
+    View->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View->hasFocus(); }, 5000));
+  }
+  void Keys(Qt::Key key, int times, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    for (int i = 0; i < times; ++i) {
+      QTest::keyClick(View, key, modifiers);
+    }
+  }
+  std::string Status() { return Form().StatusBar1->currentMessage().toStdString(); }
+  QWidget* View = nullptr;
+};
+
+// The arrows move the cursor, the status bar naming its cell as for the pointer; Return stamps
+// there and Space, released, too.
+TEST_F(KeyboardCursor, StampsWithoutTheMouse) {
+  SetBuffer(2, 1, 5);
+  Keys(Qt::Key_Right, 3);
+  Keys(Qt::Key_Down, 2);
+  EXPECT_EQ(Status(), CellStatusText("Editor", 3, 2, EditorLevel->GetCell(3, 2)));
+  // The cursor shows on the screen, inside the cell's edge; the picture is left alone.
+  const QImage screen = View->grab().toImage();
+  EXPECT_EQ(screen.pixel(3 * 16 + 1, 2 * 16 + 1), QColor(Qt::yellow).rgb());
+  EXPECT_EQ(Form().imgEditor->Picture(),
+            WithOutline(FreshDraw(*EditorLevel, Palette), OutlineOf(Form().EditorRect),
+                        Form().imgEditor->Canvas().Pen.Color));
+  QTest::keyClick(View, Qt::Key_Return);
+  EXPECT_EQ(EditorLevel->GetCell(3, 2), EditBuffer->GetCell(0, 0));
+  EXPECT_EQ(EditorLevel->GetCell(4, 2), EditBuffer->GetCell(1, 0));
+  Keys(Qt::Key_Down, 1);
+  Keys(Qt::Key_Left, 5);  // stops at the grid's edge
+  QTest::keyClick(View, Qt::Key_Space);
+  EXPECT_EQ(EditorLevel->GetCell(0, 3), EditBuffer->GetCell(0, 0));
+  EXPECT_EQ(Form().mnuEditUndo->text(), "&Undo Stamp in Editor");
+  EXPECT_EQ(Form().imgEditor->Picture(),
+            WithOutline(FreshDraw(*EditorLevel, Palette), OutlineOf(Form().EditorRect),
+                        Form().imgEditor->Canvas().Pen.Color));
+}
+
+TEST_F(KeyboardCursor, FillsWithoutTheMouse) {
+  SetBuffer(1, 1, 9);
+  UseTool("F");
+  Keys(Qt::Key_Down, 11);
+  Keys(Qt::Key_Right, 7);
+  EXPECT_EQ(Status(), "Editor: " + TCellTools::DescribeFill(TCellTools::PreviewFill(
+                                       *EditorLevel, *EditBuffer, 7, 11, false, false)));
+  QTest::keyClick(View, Qt::Key_Return);
+  for (int r = 10; r < 14; ++r) {
+    for (int c = 0; c < LevelWidth; ++c) {
+      ASSERT_EQ(EditorLevel->GetCell(c, r), EditBuffer->GetCell(0, 0)) << c << "," << r;
+    }
+  }
+  EXPECT_EQ(Form().mnuEditUndo->text(), "&Undo Fill in Editor");
+}
+
+// Shift and the arrows span a selection from where the cursor was, in the select tool, which
+// Copy then takes; far arrows scroll the view along.
+TEST_F(KeyboardCursor, SelectsAndScrollsWithoutTheMouse) {
+  const TEditLevel original = *EditorLevel;
+  Keys(Qt::Key_Right, 4);
+  Keys(Qt::Key_Down, 2);
+  Keys(Qt::Key_Right, 2, Qt::ShiftModifier);
+  Keys(Qt::Key_Down, 1, Qt::ShiftModifier);
+  EXPECT_TRUE(Form().mnuToolsItems[4]->isChecked()) << "the select tool";
+  EXPECT_TRUE(Form().mnuEditCopy->isEnabled());
+  QTest::keyClick(&Form(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(EditBuffer->Width, 3);
+  EXPECT_EQ(EditBuffer->Height, 2);
+  EXPECT_EQ(EditBuffer->GetCell(0, 0), original.GetCell(4, 2));
+  EXPECT_EQ(EditBuffer->GetCell(2, 1), original.GetCell(6, 3));
+
+  QScrollBar* across = Form().sbxEditor->horizontalScrollBar();
+  ASSERT_GT(across->maximum(), 0) << "the level is wider than its view";
+  EXPECT_EQ(across->value(), 0);
+  Keys(Qt::Key_Right, 100);
+  EXPECT_GT(across->value(), 0);
+  const QRect cell(106 * 16 + 8, 3 * 16 + 8, 1, 1);
+  const QPoint onViewport = Form().imgEditor->mapTo(Form().sbxEditor->viewport(), cell.topLeft());
+  EXPECT_TRUE(Form().sbxEditor->viewport()->rect().contains(onViewport));
+  EXPECT_EQ(Status(), "Editor: Select cells");
 }
 
 }  // namespace
