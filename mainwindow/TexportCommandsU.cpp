@@ -10,6 +10,7 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -22,7 +23,22 @@ void SetUpDialog(TFileDialog& dialog, const char* title, const char* ext, const 
   dialog.Options = options | ofHideReadOnly | ofPathMustExist | ofEnableSizing;
 }
 
-bool Run(TFileDialog& dialog, QWidget& window) {
+// The dialog starts in the folder of the editor level's file, where a user keeps what belongs to
+// it; an untitled level leaves it where this dialog was last used. An export proposes the
+// level's own name with the export's extension.
+void StartBeside(TFileDialog& dialog, const TLevelDocument& editor) {
+  if (editor.Untitled()) {
+    return;
+  }
+  dialog.InitialDir = ExtractFilePath(editor.FileName());
+  if (dialog.IsSaveDialog()) {
+    dialog.FileName = dialog.InitialDir + std::filesystem::path(editor.FileName()).stem().string() +
+                      "." + dialog.DefaultExt;
+  }
+}
+
+bool Run(TFileDialog& dialog, QWidget& window, const TLevelDocument& editor) {
+  StartBeside(dialog, editor);
   const bool chosen = dialog.Execute(&window);
   if (chosen) {
     dialog.InitialDir = ExtractFilePath(dialog.FileName);
@@ -74,7 +90,7 @@ bool TExportCommands::ChooseImageOptions(bool& grid, int& scale) {
 // Asks for the file, reads the palette and writes; the status bar or an error box tells.
 void TExportCommands::Export(TSaveDialog& dialog, const TWriter& write) {
   QImage palette;
-  if (!Run(dialog, Host.Window()) || !LoadPalette(palette)) {
+  if (!Run(dialog, Host.Window(), Editor) || !LoadPalette(palette)) {
     return;
   }
   // The picture or map never replaces the level it shows or the palette it is drawn from.
@@ -112,7 +128,7 @@ void TExportCommands::ExportTiledMap() {
 }
 
 void TExportCommands::ImportTiledMap() {
-  if (!Commands.ConfirmSaveEditor() || !Run(ImportDialog, Host.Window())) {
+  if (!Commands.ConfirmSaveEditor() || !Run(ImportDialog, Host.Window(), Editor)) {
     return;
   }
   TRawLevel map;

@@ -199,3 +199,39 @@ TEST_F(ExportMenus, RefusedMapLeavesTheLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Export and Import start in the folder of the level being edited, an export with its name;
+// with an untitled level, in the folder that dialog was last used in.
+TEST_F(ExportMenus, FileDialogsStartBesideTheLevelElseWhereLastUsed) {
+  TTempDir elsewhere;
+  std::vector<std::string> folders;
+  std::vector<std::string> names;
+  const auto record = [&](std::string fileName) {
+    return [&folders, &names, fileName](TFileDialog& dialog) {
+      folders.push_back(dialog.InitialDir);
+      names.push_back(dialog.IsSaveDialog() ? dialog.FileName : "");
+      dialog.FileName = fileName;
+      return true;
+    };
+  };
+  const std::string folder = ExtractFilePath(Work.File("level.vt1"));
+  const std::string there = ExtractFilePath(elsewhere.File("x"));
+  AnswerImageForm(false, 1);
+  Dialogs->FileAnswers.push_back(record(elsewhere.File("picture.png")));
+  Form().mnuFileExportImage->trigger();
+  Dialogs->FileAnswers.push_back(record(elsewhere.File("map.tmx")));
+  Form().mnuFileExportMap->trigger();
+  Dialogs->FileAnswers.push_back(record(elsewhere.File("map.tmx")));
+  Form().mnuFileImportMap->trigger();
+  ASSERT_EQ(EditorLevel->FileName, "Untitled") << "the imported map is untitled";
+  Dialogs->FileAnswers.push_back(record(elsewhere.File("map2.tmx")));
+  Form().mnuFileExportMap->trigger();
+  EXPECT_EQ(folders, (std::vector<std::string>{folder, folder, folder, there}));
+  EXPECT_EQ(names, (std::vector<std::string>{folder + "level.png", folder + "level.tmx", "",
+                                             elsewhere.File("map.tmx")}));
+  EXPECT_TRUE(fs::exists(elsewhere.File("map2.tmx")));
+}
+
+}  // namespace
