@@ -7,6 +7,8 @@
 #include <QFormLayout>
 #include <QSpinBox>
 
+#include <algorithm>
+
 TExportImageForm::TExportImageForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ExportImageForm"));
   setWindowTitle(QStringLiteral("Export Image"));
@@ -23,4 +25,12 @@ TExportImageForm::TExportImageForm(QWidget* parent) : QDialog(parent) {
   layout->addRow(chkGrid);
   layout->addRow(QStringLiteral("&Scale:"), edtScale);
   layout->addRow(buttons);
+  // Its fields alone make it so narrow that a window frame cuts its title short ("Expo...
+  // mage"): room for the title besides the frame's icon and buttons.
+  setMinimumWidth(std::max(layout->sizeHint().width(), TitleRoom(*this)));
+}
+
+int TExportImageForm::TitleRoom(const QWidget& dialog) {
+  constexpr int FrameButtons = 150;
+  return dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) * 3 / 2 + FrameButtons;
 }

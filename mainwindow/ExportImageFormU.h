@@ -14,4 +14,8 @@ class TExportImageForm : public QDialog {
 
   QCheckBox* chkGrid;
   QSpinBox* edtScale;
+
+  // The width a dialog takes so that a window frame shows its whole title: the title, with room
+  // for a title font larger than the dialog's, and the frame's icon and buttons.
+  static int TitleRoom(const QWidget& dialog);
 };

@@ -3,6 +3,7 @@
 // editor level that Undo takes back.
 #include "EditorFixture.h"
 #include "level/TlevelExportU.h"
+#include "mainwindow/ExportImageFormU.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -232,6 +233,24 @@ TEST_F(ExportMenus, FileDialogsStartBesideTheLevelElseWhereLastUsed) {
   EXPECT_EQ(names, (std::vector<std::string>{folder + "level.png", folder + "level.tmx", "",
                                              elsewhere.File("map.tmx")}));
   EXPECT_TRUE(fs::exists(elsewhere.File("map2.tmx")));
+}
+
+}  // namespace
+
+namespace {
+
+// The image form is wide enough for a frame to show its whole title, not "Expo... mage".
+TEST_F(ExportMenus, TheImageFormIsWideEnoughForItsTitle) {
+  int width = 0;
+  int title = 0;
+  Dialogs->OnModalForm = [&](QDialog& form) {
+    width = form.width();
+    title = form.fontMetrics().horizontalAdvance(form.windowTitle());
+    form.reject();
+  };
+  Form().mnuFileExportImage->trigger();
+  EXPECT_EQ(title, Form().fontMetrics().horizontalAdvance("Export Image"));
+  EXPECT_GE(width, title * 3 / 2 + 150);
 }
 
 }  // namespace
