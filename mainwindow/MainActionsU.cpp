@@ -39,6 +39,9 @@ QKeySequence Keys(QKeyCombination combination) {
 }  // namespace
 
 const std::vector<TMenuRow>& TMainForm::MenuRows() {
+  static const TEnabledWhen hasDifferences = [](const F& f) {
+    return f.CompareLink && f.CompareLink->HasRows();
+  };
   static const std::vector<TMenuRow> rows{
       Menu(nullptr, "&File", &F::mnuFile),
       Item(&F::mnuFile, "&New", &F::mnuFileNew, &F::mnuFileNewClick, {Keys(Qt::CTRL | Qt::Key_N)}),
@@ -57,6 +60,18 @@ const std::vector<TMenuRow>& TMainForm::MenuRows() {
       // Recent has the R.
       Item(&F::mnuFile, "Re&vert", &F::mnuFileRevert, &F::mnuFileRevertClick, {},
            [](const F& f) { return f.EditorDoc && !f.EditorDoc->Untitled(); }),
+      // The compare of the editor level with another level, or with a merge's conflicts.
+      Separator(&F::mnuFile),
+      Item(&F::mnuFile, "Compare &With...", &F::mnuFileCompare, &F::mnuFileCompareClick),
+      Item(&F::mnuFile, "Compare With Save&d Version", &F::mnuFileCompareSaved,
+           &F::mnuFileCompareSavedClick, {},
+           [](const F& f) { return f.EditorDoc && !f.EditorDoc->Untitled(); }),
+      Item(&F::mnuFile, "Next Di&fference", &F::mnuFileNextDifference,
+           &F::mnuFileNextDifferenceClick, {Keys(Qt::Key_F8)}, hasDifferences),
+      Item(&F::mnuFile, "&Previous Difference", &F::mnuFilePreviousDifference,
+           &F::mnuFilePreviousDifferenceClick, {Keys(Qt::SHIFT | Qt::Key_F8)}, hasDifferences),
+      Item(&F::mnuFile, "Stop &Comparing", &F::mnuFileStopComparing, &F::mnuFileStopComparingClick,
+           {}, [](const F& f) { return f.CompareLink && f.CompareLink->Active(); }),
       Separator(&F::mnuFile),
       Menu(&F::mnuFile, "&Export", &F::mnuFileExport),
       Item(&F::mnuFileExport, "&Image...", &F::mnuFileExportImage,

@@ -41,6 +41,9 @@ void TMainForm::DocumentsChanged() {
   UpdateTitle();
   UpdateEditMenu();
   UpdateModifiedLabel();
+  if (CompareLink) {
+    CompareLink->Refresh();
+  }
   UpdateActions();
   if (EditorWatch) {
     EditorWatch->Follow();

@@ -105,6 +105,7 @@ void TMainForm::CreateLevels() {
       std::make_unique<TLevelView>(*LibraryDoc, *imgLibrary, *imgPalette, LibraryRect, *EditBuffer,
                                    viewHost, Tools.ActiveTool(), picker, Tools.Options);
   CellLink = std::make_unique<TCellDockLink>(*dckCell);
+  CreateCompare();
 }
 
 std::future<TBitmapFile> TMainForm::ReadPaletteAhead() {
