@@ -2,6 +2,8 @@
 // merge whose sidecar lies beside the level opened.
 #include "mainwindow/MainPrivate.h"
 
+#include "platform/Tsafefileu.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -89,6 +91,11 @@ void TMainForm::EditorReplaced() {
   }
   std::vector<TMergeConflict> conflicts;
   std::string error;
+  if (PutThereByAnotherUser(sidecar)) {
+    ShowStatus("The merge's conflicts are not shown: \"" + sidecar +
+               "\" belongs to another user, in a folder everyone may write to");
+    return;
+  }
   if (!TMergeSidecar::Read(sidecar, conflicts, error)) {
     ShowStatus("The merge's conflicts cannot be shown: \"" + sidecar + "\" " + error);
     return;

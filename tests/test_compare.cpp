@@ -3,6 +3,7 @@
 // as one undo step, the marks following edits, and the conflicts of a merge's sidecar beside a
 // level opened, resolved side by side until the editor offers to delete the sidecar.
 #include "EditorFixture.h"
+#include "PlantedLinks.h"
 #include "level/TlevelDiffU.h"
 #include "mainwindow/TcompareLinkU.h"
 #include "mainwindow/TdifferencesDockU.h"
@@ -305,10 +306,13 @@ class MergeConflicts : public CompareWith {
     ASSERT_TRUE(TMergeSidecar::Write(Sidecar, Conflicts, error)) << error;
   }
 
+  // Through File > Open, as the user opens it.
   void OpenMerged() {
     WriteConflictedMerge();
     StartEditor();
-    Form().OpenFile(LevelFile);
+    Dialogs->FileAnswers.push_back(ChooseFile(LevelFile));
+    Form().mnuFileOpen->trigger();
+    Dialogs->Asked.clear();
   }
 
   const std::vector<TCell> Conflicted = {{5, 6}, {70, 20}, {100, 88}};
@@ -405,6 +409,29 @@ TEST_F(MergeConflicts, ADamagedSidecarIsSaidAndTheLevelStillOpens) {
   EXPECT_TRUE(Form().StatusBar1->currentMessage().startsWith(
       QString::fromStdString("The merge's conflicts cannot be shown: \"" + Sidecar + "\" line 2")))
       << Form().StatusBar1->currentMessage().toStdString();
+}
+
+// In a folder everyone may write to, a sidecar another user put beside our level is not taken:
+// its conflicts would be theirs to choose.
+TEST_F(MergeConflicts, ASidecarAnotherUserPutInASharedFolderIsNotShown) {
+  SKIP_UNLESS_ROOT_FOR_ANOTHER_USER();
+  const std::string shared = SharedFolder(ProgramDir, "shared");
+  LevelFile = shared + "/level.vt1";
+  Sidecar = TMergeSidecar::NameFor(LevelFile);
+  WriteConflictedMerge();
+  ASSERT_EQ(::chown(Sidecar.c_str(), OtherUser, OtherUser), 0);
+  StartEditor();
+  Form().OpenFile(LevelFile);
+  EXPECT_EQ(EditorLevel->FileName, LevelFile);
+  EXPECT_FALSE(Form().dckDifferences->isVisible());
+  EXPECT_TRUE(MarkedCells(Form().EditorMarks()).empty());
+  EXPECT_EQ(Form().StatusBar1->currentMessage().toStdString(),
+            "The merge's conflicts are not shown: \"" + Sidecar +
+                "\" belongs to another user, in a folder everyone may write to");
+  // Ours there is shown.
+  ASSERT_EQ(::chown(Sidecar.c_str(), ::geteuid(), ::getegid()), 0);
+  Form().OpenFile(LevelFile);
+  EXPECT_EQ(MarkedCells(Form().EditorMarks()), Conflicted);
 }
 
 // Without a sidecar, opening a level shows nothing new.
