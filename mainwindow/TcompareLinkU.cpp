@@ -35,6 +35,13 @@ TCompareLink::TCompareLink(TDifferencesDock& dock, TLevelView& view, QWidget& wi
   Dock.OnClosed = [this] { Stop(); };
 }
 
+// The dock may outlive the link as the window goes.
+TCompareLink::~TCompareLink() {
+  Dock.OnRowChosen = nullptr;
+  Dock.OnTake = nullptr;
+  Dock.OnClosed = nullptr;
+}
+
 void TCompareLink::CompareWith(const TRawLevel& other, const std::string& otherName) {
   Stop();
   std::copy(std::begin(other.Cells), std::end(other.Cells), std::begin(Other.Cells));
@@ -151,7 +158,7 @@ void TCompareLink::Choose(int row) {
 }
 
 void TCompareLink::Take(TTakeSide side) {
-  if (!Active()) {
+  if (!Active() || (Mode == TMode::Compare && side != TTakeSide::Theirs)) {
     return;
   }
   TCellRect target = View.Selection();

@@ -26,6 +26,7 @@ class TCompareLink {
   TCompareLink(TDifferencesDock& dock, TLevelView& view, QWidget& window,
                std::function<void(const TCellRect&)> selectCell,
                std::function<void(const std::string&)> showStatus);
+  ~TCompareLink();
   TCompareLink(const TCompareLink&) = delete;
   TCompareLink& operator=(const TCompareLink&) = delete;
 
@@ -48,7 +49,8 @@ class TCompareLink {
   // view scrolls to its cell and selects it.
   void Go(int step);
   // The side's codes into the selection, or when there is none, into the chosen row's cell; one
-  // undo step. Ours marks the conflicts as resolved and changes no cell.
+  // undo step. Ours marks the conflicts as resolved and changes no cell; a comparison has only
+  // Theirs, the other level's codes.
   void Take(TTakeSide side);
 
   // Whether there is a compare and whether it has rows changed.

@@ -109,6 +109,7 @@ void PaintCodeBits(QPainter& painter, const QRect& exposed, const TRawLevel& lev
 void PaintCellMarks(QPainter& painter, const QRect& exposed, const std::bitset<LevelCells>& marks,
                     int current) {
   const TCellRect cells = CellsOf(exposed);
+  const bool zoomedOut = painter.worldTransform().m11() < 1.0;
   painter.save();
   painter.setBrush(Qt::NoBrush);
   for (int r = cells.Top; r <= cells.Bottom; ++r) {
@@ -119,6 +120,12 @@ void PaintCellMarks(QPainter& painter, const QRect& exposed, const std::bitset<L
       }
       const int width = index == current ? 3 : 2;
       const QRect cell(c * TileSize, r * TileSize, TileSize, TileSize);
+      if (zoomedOut) {
+        // Frames would thin out below a screen pixel; the cell is tinted instead.
+        painter.fillRect(cell,
+                         index == current ? QColor(255, 0, 255, 220) : QColor(255, 0, 255, 150));
+        continue;
+      }
       // Black outside, magenta inside: one of the two stands out on any tile.
       painter.setPen(QPen(Qt::black, 1));
       painter.drawRect(cell.adjusted(0, 0, -1, -1));

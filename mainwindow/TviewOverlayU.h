@@ -34,6 +34,7 @@ class TStampPreview {
 void PaintCodeBits(QPainter& painter, const QRect& exposed, const TRawLevel& level);
 
 // A frame inside each marked cell, in colours that show on any tile: the cells that differ from
-// another level. The current one, `current` (a cell index, or -1), has a thicker frame.
+// another level. The current one, `current` (a cell index, or -1), has a thicker frame. Zoomed
+// out, where a frame would be thinner than a screen pixel, the cells are tinted instead.
 void PaintCellMarks(QPainter& painter, const QRect& exposed, const std::bitset<LevelCells>& marks,
                     int current);

@@ -153,6 +153,24 @@ TEST_F(CompareWith, TheSavedVersionAfterThreeStampsShowsThreeMarksOnTheScreenOnl
             picture.copy(3 * TileSize, 2 * TileSize, TileSize, TileSize));
 }
 
+// Zoomed out, where a frame would be thinner than a screen pixel, the marked cells are tinted;
+// once the compare ends the screen shows the bare picture again.
+TEST_F(CompareWith, ZoomedOutTheMarksStillShowAndGoWithTheCompare) {
+  OpenAndStampThree();
+  Leave(Form().imgEditor);
+  Form().ZoomOf(TZoomView::Editor).ZoomTo(50);
+  const QRect marked(TileSize, TileSize, TileSize / 2, TileSize / 2);  // cell 2,2 at 50 %
+  const QRect unmarked(2 * TileSize, TileSize, TileSize / 2, TileSize / 2);
+  const auto screen = [](const QRect& r) { return Form().imgEditor->grab(r).toImage(); };
+  const QImage bareMarked = screen(marked);
+  const QImage bareUnmarked = screen(unmarked);
+  Form().mnuFileCompareSaved->trigger();
+  EXPECT_NE(screen(marked), bareMarked);
+  EXPECT_EQ(screen(unmarked), bareUnmarked);
+  Form().mnuFileStopComparing->trigger();
+  EXPECT_EQ(screen(marked), bareMarked);
+}
+
 TEST_F(CompareWith, F8AndShiftF8VisitEachDifferenceRoundTheList) {
   OpenAndStampThree();
   Form().mnuFileCompareSaved->trigger();
