@@ -108,8 +108,9 @@ TDifferencesDock::TDifferencesDock(QWidget* parent) : QDockWidget("Differences",
   grdRows->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   layout->addWidget(grdRows);
   auto* buttons = new QHBoxLayout;
+  // No mnemonic that a menu of the menu bar has (Alt+T opens Tools).
   btnTakeOurs = new QPushButton("Take &Ours", body);
-  btnTakeTheirs = new QPushButton("Take &Theirs", body);
+  btnTakeTheirs = new QPushButton("Take Thei&rs", body);
   btnTakeBase = new QPushButton("Take &Base", body);
   const std::pair<QPushButton*, TTakeSide> takes[] = {{btnTakeOurs, TTakeSide::Ours},
                                                       {btnTakeTheirs, TTakeSide::Theirs},
