@@ -602,6 +602,9 @@ void TMainForm::CreateLevels() {
   UpdateTitle();
   LibraryDoc = std::make_unique<TLevelDocument>("Library");
   LibraryLevel = &LibraryDoc->Level();
+  for (TLevelDocument* document : {EditorDoc.get(), LibraryDoc.get()}) {
+    document->SetUndoLimit(Prefs->UndoLimitBytes());
+  }
   TViewHost& viewHost = *this;
   TCommandHost& commandHost = *this;
   Commands =
@@ -972,6 +975,11 @@ void TMainForm::DocumentsChanged() {
   UpdateTitle();
   UpdateEditMenu();
   UpdateModifiedLabel();
+  for (TLevelDocument* document : {EditorDoc.get(), LibraryDoc.get()}) {
+    if (const std::string notice = document ? document->TakeHistoryNotice() : ""; !notice.empty()) {
+      ShowStatus(notice);
+    }
+  }
   mnuFileRevert->setEnabled(EditorDoc && !EditorDoc->Untitled());
   if (EditorWatch) {
     EditorWatch->Follow();
