@@ -41,8 +41,8 @@ inline double FastestMemcpySeconds(std::size_t bytes, int copies = ReferenceCopi
   for (int i = 1; i <= copies; ++i) {
     const auto start = std::chrono::steady_clock::now();
     copy(i);
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                              .count());
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
 }

@@ -19,9 +19,9 @@
 #include <string>
 
 // Runs the benchmarks the command line asks for (see InitializeRepeated) into the reporter against
-// the memcpy of a level surface (RunAgainstMemcpy), with Settings set up (grid colour 0x808080); false, running nothing, when the command line holds
-// something unknown. The settings store reads and writes its file under the configuration
-// folder: a private one, removed afterwards.
+// the memcpy of a level surface (RunAgainstMemcpy), with Settings set up (grid colour 0x808080);
+// false, running nothing, when the command line holds something unknown. The settings store reads
+// and writes its file under the configuration folder: a private one, removed afterwards.
 inline bool RunWithPrivateSettings(int argc, char** argv, TRatioReporter& reporter) {
   if (!InitializeRepeated(argc, argv)) {
     return false;

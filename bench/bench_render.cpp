@@ -178,16 +178,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::size_t surface = std::size_t(SurfaceWidth) * SurfaceHeight * 4;
+  // What CopyRowsToSurface weighs: the surface and the picture together.
   const auto chosen = [](std::size_t bytes) {
-    return PixelStoresFor(bytes) == TPixelStores::Streaming ? "streaming" : "cached";
+    return PixelStoresFor(2 * bytes) == TPixelStores::Streaming ? "streaming" : "cached";
   };
   std::printf("last_level_cache_kb=%zu surface_copy_stores=%s surface_copy_4k_stores=%s\n",
               LastLevelCacheBytes() >> 10, chosen(surface), chosen(std::size_t(3840) * 2160 * 4));
   std::string line;
-  for (const char* name :
-       {"draw_grid", "draw_nogrid", "draw_paint_cached", "draw_paint_streaming",
-        "surface_copy_cached", "surface_copy_streaming", "surface_copy_taken_cached",
-        "surface_copy_taken_streaming"}) {
+  for (const char* name : {"draw_grid", "draw_nogrid", "draw_paint_cached", "draw_paint_streaming",
+                           "surface_copy_cached", "surface_copy_streaming",
+                           "surface_copy_taken_cached", "surface_copy_taken_streaming"}) {
     line += reporter.Ratio(std::string(name) + "/memcpy", name, "memcpy", "%.2f") + " ";
   }
   // The 4K copy against a memcpy of as many bytes.

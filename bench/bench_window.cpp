@@ -2,9 +2,10 @@
 // own, driven by the real pointer (XTest events through the X server), with the window system's
 // paint and flush included. Each figure is CPU time, of the editor process and of the X server,
 // as a ratio to one memcpy of a whole 2048 x 1440 x 4-byte level surface, the fastest of many
-// timed in this process between the measurements (BenchReference.h); beside them, what the X server pays at the least to put one whole
-// level surface on the screen. And the start-up to the first painted window against a bare
-// QMainWindow with a menu bar and a status text, both 600 x 400, started interleaved.
+// timed in this process between the measurements (BenchReference.h); beside them, what the X server
+// pays at the least to put one whole level surface on the screen. And the start-up to the first
+// painted window against a bare QMainWindow with a menu bar and a status text, both 600 x 400,
+// started interleaved.
 //
 // Skips with a message, and succeeds, where Xvfb or XTest is missing or Xvfb will not start.
 //

@@ -609,7 +609,8 @@ void StorePixels(QRgb* to, const QRgb* from, int count, TPixelStores stores) {
 
 void CopyRowsToSurface(QImage& surface, const QImage& picture, const QRegion& target,
                        QPoint offset) {
-  const TPixelStores stores = PixelStoresFor(std::size_t(surface.sizeInBytes()));
+  const TPixelStores stores =
+      PixelStoresFor(std::size_t(surface.sizeInBytes()) + std::size_t(picture.sizeInBytes()));
   // The rows are found from the first one: asking the images for each row costs a call apiece.
   auto* to = surface.bits();
   const auto* from = picture.constBits();

@@ -159,8 +159,9 @@ class TPixelStoresOverride {
 };
 
 // Copies each rectangle of `target` (on the surface) from `picture`, whose top-left pixel sits
-// at `offset` on the surface, row by row: the pixels drawImage would put there, with the stores
-// PixelStoresFor gives for the surface's size. Both must be 32-bit, `target` on both.
+// at `offset` on the surface, row by row: the pixels drawImage would put there. The stores are
+// those PixelStoresFor gives for the surface and the picture together, which a paint reads and
+// writes and the window system then reads again. Both must be 32-bit, `target` on both.
 void CopyRowsToSurface(QImage& surface, const QImage& picture, const QRegion& target,
                        QPoint offset);
 

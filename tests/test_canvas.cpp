@@ -205,11 +205,16 @@ TEST(PixelStores, ReadsCacheSizesAsTheKernelWritesThem) {
   const struct {
     const char* Text;
     std::size_t Bytes;
-  } cases[] = {{"32768K", std::size_t(32) << 20}, {"512K", std::size_t(512) << 10},
-               {"8M", std::size_t(8) << 20},      {"65536", 65536},
-               {"", 0},                           {"K", 0},
-               {"12X", 0},                        {"-4K", 0},
-               {"0K", 0},                         {"99999999999999999999K", 0}};
+  } cases[] = {{"32768K", std::size_t(32) << 20},
+               {"512K", std::size_t(512) << 10},
+               {"8M", std::size_t(8) << 20},
+               {"65536", 65536},
+               {"", 0},
+               {"K", 0},
+               {"12X", 0},
+               {"-4K", 0},
+               {"0K", 0},
+               {"99999999999999999999K", 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(ParseCacheSize(c.Text), c.Bytes) << '"' << c.Text << '"';
   }
