@@ -114,12 +114,12 @@ void SurfaceCopy(benchmark::State& state, int width, int height, bool taken,
   }
 }
 
-// What a full repaint costs as the editor does it: the level drawn without the grid, then the
-// picture copied to a window's surface of its size, which reads what the drawing wrote; the
-// copy's stores forced.
+// What a full repaint costs as the editor does it: the level drawn without the grid, the picture
+// copied to a window's surface of its size, which reads what the drawing wrote, and the window
+// system taking the surface's pixels; the copy's stores forced.
 void DrawAndPaint(benchmark::State& state, std::optional<TPixelStores> stores) {
   TScene& scene = Scene();
-  static QImage window(SurfaceWidth, SurfaceHeight, QImage::Format_RGB32);
+  static TSurfaceCopy window(SurfaceWidth, SurfaceHeight);
   Settings->DrawGrid = false;
   std::optional<TPixelStoresOverride> forced;
   if (stores) {
@@ -127,8 +127,9 @@ void DrawAndPaint(benchmark::State& state, std::optional<TPixelStores> stores) {
   }
   for (auto _ : state) {
     scene.Level.Draw(scene.Dest, scene.Palette);
-    CopyRowsToSurface(window, scene.Surface, QRegion(window.rect()), QPoint());
-    benchmark::DoNotOptimize(window.constBits());
+    CopyRowsToSurface(window.Surface, scene.Surface, QRegion(window.Surface.rect()), QPoint());
+    std::memcpy(window.Screen.data(), window.Surface.constBits(), window.Screen.size());
+    benchmark::DoNotOptimize(window.Screen.data());
     benchmark::ClobberMemory();
   }
 }

@@ -11,8 +11,8 @@
 // level, within the history's default limit (256 MB), with the resident memory they added
 // (at most the limit and 20 MB), and the time of a step and of an Undo at the start and at the
 // end, which must stay the same:
-//   undo_steps=5000 kept=<n> limit_mb=256 added_mb=<MB> step_us=<first 100>,<last 100>
-//     undo_us=<first 100>,<last 100>
+//   undo_steps=5000 kept=<n> limit_mb=256 added_mb=<MB> within=<yes|no>
+//     step_us=<first 100>,<last 100> undo_us=<first 100>,<last 100>
 #include "BenchScene.h"
 #include "BenchSupport.h"
 #include "level/TcellToolsU.h"
@@ -158,10 +158,13 @@ void UndoMemory() {
   }
   // The last of these reaches the oldest step kept.
   const double lastUndos = MeanMicroseconds(timed, [&](int) { document->Undo(); });
+  const double limit = double(document->History().Limit());
   std::printf(
-      "undo_steps=%d kept=%zu limit_mb=%zu added_mb=%.1f step_us=%.1f,%.1f undo_us=%.1f,%.1f\n",
-      steps, kept, document->History().Limit() >> 20, added / (1 << 20), firstSteps, lastSteps,
-      firstUndos, lastUndos);
+      "undo_steps=%d kept=%zu limit_mb=%.0f added_mb=%.1f within=%s step_us=%.1f,%.1f "
+      "undo_us=%.1f,%.1f\n",
+      steps, kept, limit / (1 << 20), added / (1 << 20),
+      added <= limit + double(20 << 20) ? "yes" : "no", firstSteps, lastSteps, firstUndos,
+      lastUndos);
 }
 
 }  // namespace
