@@ -42,6 +42,11 @@ void TMainForm::DocumentsChanged() {
   UpdateEditMenu();
   UpdateModifiedLabel();
   UpdateActions();
+  for (TLevelDocument* document : {EditorDoc.get(), LibraryDoc.get()}) {
+    if (const std::string notice = document ? document->TakeHistoryNotice() : ""; !notice.empty()) {
+      ShowStatus(notice);
+    }
+  }
   if (EditorWatch) {
     EditorWatch->Follow();
   }
