@@ -179,6 +179,12 @@ void TExportCommands::ExportImage() {
 void TExportCommands::ExportTiledMap() {
   Host.EndGestures();
   Export(MapDialog, [this](const QImage& palette, const std::string& fileName, std::string& error) {
+    // A map names the palette file as its tileset image: over a palette cut otherwise, its
+    // gids would show other tiles. Refused in the command line's words.
+    if (const std::string problem = TLevelExport::PaletteLayoutProblem(palette); !problem.empty()) {
+      error = PaletteFile + ": " + problem;
+      return false;
+    }
     return TLevelExport::WriteTmx(Editor.Level(), palette, PaletteFile, fileName, error);
   });
 }

@@ -322,4 +322,34 @@ TEST_F(ExportMenus, CancelledImportLeavesTheLevel) {
   EXPECT_TRUE(Dialogs->Errors.empty());
 }
 
+// A map names the palette file as its tileset image, so a palette cut otherwise, even by one
+// pixel, would give it other tiles: the export is refused with the command line's words and
+// writes nothing.
+TEST_F(ExportMenus, MapOverAPaletteOfAnotherSizeIsRefused) {
+  Dialogs->ErrorsExpected = true;
+  const std::string palette = ProgramDir.File("tilepalette.bmp");
+  const std::string map = Work.File("map.tmx");
+  const struct {
+    int Width, Height;
+  } sizes[] = {{255, 480}, {257, 480}, {256, 479}, {256, 481}, {512, 960}, {480, 256}};
+  for (const auto& size : sizes) {
+    ASSERT_TRUE(MakeTestPalette(size.Width, size.Height).save(QString::fromStdString(palette)));
+    Dialogs->Errors.clear();
+    Dialogs->FileAnswers.push_back(ChooseFile(map));
+    Form().mnuFileExportMap->trigger();
+    const std::string shown = std::to_string(size.Width) + " x " + std::to_string(size.Height);
+    EXPECT_EQ(Dialogs->Errors, (std::vector<std::string>{"Cannot export \"" + map +
+                                                         "\": " + palette + ": is " + shown +
+                                                         " pixels; the palette of a map is 256 "
+                                                         "x 480."}))
+        << shown;
+    EXPECT_FALSE(fs::exists(map)) << shown;
+  }
+  ASSERT_TRUE(MakeTestPalette().save(QString::fromStdString(palette)));
+  Dialogs->FileAnswers.push_back(ChooseFile(map));
+  Form().mnuFileExportMap->trigger();
+  EXPECT_TRUE(fs::exists(map));
+  EXPECT_EQ(Status(), "Exported \"" + map + "\".");
+}
+
 }  // namespace
