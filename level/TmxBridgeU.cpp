@@ -1,5 +1,6 @@
 #include "level/TmxBridgeU.h"
 
+#include <QStringConverter>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -47,6 +48,17 @@ std::string Echo(QStringView text) {
 
 std::string Quoted(QStringView text) {
   return "\"" + Echo(text) + "\"";
+}
+
+// An encoding whose bytes below 0x80 are always ASCII characters, so that a look at the bytes
+// sees the markup. None declared means UTF-8.
+bool IsAsciiBased(QStringView encoding) {
+  if (encoding.isEmpty() ||
+      encoding.compare(QLatin1StringView("US-ASCII"), Qt::CaseInsensitive) == 0) {
+    return true;
+  }
+  const auto known = QStringConverter::encodingForName(encoding.toLatin1().constData());
+  return known == QStringConverter::Utf8 || known == QStringConverter::Latin1;
 }
 
 // The XML reader compares each attribute of an element with all the ones before it, so the
@@ -318,6 +330,10 @@ bool TTmxReader::CheckShape(const QByteArray& text, const std::string& what) {
                 std::to_string(limit / (1024 * 1024)) + " MiB (" + std::to_string(limit) +
                 " bytes) a map or tileset may have");
   }
+  // No XML text holds a NUL character, but UTF-16 and UTF-32 hold NUL bytes.
+  if (text.contains('\0')) {
+    return Fail(what + " is not UTF-8 text: it holds NUL bytes, as UTF-16 does");
+  }
   QByteArray tag;
   if (TMarkupScan(text).FindCrowdedTag(tag)) {
     return Fail(what + " has an element <" + Echo(QString::fromUtf8(tag)) + "> with more than " +
@@ -335,10 +351,16 @@ bool TTmxReader::FailStrayElement() {
 }
 
 // Moves to the root element. A document type declaration is refused outright: TMX has none,
-// and its entities are the usual way to make a reader fetch files or blow up in size.
+// and its entities are the usual way to make a reader fetch files or blow up in size. So is an
+// encoding in which the count of attributes over the bytes would not see every '=' (UTF-7,
+// EBCDIC, any other the reader knows): Tiled writes UTF-8.
 bool TTmxReader::OpenRoot(QXmlStreamReader& xml, const char* root, const std::string& what) {
   while (!xml.atEnd()) {
     const auto token = xml.readNext();
+    if (token == QXmlStreamReader::StartDocument && !IsAsciiBased(xml.documentEncoding())) {
+      return Fail(what + " is in the encoding " + Echo(xml.documentEncoding()) +
+                  "; a map or tileset must be in UTF-8");
+    }
     if (token == QXmlStreamReader::DTD) {
       return Fail(what + " has a document type declaration");
     }

@@ -337,6 +337,16 @@ std::vector<TRefusal> Refusals() {
   TMapParts badCodes = ValidParts();
   badCodes.Properties = std::string("<properties><property name=\"") + TTmxBridge::CodesProperty +
                         "\" value=\"AAAA\"/></properties>";
+  TMapParts utf7 = ValidParts();
+  utf7.Prolog = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n";
+  for (int i = 0; i < 80000; ++i) {
+    utf7.MapAttributes += " b" + std::to_string(i) + "+AD0-\"1\"";  // +AD0- is '=' in UTF-7
+  }
+  TMapParts ebcdic = ValidParts();
+  ebcdic.Prolog = "<?xml version=\"1.0\" encoding=\"IBM037\"?>\n";
+  TMapParts utf16 = ValidParts();
+  utf16.Prolog = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n";
+  const QString utf16Text = QString::fromUtf8(utf16.Build());
   TMapParts dtd = ValidParts();
   dtd.Prolog += "<!DOCTYPE map [<!ENTITY w \"128\">]>\n";
   return {
@@ -448,6 +458,11 @@ std::vector<TRefusal> Refusals() {
        "the map has an element <map> with more than 64 attributes"},
       {"CrowdedStrayElement", WithLayers(Csv(Ones) + "<x" + Attributes(65) + "/>"),
        "element <x> with more than 64"},
+      // The attributes are counted over the bytes: only encodings in which that sees them all.
+      {"Utf7", utf7.Build(), "the map is in the encoding UTF-7; a map or tileset must be in UTF-8"},
+      {"Ebcdic", ebcdic.Build(), "the map is in the encoding IBM037"},
+      {"Utf16", QByteArray(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2),
+       "the map is not UTF-8 text: it holds NUL bytes, as UTF-16 does"},
       {"TooLarge", Padded(ValidParts().Build(), "</map>", TTmxBridge::MaxDocumentBytes + 1),
        "the map is 4194305 bytes, more than the 4 MiB (4194304 bytes) a map or tileset may have"},
       {"NotXml", "this is not a map", "not well-formed XML"},
@@ -493,6 +508,14 @@ TEST(TmxBridge, ReadsWhatIsWithinTheLimits) {
 
   const QByteArray largest = Padded(parts.Build(), "</map>", TTmxBridge::MaxDocumentBytes);
   EXPECT_TRUE(SameCells(ImportOrFail(largest), level));
+
+  for (const char* prolog :
+       {"", "\xEF\xBB\xBF", "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"utf-8\"?>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>",
+        "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>"}) {
+    parts.Prolog = prolog;
+    EXPECT_TRUE(SameCells(ImportOrFail(parts.Build()), level)) << prolog;
+  }
 }
 
 // Text from the file that a message repeats is cut to 80 characters and an ellipsis, never in
