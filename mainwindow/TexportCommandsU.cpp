@@ -56,7 +56,12 @@ void RunUntil(QEventLoop& loop, const QFutureWatcherBase& watcher,
 // progress dialog takes it, and its Cancel gives up waiting. False when cancelled, or when the
 // application quits meanwhile: the read then runs out on its own and its result is dropped.
 bool ReadMapInBackground(QWidget& window, const std::string& fileName, TMapRead& result) {
-  const TMapReader reader = ReaderOverride ? *ReaderOverride : TMapReader(&TLevelExport::ReadTmx);
+  const TMapReader reader =
+      ReaderOverride
+          ? *ReaderOverride
+          : TMapReader([](const std::string& name, TRawLevel& level, std::string& error) {
+              return TLevelExport::ReadTmx(name, level, error);
+            });
   QEventLoop loop;
   QFutureWatcher<TMapRead> watcher;
   QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
