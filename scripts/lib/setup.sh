@@ -20,10 +20,11 @@ mapwright_package_packages=(
 
 # Everything any test needs (scripts/test): the test libraries, the sanitizer and fuzzing
 # compiler, the virtual X server with a window manager, the clipboard and Tiled as peers, the
-# dialogs' design font, and the package's tools for its own test.
+# dialogs' design font, the package's tools for its own test, and XTest for the real-window
+# benchmark, whose smoke run is a test too.
 mapwright_test_packages=(
   "${mapwright_package_packages[@]}"
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
   clang libclang-rt-14-dev
   openbox wmctrl
   fonts-dejavu-extra
