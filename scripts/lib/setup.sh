@@ -16,6 +16,7 @@ mapwright_package_packages=(
   "${mapwright_run_packages[@]}"
   dpkg-dev lintian desktop-file-utils appstream libxml2-utils shared-mime-info
   xvfb xauth xdotool x11-utils
+  python3-markdown
 )
 
 # Everything any test needs (scripts/test): the test libraries, the sanitizer and fuzzing
@@ -30,6 +31,7 @@ mapwright_test_packages=(
   fonts-dejavu-extra
   xclip tiled
   git
+  imagemagick
 )
 
 ensure_packages() {
