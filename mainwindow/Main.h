@@ -134,6 +134,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QDockWidget* dckOverview;
   TLevelOverview* Overview;
   QMenu* mnuHelp;
+  QAction* mnuHelpManual;
+  QAction* mnuHelpShortcuts;
   QAction* About1;
   QSplitter* spltLeftRight;
   QWidget* pnlLeft;
@@ -298,6 +300,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void BuildMenus();
   void AddItem(QMenu& menu, const TMenuRow& row);
   void UpdateActions();
+  // Every menu shows its items' tool tips, and an item with a key names it there.
+  void ShowKeysInToolTips();
   void CreateToolBar();
   void AddToolItems(QMenu& menu);
   void CreateDocks();

@@ -1,6 +1,8 @@
 // The main window's menus, built in one place from one table: each row an item with its text,
 // keys, handler and when it can be chosen, a separator, a submenu, or the tool box's tools.
 #include "mainwindow/MainPrivate.h"
+#include "mainwindow/TshortcutsFormU.h"
+#include "mainwindow/TuserManualU.h"
 
 namespace {
 
@@ -141,6 +143,15 @@ const std::vector<TMenuRow>& TMainForm::MenuRows() {
             &F::mnuToolsSkipZeroClick),
 
       Menu(nullptr, "&Help", &F::mnuHelp),
+      // Help itself, read from the menus and the docs: F1 is kept for the manual.
+      Item(&F::mnuHelp, "&User Manual", &F::mnuHelpManual,
+           [](F& f, QObject*) { OpenUserManual(&f); }, {Keys(Qt::Key_F1)}),
+      Item(&F::mnuHelp, "&Keyboard Shortcuts...", &F::mnuHelpShortcuts,
+           [](F& f, QObject*) {
+             TShortcutsForm form(ShortcutsOf(*f.MainMenu1), &f);
+             ShowModal(form);
+           }),
+      Separator(&F::mnuHelp),
       Item(&F::mnuHelp, "&About...", &F::About1, &F::About1Click),
   };
   return rows;
@@ -166,7 +177,19 @@ void TMainForm::BuildMenus() {
   }
   // F9 itself is seen by the form's key handler, as it always was; the menu only names it.
   mnuViewLibraryHeight->setShortcutContext(Qt::WidgetShortcut);
+  ShowKeysInToolTips();
   UpdateActions();
+}
+
+void TMainForm::ShowKeysInToolTips() {
+  for (QMenu* menu : findChildren<QMenu*>()) {
+    menu->setToolTipsVisible(true);
+    for (QAction* action : menu->actions()) {
+      if (!action->shortcut().isEmpty()) {
+        action->setToolTip(KeyToolTip(*action));
+      }
+    }
+  }
 }
 
 void TMainForm::AddItem(QMenu& menu, const TMenuRow& row) {

@@ -45,6 +45,11 @@ void TMainForm::DocumentsChanged() {
     CompareLink->Refresh();
   }
   UpdateActions();
+  for (TLevelDocument* document : {EditorDoc.get(), LibraryDoc.get()}) {
+    if (const std::string notice = document ? document->TakeHistoryNotice() : ""; !notice.empty()) {
+      ShowStatus(notice);
+    }
+  }
   if (EditorWatch) {
     EditorWatch->Follow();
   }

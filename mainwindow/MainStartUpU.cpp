@@ -74,6 +74,9 @@ void TMainForm::CreateLevels() {
   UpdateTitle();
   LibraryDoc = std::make_unique<TLevelDocument>("Library");
   LibraryLevel = &LibraryDoc->Level();
+  for (TLevelDocument* document : {EditorDoc.get(), LibraryDoc.get()}) {
+    document->SetUndoLimit(Prefs->UndoLimitBytes());
+  }
   TViewHost& viewHost = *this;
   TCommandHost& commandHost = *this;
   Commands =
