@@ -18,10 +18,10 @@
 #include <random>
 #include <string>
 
-// Runs the benchmarks the command line asks for (see InitializeRepeated) into the reporter, with
-// Settings set up (grid colour 0x808080); false, running nothing, when the command line holds
-// something unknown. The settings store reads and writes its file under the configuration
-// folder: a private one, removed afterwards.
+// Runs the benchmarks the command line asks for (see InitializeRepeated) into the reporter against
+// the memcpy of a level surface (RunAgainstMemcpy), with Settings set up (grid colour 0x808080);
+// false, running nothing, when the command line holds something unknown. The settings store reads
+// and writes its file under the configuration folder: a private one, removed afterwards.
 inline bool RunWithPrivateSettings(int argc, char** argv, TRatioReporter& reporter) {
   if (!InitializeRepeated(argc, argv)) {
     return false;
@@ -31,7 +31,7 @@ inline bool RunWithPrivateSettings(int argc, char** argv, TRatioReporter& report
   ::setenv("XDG_STATE_HOME", (pattern / "state").c_str(), 1);
   Settings = new TSettings();
   Settings->GridColor = 0x808080;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  RunAgainstMemcpy(reporter, "memcpy", LevelSurfaceBytes);
   benchmark::Shutdown();
   delete Settings;
   Settings = nullptr;

@@ -1,14 +1,14 @@
 // What the benchmarks share: repeated, interleaved runs, and ratios of the fastest times.
 #pragma once
 
+#include "BenchReference.h"
 #include "level/Tlevelu.h"
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
-#include <cstring>
-
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -64,18 +64,14 @@ inline bool InitializeRepeated(int argc, char** argv) {
   return !benchmark::ReportUnrecognizedArguments(count, args.data());
 }
 
-// One memcpy of `bytes` bytes, the cheapest thing that touches as many pixels.
-inline void MemcpyBytes(benchmark::State& state, std::size_t bytes) {
-  std::vector<unsigned char> from(bytes, 1);
-  std::vector<unsigned char> to(bytes, 2);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-}
-
-// The reference every ratio is taken against: one copy of a level view's whole surface.
-inline void MemcpySurface(benchmark::State& state) {
-  MemcpyBytes(state, std::size_t(LevelWidth * TileSize) * (LevelHeight * TileSize) * 4);
+// Runs the benchmarks the command line asks for into `reporter`, with the reference `name`, the
+// fastest memcpy of `bytes` bytes (BenchReference.h), timed before them and after them, the faster
+// kept, so that it comes from the same run; the reference is printed on a line of its own.
+inline void RunAgainstMemcpy(TRatioReporter& reporter, const std::string& name, std::size_t bytes) {
+  double best = FastestMemcpySeconds(bytes);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  best = std::min(best, FastestMemcpySeconds(bytes));
+  reporter.Times[name] = best * 1e9;
+  std::printf("%s: the fastest of %d memcpys of %zu bytes (cache-hot) = %.1f us\n", name.c_str(),
+              2 * ReferenceCopies, bytes, best * 1e6);
 }

@@ -209,7 +209,6 @@ void StartupBare(benchmark::State& state) {
 BENCHMARK(StampFull)->Name("stamp_full")->Unit(benchmark::kMicrosecond);
 BENCHMARK(MoveSameCell)->Name("move_same_cell")->Unit(benchmark::kMicrosecond);
 BENCHMARK(MoveSameCellTile)->Name("move_same_cell_tile")->Unit(benchmark::kMicrosecond);
-BENCHMARK(MemcpySurface)->Name("memcpy")->Unit(benchmark::kMicrosecond);
 BENCHMARK(StartupEditor)
     ->Name("startup_editor")
     ->UseManualTime()
@@ -258,7 +257,7 @@ int main(int argc, char** argv) {
   ChildSetup() = {ChildProgram(argv[0]), folders.Program.string()};
 
   TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  RunAgainstMemcpy(reporter, "memcpy", LevelSurfaceBytes);
   benchmark::Shutdown();
   CloseEditor();
 

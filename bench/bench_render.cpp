@@ -1,5 +1,10 @@
 // Repainting a level compared with the cheapest thing that touches as many pixels: one memcpy
-// of the whole surface. The last line prints the ratios of the measured real times.
+// of the whole surface (BenchReference.h). Beside the drawing, the paint's copy of a picture to
+// a window's surface, at the level's size and at 4K, with plain and with streaming stores, alone
+// and followed by the window system taking the pixels, so that the stores PixelStoresFor chooses
+// can be checked against what wins on this machine. The last lines: the last-level cache and the
+// stores chosen, then the ratios of the measured real times (the 4K copies against a memcpy of
+// as many bytes).
 #include "BenchScene.h"
 #include "BenchSupport.h"
 #include "level/Tlevelu.h"
@@ -14,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,19 +57,10 @@ TScene& Scene() {
   return scene;
 }
 
-void DrawGrid(benchmark::State& state) {
+// A full Draw with the grid on or off.
+void Draw(benchmark::State& state, bool grid) {
   TScene& scene = Scene();
-  Settings->DrawGrid = true;
-  for (auto _ : state) {
-    scene.Level.Draw(scene.Dest, scene.Palette);
-    benchmark::DoNotOptimize(scene.Surface.constBits());
-    benchmark::ClobberMemory();
-  }
-}
-
-void DrawNoGrid(benchmark::State& state) {
-  TScene& scene = Scene();
-  Settings->DrawGrid = false;
+  Settings->DrawGrid = grid;
   for (auto _ : state) {
     scene.Level.Draw(scene.Dest, scene.Palette);
     benchmark::DoNotOptimize(scene.Surface.constBits());
@@ -82,10 +79,97 @@ void DrawRegion16(benchmark::State& state) {
   }
 }
 
-BENCHMARK(DrawGrid)->Name("draw_grid")->Unit(benchmark::kMicrosecond);
-BENCHMARK(DrawNoGrid)->Name("draw_nogrid")->Unit(benchmark::kMicrosecond);
+// A paint's copy of a whole picture to a window's surface as large, `width` x `height`.
+// With `taken`, the window system then takes the surface's pixels, as the X server does with a
+// shared-memory surface: a copy of them to its screen.
+struct TSurfaceCopy {
+  QImage Picture;
+  QImage Surface;
+  std::vector<unsigned char> Screen;
+  TSurfaceCopy(int width, int height)
+      : Picture(width, height, QImage::Format_RGB32),
+        Surface(width, height, QImage::Format_RGB32),
+        Screen(std::size_t(Surface.sizeInBytes())) {
+    Picture.fill(0xFF336699u);
+    Surface.fill(0xFF000000u);
+  }
+};
+
+void SurfaceCopy(benchmark::State& state, int width, int height, bool taken,
+                 std::optional<TPixelStores> stores) {
+  static std::map<int, TSurfaceCopy> copies;
+  TSurfaceCopy& copy = copies.try_emplace(width, width, height).first->second;
+  std::optional<TPixelStoresOverride> forced;
+  if (stores) {
+    forced.emplace(*stores);
+  }
+  for (auto _ : state) {
+    CopyRowsToSurface(copy.Surface, copy.Picture, QRegion(copy.Surface.rect()), QPoint());
+    if (taken) {
+      std::memcpy(copy.Screen.data(), copy.Surface.constBits(), copy.Screen.size());
+    }
+    benchmark::DoNotOptimize(copy.Surface.constBits());
+    benchmark::DoNotOptimize(copy.Screen.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// What a full repaint costs as the editor does it: the level drawn without the grid, the picture
+// copied to a window's surface of its size, which reads what the drawing wrote, and the window
+// system taking the surface's pixels; the copy's stores forced.
+void DrawAndPaint(benchmark::State& state, std::optional<TPixelStores> stores) {
+  TScene& scene = Scene();
+  static TSurfaceCopy window(SurfaceWidth, SurfaceHeight);
+  Settings->DrawGrid = false;
+  std::optional<TPixelStoresOverride> forced;
+  if (stores) {
+    forced.emplace(*stores);
+  }
+  for (auto _ : state) {
+    scene.Level.Draw(scene.Dest, scene.Palette);
+    CopyRowsToSurface(window.Surface, scene.Surface, QRegion(window.Surface.rect()), QPoint());
+    std::memcpy(window.Screen.data(), window.Surface.constBits(), window.Screen.size());
+    benchmark::DoNotOptimize(window.Screen.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+constexpr auto Cached = TPixelStores::Cached;
+constexpr auto Streaming = TPixelStores::Streaming;
+
+BENCHMARK_CAPTURE(Draw, grid, true)->Name("draw_grid")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Draw, nogrid, false)->Name("draw_nogrid")->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawRegion16)->Name("drawregion_16x16")->Unit(benchmark::kMicrosecond);
-BENCHMARK(MemcpySurface)->Name("memcpy")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DrawAndPaint, cached, Cached)
+    ->Name("draw_paint_cached")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DrawAndPaint, streaming, Streaming)
+    ->Name("draw_paint_streaming")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SurfaceCopy, cached, SurfaceWidth, SurfaceHeight, false, Cached)
+    ->Name("surface_copy_cached")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SurfaceCopy, streaming, SurfaceWidth, SurfaceHeight, false, Streaming)
+    ->Name("surface_copy_streaming")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SurfaceCopy, taken_cached, SurfaceWidth, SurfaceHeight, true, Cached)
+    ->Name("surface_copy_taken_cached")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SurfaceCopy, taken_streaming, SurfaceWidth, SurfaceHeight, true, Streaming)
+    ->Name("surface_copy_taken_streaming")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SurfaceCopy, k4k_cached, 3840, 2160, false, Cached)
+    ->Name("surface_copy_4k_cached")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SurfaceCopy, k4k_streaming, 3840, 2160, false, Streaming)
+    ->Name("surface_copy_4k_streaming")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SurfaceCopy, k4k_taken_cached, 3840, 2160, true, Cached)
+    ->Name("surface_copy_4k_taken_cached")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SurfaceCopy, k4k_taken_streaming, 3840, 2160, true, Streaming)
+    ->Name("surface_copy_4k_taken_streaming")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -94,7 +178,26 @@ int main(int argc, char** argv) {
   if (!RunWithPrivateSettings(argc, argv, reporter)) {
     return 1;
   }
-  std::printf("%s %s\n", reporter.Ratio("draw_grid/memcpy", "draw_grid", "memcpy", "%.2f").c_str(),
-              reporter.Ratio("draw_nogrid/memcpy", "draw_nogrid", "memcpy", "%.2f").c_str());
+  const std::size_t surface = std::size_t(SurfaceWidth) * SurfaceHeight * 4;
+  // What CopyRowsToSurface weighs: the surface and the picture together.
+  const auto chosen = [](std::size_t bytes) {
+    return PixelStoresFor(2 * bytes) == TPixelStores::Streaming ? "streaming" : "cached";
+  };
+  std::printf("last_level_cache_kb=%zu surface_copy_stores=%s surface_copy_4k_stores=%s\n",
+              LastLevelCacheBytes() >> 10, chosen(surface), chosen(std::size_t(3840) * 2160 * 4));
+  std::string line;
+  for (const char* name : {"draw_grid", "draw_nogrid", "draw_paint_cached", "draw_paint_streaming",
+                           "surface_copy_cached", "surface_copy_streaming",
+                           "surface_copy_taken_cached", "surface_copy_taken_streaming"}) {
+    line += reporter.Ratio(std::string(name) + "/memcpy", name, "memcpy", "%.2f") + " ";
+  }
+  // The 4K copy against a memcpy of as many bytes.
+  reporter.Times["memcpy_4k"] = FastestMemcpySeconds(std::size_t(3840) * 2160 * 4) * 1e9;
+  for (const char* name : {"surface_copy_4k_cached", "surface_copy_4k_streaming",
+                           "surface_copy_4k_taken_cached", "surface_copy_4k_taken_streaming"}) {
+    line += reporter.Ratio(std::string(name) + "/memcpy_4k", name, "memcpy_4k", "%.2f") + " ";
+  }
+  line.pop_back();
+  std::printf("%s\n", line.c_str());
   return 0;
 }

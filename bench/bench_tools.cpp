@@ -4,11 +4,19 @@
 // tool returns. Every iteration starts from a level of one code (a 23 KB fill, nothing beside
 // the 11.8 MB surface), so that each bucket fill covers all 11520 cells.
 //
-// The last line: bucket_fill/memcpy=<ratio> rect_fill/memcpy=<ratio>, then the same for the
-// tools alone, without the redraw.
+// Then: bucket_fill/memcpy=<ratio> rect_fill/memcpy=<ratio>, and the same for the tools alone,
+// without the redraw.
+//
+// The last line is the undo history's memory: 5000 steps that each change every cell of a
+// level, within the history's default limit (256 MB), with the resident memory they added
+// (at most the limit and 20 MB), and the time of a step and of an Undo at the start and at the
+// end, which must stay the same:
+//   undo_steps=5000 kept=<n> limit_mb=256 added_mb=<MB> within=<yes|no>
+//     step_us=<first 100>,<last 100> undo_us=<first 100>,<last 100>
 #include "BenchScene.h"
 #include "BenchSupport.h"
 #include "level/TcellToolsU.h"
+#include "level/Tdocumentu.h"
 #include "level/Thistoryu.h"
 #include "level/Tlevelu.h"
 #include "platform/Tcanvasu.h"
@@ -17,7 +25,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <memory>
 
 namespace {
 
@@ -100,7 +111,61 @@ BENCHMARK(BucketFillDrawn)->Name("bucket_fill")->Unit(benchmark::kMicrosecond);
 BENCHMARK(RectFillDrawn)->Name("rect_fill")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BucketFillOnly)->Name("bucket_fill_nodraw")->Unit(benchmark::kMicrosecond);
 BENCHMARK(RectFillOnly)->Name("rect_fill_nodraw")->Unit(benchmark::kMicrosecond);
-BENCHMARK(MemcpySurface)->Name("memcpy")->Unit(benchmark::kMicrosecond);
+
+// The resident memory of this process, in bytes.
+double ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  double pages = 0;
+  double resident = 0;
+  statm >> pages >> resident;
+  return resident * double(::sysconf(_SC_PAGESIZE));
+}
+
+// Microseconds of each of `count` calls of `action`, the mean.
+template <class TAction>
+double MeanMicroseconds(int count, TAction&& action) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < count; ++i) {
+    action(i);
+  }
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+             .count() /
+         count;
+}
+
+void UndoMemory() {
+  constexpr int steps = 5000;
+  constexpr int timed = 100;
+  const double before = ResidentBytes();
+  auto document = std::make_unique<TLevelDocument>("Editor");
+  int done = 0;
+  const auto fullStep = [&](int) {
+    document->BeginEdit();
+    document->RecordBlock(0, 0, LevelWidth, LevelHeight);
+    ++done;
+    std::fill(std::begin(document->Level().Cells), std::end(document->Level().Cells),
+              static_cast<std::int16_t>(done));
+    document->EndEdit();
+  };
+  const double firstSteps = MeanMicroseconds(timed, fullStep);
+  MeanMicroseconds(steps - 2 * timed, fullStep);
+  const double lastSteps = MeanMicroseconds(timed, fullStep);
+  const double added = ResidentBytes() - before;
+  const std::size_t kept = document->History().StepCount();
+  const double firstUndos = MeanMicroseconds(timed, [&](int) { document->Undo(); });
+  for (std::size_t i = 2 * timed; i < kept; ++i) {
+    document->Undo();
+  }
+  // The last of these reaches the oldest step kept.
+  const double lastUndos = MeanMicroseconds(timed, [&](int) { document->Undo(); });
+  const double limit = double(document->History().Limit());
+  std::printf(
+      "undo_steps=%d kept=%zu limit_mb=%.0f added_mb=%.1f within=%s step_us=%.1f,%.1f "
+      "undo_us=%.1f,%.1f\n",
+      steps, kept, limit / (1 << 20), added / (1 << 20),
+      added <= limit + double(20 << 20) ? "yes" : "no", firstSteps, lastSteps, firstUndos,
+      lastUndos);
+}
 
 }  // namespace
 
@@ -115,5 +180,6 @@ int main(int argc, char** argv) {
       reporter.Ratio("rect_fill/memcpy", "rect_fill", "memcpy", "%.2f").c_str(),
       reporter.Ratio("bucket_fill_nodraw/memcpy", "bucket_fill_nodraw", "memcpy", "%.3f").c_str(),
       reporter.Ratio("rect_fill_nodraw/memcpy", "rect_fill_nodraw", "memcpy", "%.3f").c_str());
+  UndoMemory();
   return 0;
 }

@@ -1,10 +1,11 @@
 // The editor where users feel it: in a real X11 window on the xcb platform, under an Xvfb of its
 // own, driven by the real pointer (XTest events through the X server), with the window system's
 // paint and flush included. Each figure is CPU time, of the editor process and of the X server,
-// as a ratio to one memcpy of a whole 2048 x 1440 x 4-byte level surface timed in this process
-// between the measurements; beside them, what the X server pays at the least to put one whole
-// level surface on the screen. And the start-up to the first painted window against a bare
-// QMainWindow with a menu bar and a status text, both 600 x 400, started interleaved.
+// as a ratio to one memcpy of a whole 2048 x 1440 x 4-byte level surface, the fastest of many
+// timed in this process between the measurements (BenchReference.h); beside them, what the X server
+// pays at the least to put one whole level surface on the screen. And the start-up to the first
+// painted window against a bare QMainWindow with a menu bar and a status text, both 600 x 400,
+// started interleaved.
 //
 // Skips with a message, and succeeds, where Xvfb or XTest is missing or Xvfb will not start.
 //
@@ -13,6 +14,7 @@
 // The last lines are the ratios, one measure a line, with the median over the runs and the
 // lowest and highest run.
 #include "BenchProgram.h"
+#include "BenchReference.h"
 
 #include "level/Tlevelu.h"
 
@@ -242,24 +244,9 @@ void StopXServer(TXServer& server) {
 
 // ---- The reference ------------------------------------------------------------------------------
 
-// CPU seconds of one memcpy of a whole level surface: the fastest of `rounds` rounds, since load
-// from elsewhere on the machine only ever slows a round down.
-double MemcpySeconds(int rounds) {
-  const std::size_t bytes = std::size_t(LevelWidth * TileSize) * (LevelHeight * TileSize) * 4;
-  static std::vector<unsigned char> from(bytes, 1);
-  static std::vector<unsigned char> to(bytes, 2);
-  double best = 1e9;
-  for (int round = 0; round < rounds; ++round) {
-    constexpr int copies = 10;
-    const double start = ProcessCpuSeconds(::getpid());
-    for (int i = 0; i < copies; ++i) {
-      from[i] = static_cast<unsigned char>(i);
-      std::memcpy(to.data(), from.data(), bytes);
-      asm volatile("" : : "r"(to.data()) : "memory");
-    }
-    best = std::min(best, (ProcessCpuSeconds(::getpid()) - start) / copies);
-  }
-  return best;
+// The reference (BenchReference.h): one memcpy of a whole level surface, the fastest of many.
+double MemcpySeconds() {
+  return FastestMemcpySeconds(LevelSurfaceBytes);
 }
 
 // Each child on the xcb platform of our X server, with folders of its own for its settings, its
@@ -435,13 +422,13 @@ TStepCost Walk(TEditorWindow& window, pid_t server, const std::vector<TPoint2>& 
   }
   window.Settle();
   constexpr int rounds = 7;
-  TStepCost best{1e9, 1e9, 1e9, MemcpySeconds(2)};
+  TStepCost best{1e9, 1e9, 1e9, MemcpySeconds()};
   for (int round = 0; round < rounds; ++round) {
     const int count = steps / rounds + (round < steps % rounds ? 1 : 0);
     if (count == 0) {
       continue;
     }
-    best.Memcpy = std::min(best.Memcpy, MemcpySeconds(2));
+    best.Memcpy = std::min(best.Memcpy, MemcpySeconds());
     const double editor0 = ProcessCpuSeconds(window.Pid);
     const double server0 = ProcessCpuSeconds(server);
     const auto wall0 = Clock::now();
@@ -454,7 +441,7 @@ TStepCost Walk(TEditorWindow& window, pid_t server, const std::vector<TPoint2>& 
     best.Server = std::min(best.Server, (ProcessCpuSeconds(server) - server0) / count);
     best.Wall = std::min(best.Wall, std::chrono::duration<double>(wall1 - wall0).count() / count);
   }
-  best.Memcpy = std::min(best.Memcpy, MemcpySeconds(2));
+  best.Memcpy = std::min(best.Memcpy, MemcpySeconds());
   return best;
 }
 
@@ -598,10 +585,10 @@ void MeasurePutImage(const TXServer& server, TResults& results) {
   std::memset(image->data, 0x5A, size_t(image->bytes_per_line) * size_t(image->height));
   const GC gc = XCreateGC(display, window, 0, nullptr);
   double best = 1e9;
-  double memcpy = MemcpySeconds(2);
+  double memcpy = MemcpySeconds();
   for (int round = 0; round < 7; ++round) {
     constexpr int puts = 10;
-    memcpy = std::min(memcpy, MemcpySeconds(2));
+    memcpy = std::min(memcpy, MemcpySeconds());
     const double start = ProcessCpuSeconds(server.Pid);
     for (int i = 0; i < puts; ++i) {
       image->data[i] = static_cast<char>(i);

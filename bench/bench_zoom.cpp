@@ -132,17 +132,12 @@ void ZoomStep(benchmark::State& state) {
   }
 }
 
-void MemcpyWindow(benchmark::State& state) {
-  MemcpyBytes(state, std::size_t(WindowWidth) * WindowHeight * 4);
-}
-
 BENCHMARK_CAPTURE(Repaint200, wall, false)->Name("repaint_200")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Repaint200, cpu, true)
     ->Name("repaint_200_cpu")
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(ZoomStep)->Name("zoom_step")->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(MemcpyWindow)->Name("memcpy_window")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -158,7 +153,7 @@ int main(int argc, char** argv) {
   folders.FillProgram();
 
   TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  RunAgainstMemcpy(reporter, "memcpy_window", std::size_t(WindowWidth) * WindowHeight * 4);
   benchmark::Shutdown();
   const QSize viewport = Editor().sbxEditor->viewport()->size();
   std::printf("platform=%s viewport=%dx%d dpr=%.2f\n",

@@ -13,10 +13,10 @@ void TLevelDocument::SetDetached(bool detached) {
   UpdateModified();
 }
 
-void TLevelDocument::BeginEdit(std::string action, bool keepEmpty) {
+void TLevelDocument::BeginEdit(std::string action, bool marksUnchanged) {
   EndEdit();
   EditAction = action;
-  EditKeepsEmpty = keepEmpty;
+  EditMarksUnchanged = marksUnchanged;
   LevelHistory.BeginStep(std::move(action));
   UpdateModified();
 }
@@ -28,12 +28,20 @@ void TLevelDocument::RecordBlock(int col, int row, int width, int height) {
   LevelHistory.RecordBlock(EditLevel, col, row, width, height);
 }
 
-void TLevelDocument::EndEdit(bool keepEmpty) {
-  if (!Editing()) {
-    return;
+void TLevelDocument::EndEdit(bool marksUnchanged) {
+  if (Editing()) {
+    CloseEdit(marksUnchanged);
+    UpdateModified();
   }
-  LevelHistory.EndStep(EditLevel, keepEmpty && EditKeepsEmpty);
-  UpdateModified();
+}
+
+bool TLevelDocument::CloseEdit(bool marksUnchanged) {
+  if (LevelHistory.EndStep(EditLevel)) {
+    ForgetMark();
+    return true;
+  }
+  UnchangedMark = UnchangedMark || (marksUnchanged && EditMarksUnchanged);
+  return false;
 }
 
 std::string TLevelDocument::UndoName() const {
@@ -45,22 +53,46 @@ std::string TLevelDocument::RedoName() const {
 }
 
 TCellRect TLevelDocument::Undo() {
-  EndEdit();
-  const TCellRect cells = LevelHistory.Undo(EditLevel);
+  const bool editing = Editing();
+  const bool markedBefore = UnchangedMark;
+  if (editing && !CloseEdit(true) && EditMarksUnchanged) {
+    // The open edit is what Undo takes back, and it changed nothing but its level's mark.
+    UnchangedMark = markedBefore;
+    UpdateModified();
+    return {};
+  }
+  TCellRect cells;
+  if (LevelHistory.CanUndo()) {
+    cells = LevelHistory.Undo(EditLevel);
+    ForgetMark();
+  }
   UpdateModified();
   return cells;
 }
 
 TCellRect TLevelDocument::Redo() {
   EndEdit();
-  const TCellRect cells = LevelHistory.Redo(EditLevel);
+  TCellRect cells;
+  if (LevelHistory.CanRedo()) {
+    cells = LevelHistory.Redo(EditLevel);
+    ForgetMark();
+  }
   UpdateModified();
   return cells;
+}
+
+std::string TLevelDocument::TakeHistoryNotice() {
+  if (!LevelHistory.TakeDroppedNotice()) {
+    return {};
+  }
+  return "Oldest undo steps dropped to stay within " + std::to_string(LevelHistory.Limit() >> 20) +
+         " MB";
 }
 
 void TLevelDocument::New() {
   EditLevel.New();
   LevelHistory.Clear();
+  ForgetMark();
   FileDetached = false;
   Suggestion.clear();
   UpdateModified();
@@ -72,6 +104,7 @@ bool TLevelDocument::Load(const std::string& fileName) {
     return false;
   }
   LevelHistory.Clear();
+  ForgetMark();
   FileDetached = false;
   Suggestion.clear();
   UpdateModified();
@@ -84,15 +117,18 @@ bool TLevelDocument::Save(const std::string& fileName, const TFileIdentity* only
     return false;
   }
   LevelHistory.MarkSaved();
+  ForgetMark();
   FileDetached = false;
   Suggestion.clear();
   UpdateModified();
   return true;
 }
 
-// An open edit counts as a change as soon as it starts, the way a stamp marks its level at once;
-// a level whose file is gone has nothing on disk that equals it; otherwise the level differs
-// from its file exactly when the history is away from the saved state.
+// An open edit counts as a change as soon as it starts, the way a stamp marks its level at once,
+// and a stamp that changed nothing keeps that mark; a level whose file is gone has nothing on disk
+// that equals it; otherwise the level differs from its file exactly when the history is away from
+// the saved state.
 void TLevelDocument::UpdateModified() {
-  EditLevel.Modified = FileDetached || LevelHistory.Recording() || !LevelHistory.AtSavedState();
+  EditLevel.Modified =
+      FileDetached || LevelHistory.Recording() || UnchangedMark || !LevelHistory.AtSavedState();
 }

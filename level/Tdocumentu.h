@@ -7,6 +7,7 @@
 #include "level/Thistoryu.h"
 #include "level/Tlevelu.h"
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -37,13 +38,14 @@ class TLevelDocument {
 
   // An edit: open a step named after what it does, record each block before it is overwritten,
   // then end the step. A block recorded while no step is open opens one, so that no change can
-  // escape the history. A step that changed no cell is dropped unless `keepEmpty` (a stamp
-  // marks its level even when it wrote the codes that were there). The edit's own BeginEdit
-  // decides that for every close, so that one ended by a new edit, an Undo or a Save leaves no
-  // empty step either; EndEdit's `keepEmpty` can only drop it as well.
-  void BeginEdit(std::string action = "Stamp", bool keepEmpty = true);
+  // escape the history. An edit that changed no cell leaves no step; with `marksUnchanged` it
+  // still marks its level modified (a stamp marks its level even when it wrote the codes that
+  // were there), until the history moves or the level is saved, loaded or made new. The edit's
+  // own BeginEdit decides that for every close, so that one ended by a new edit, an Undo or a
+  // Save marks nothing either; EndEdit's `marksUnchanged` can only take the mark away as well.
+  void BeginEdit(std::string action = "Stamp", bool marksUnchanged = true);
   void RecordBlock(int col, int row, int width, int height);
-  void EndEdit(bool keepEmpty = true);
+  void EndEdit(bool marksUnchanged = true);
   bool Editing() const { return LevelHistory.Recording(); }
   // Runs a tool's operation, `operation(level, history)` returning the cells it changed, inside
   // the open edit, or in one of its own named `action` when none is open. The tools record only
@@ -62,9 +64,16 @@ class TLevelDocument {
   // What Undo and Redo would act on: "Fill", "Stamp"; empty when nothing.
   std::string UndoName() const;
   std::string RedoName() const;
-  // Each closes an open edit first and returns the cells it changed.
+  // Each closes an open edit first and returns the cells it changed. Undo of an open edit that
+  // changed no cell takes back only its mark.
   TCellRect Undo();
   TCellRect Redo();
+
+  // The most this level's undo steps may take; past it the oldest are dropped.
+  void SetUndoLimit(std::size_t bytes) { LevelHistory.SetLimit(bytes); }
+  // What to tell the user, once, after the first undo steps were dropped since the history began;
+  // empty otherwise.
+  std::string TakeHistoryNotice();
 
   // An empty, untitled level with no history.
   void New();
@@ -81,9 +90,16 @@ class TLevelDocument {
   std::string DocumentName;
   TEditLevel EditLevel;
   TLevelHistory LevelHistory;
-  // The name of the open edit's step, and whether it stays when it changed no cell.
+  // Closes the open edit; true when it left a step.
+  bool CloseEdit(bool marksUnchanged);
+  // The history moved, or the level now equals a file: an unchanged edit's mark is spent.
+  void ForgetMark() { UnchangedMark = false; }
+
+  // The name of the open edit's step, and whether it marks the level when it changed no cell.
   std::string EditAction;
-  bool EditKeepsEmpty = true;
+  bool EditMarksUnchanged = true;
+  // An edit that changed no cell marked the level.
+  bool UnchangedMark = false;
   bool FileDetached = false;
   std::string Suggestion;
 };

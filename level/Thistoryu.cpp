@@ -15,9 +15,17 @@ void TCellRect::Include(int col, int row) {
   Bottom = std::max(Bottom, row);
 }
 
+namespace {
+
+std::size_t BytesOf(const THistoryStep& step) {
+  return sizeof step + step.Changes.capacity() * sizeof(TCellChange);
+}
+
+}  // namespace
+
 void TLevelHistory::BeginStep(std::string name) {
-  Current = THistoryStep();
-  Current.Name = std::move(name);
+  CurrentName = std::move(name);
+  Recorded.clear();
   Seen.reset();
   InStep = true;
 }
@@ -47,31 +55,77 @@ void TLevelHistory::RecordOnGrid(const TRawLevel& level, int col, int row) {
     return;
   }
   Seen[index] = true;
-  Current.Changes.push_back({static_cast<std::uint16_t>(index), level.Cells[index], 0});
-  Current.Bounds.Include(col, row);
+  Recorded.push_back({static_cast<std::uint16_t>(index), level.Cells[index], 0});
 }
 
-void TLevelHistory::EndStep(const TRawLevel& level, bool keepEmpty) {
+THistoryStep TLevelHistory::ChangedCells(const TRawLevel& level) const {
+  THistoryStep step;
+  step.Name = CurrentName;
+  const auto changed = [&level](const TCellChange& cell) {
+    return level.Cells[cell.Index] != cell.Old;
+  };
+  step.Changes.reserve(std::size_t(std::count_if(Recorded.begin(), Recorded.end(), changed)));
+  for (const TCellChange& cell : Recorded) {
+    if (changed(cell)) {
+      step.Changes.push_back({cell.Index, cell.Old, level.Cells[cell.Index]});
+      step.Bounds.Include(cell.Index % LevelWidth, cell.Index / LevelWidth);
+    }
+  }
+  return step;
+}
+
+bool TLevelHistory::EndStep(const TRawLevel& level) {
   if (!InStep) {
-    return;
+    return false;
   }
   InStep = false;
-  if (!keepEmpty && Current.Changes.empty()) {
-    Current = THistoryStep();
-    return;
+  THistoryStep step = ChangedCells(level);
+  Recorded.clear();
+  if (step.Changes.empty()) {
+    return false;
   }
-  for (TCellChange& change : Current.Changes) {
-    change.New = level.Cells[change.Index];
+  DropRedoSteps();
+  StepBytes += BytesOf(step);
+  Steps.push_back(std::move(step));
+  ++Position;
+  DropOldestBeyondLimit();
+  return true;
+}
+
+// A new step replaces whatever could have been redone; a saved state among those is gone.
+void TLevelHistory::DropRedoSteps() {
+  while (Steps.size() > Position) {
+    StepBytes -= BytesOf(Steps.back());
+    Steps.pop_back();
   }
-  Current.Changes.shrink_to_fit();
-  // A new step replaces whatever could have been redone; a saved state among those is gone.
-  Steps.resize(Position);
   if (SavedPosition > Position) {
     SavedReachable = false;
   }
-  Steps.push_back(std::move(Current));
-  Current = THistoryStep();
-  ++Position;
+}
+
+void TLevelHistory::DropOldestBeyondLimit() {
+  // Only done steps go, so that what can be redone stays as it was.
+  while (StepBytes > LimitBytes && Steps.size() > 1 && Position > 0) {
+    StepBytes -= BytesOf(Steps.front());
+    Steps.pop_front();
+    --Position;
+    if (SavedPosition == 0) {
+      SavedReachable = false;
+    } else {
+      --SavedPosition;
+    }
+    DroppedNoticePending = DroppedNoticePending || !DroppedSince;
+    DroppedSince = true;
+  }
+}
+
+void TLevelHistory::SetLimit(std::size_t bytes) {
+  LimitBytes = bytes == 0 ? DefaultUndoLimitBytes : bytes;
+  DropOldestBeyondLimit();
+}
+
+bool TLevelHistory::TakeDroppedNotice() {
+  return std::exchange(DroppedNoticePending, false);
 }
 
 std::string TLevelHistory::UndoName() const {
@@ -107,22 +161,17 @@ TCellRect TLevelHistory::Redo(TRawLevel& level) {
 
 void TLevelHistory::Clear() {
   Steps.clear();
+  StepBytes = 0;
   Position = 0;
   SavedPosition = 0;
   SavedReachable = true;
+  DroppedNoticePending = false;
+  DroppedSince = false;
   InStep = false;
-  Current = THistoryStep();
+  Recorded.clear();
 }
 
 void TLevelHistory::MarkSaved() {
   SavedPosition = Position;
   SavedReachable = true;
-}
-
-std::size_t TLevelHistory::BytesUsed() const {
-  std::size_t bytes = sizeof *this;
-  for (const THistoryStep& step : Steps) {
-    bytes += sizeof step + step.Changes.capacity() * sizeof(TCellChange);
-  }
-  return bytes;
 }

@@ -1,5 +1,6 @@
-// The undo history of one level: each step is one stamping gesture and keeps only the cells it
-// overwrote, with their codes before and after.
+// The undo history of one level: each step is one stamping gesture and keeps only the cells whose
+// code it changed, with their codes before and after. The steps of a level take at most a set
+// number of bytes: past it the oldest go.
 #pragma once
 
 #include "level/Tlevelu.h"
@@ -7,6 +8,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,9 @@ struct THistoryStep {
   std::string Name;
 };
 
+// What a level's steps may take unless the user chose otherwise.
+inline constexpr std::size_t DefaultUndoLimitBytes = std::size_t(256) << 20;
+
 class TLevelHistory {
  public:
   // Opens a step; cells recorded until EndStep belong to it.
@@ -43,9 +48,10 @@ class TLevelHistory {
   // The same for one cell, for the tools that change scattered cells (fills, moves); a cell off
   // the grid is ignored.
   void RecordCell(const TRawLevel& level, int col, int row);
-  // Closes the open step, taking the cells' present codes as its result. Does nothing when no
-  // step is open. A step that recorded no cell is dropped unless `keepEmpty`.
-  void EndStep(const TRawLevel& level, bool keepEmpty = true);
+  // Closes the open step, taking the cells' present codes as its result, and keeps only the cells
+  // whose code changed. A step that changed none is dropped. True when a step was added; does
+  // nothing when no step is open.
+  bool EndStep(const TRawLevel& level);
   bool Recording() const { return InStep; }
 
   bool CanUndo() const { return Position > 0; }
@@ -63,18 +69,37 @@ class TLevelHistory {
   bool AtSavedState() const { return SavedReachable && SavedPosition == Position; }
 
   std::size_t StepCount() const { return Steps.size(); }
-  std::size_t BytesUsed() const;
+  std::size_t BytesUsed() const { return sizeof *this + StepBytes; }
+  // The most the steps may take (0: DefaultUndoLimitBytes); the oldest done steps are dropped
+  // until they fit, the newest one always stays. A saved state among the dropped ones is out of
+  // reach from then on.
+  void SetLimit(std::size_t bytes);
+  std::size_t Limit() const { return LimitBytes; }
+  // True once after the first steps were dropped since the history was last cleared.
+  bool TakeDroppedNotice();
 
  private:
-  std::vector<THistoryStep> Steps;
+  std::deque<THistoryStep> Steps;
   std::size_t Position = 0;  // steps before this are done, the rest can be redone
   std::size_t SavedPosition = 0;
   bool SavedReachable = true;
 
+  std::size_t StepBytes = 0;  // of every step in Steps
+  std::size_t LimitBytes = DefaultUndoLimitBytes;
+  bool DroppedNoticePending = false;
+  bool DroppedSince = false;  // steps were dropped since the last Clear
+
   bool InStep = false;
-  THistoryStep Current;
+  std::string CurrentName;
+  // The cells the open step touched, with their codes before it; kept between steps so that
+  // a drag over the whole level does not grow it again each time.
+  std::vector<TCellChange> Recorded;
   std::bitset<LevelCells> Seen;
 
   // The cell must be on the grid.
   void RecordOnGrid(const TRawLevel& level, int col, int row);
+  // `Recorded`'s cells whose code changed, as a step sized to them; none changed gives no cells.
+  THistoryStep ChangedCells(const TRawLevel& level) const;
+  void DropRedoSteps();
+  void DropOldestBeyondLimit();
 };

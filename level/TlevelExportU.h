@@ -4,6 +4,7 @@
 #pragma once
 
 #include "level/Tlevelu.h"
+#include "level/TmxBridgeU.h"
 
 #include <QImage>
 
@@ -12,8 +13,8 @@
 
 class TLevelExport {
  public:
-  // The largest map or tileset file read, so that no input can take all memory.
-  static constexpr std::size_t MaxInputSize = 16 * 1024 * 1024;
+  // The largest map or tileset file read: the most the map reader takes.
+  static constexpr std::size_t MaxInputSize = TTmxBridge::MaxDocumentBytes;
 
   // The level drawn as the editor draws it, with the grid lines given, enlarged `scale` times,
   // as a PNG file.

@@ -282,9 +282,9 @@ class TCellBand {
     for (int y = 0; y < TileSize; ++y) {
       QRgb* out = pixels + (TileSize * row + y) * stride + TileSize * FirstCol;
       for (int i = 0; i <= LastCol - FirstCol; ++i, out += TileSize) {
-        if (Sources[i] != nullptr && !grid) {
-          StreamPixels(out, Sources[i] + y * TileStride, TileSize);
-        } else if (Sources[i] != nullptr) {
+        // Plain stores, also without the grid: the paint that follows reads the picture, and
+        // stores that bypass the cache made a full Draw 1.7 times as slow where it fits the cache.
+        if (Sources[i] != nullptr) {
           std::memcpy(out, Sources[i] + y * TileStride, TileSize * sizeof(QRgb));
         } else {
           Fill(out, TileSize, qRgb(0, 0, 0));
@@ -296,7 +296,6 @@ class TCellBand {
         }
       }
     }
-    StreamedPixelsDone();
     const TRect first = CellRect(FirstCol, row);
     const TRect last = CellRect(LastCol, row);
     Dest.NotifyChanged({first.Left, first.Top, last.Right, last.Bottom});

@@ -1,5 +1,6 @@
 #include "level/TmxBridgeU.h"
 
+#include <QStringConverter>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -7,6 +8,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,9 +29,105 @@ int ShownTile(std::int16_t code) {
   return index < PaletteTiles ? index : -1;
 }
 
-std::string Utf8(QStringView text) {
-  return text.toString().toStdString();
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
+
+// Text from the file as a message repeats it: cut to a length a message can hold, never inside
+// a surrogate pair.
+std::string Echo(QStringView text) {
+  if (text.size() <= TTmxBridge::MaxEchoedChars) {
+    return text.toString().toStdString();
+  }
+  qsizetype length = TTmxBridge::MaxEchoedChars;
+  if (text[length - 1].isHighSurrogate()) {
+    --length;
+  }
+  return text.left(length).toString().toStdString() + "\u2026";
+}
+
+std::string Quoted(QStringView text) {
+  return "\"" + Echo(text) + "\"";
+}
+
+// An encoding whose bytes below 0x80 are always ASCII characters, so that a look at the bytes
+// sees the markup. None declared means UTF-8.
+bool IsAsciiBased(QStringView encoding) {
+  if (encoding.isEmpty() ||
+      encoding.compare(QLatin1StringView("US-ASCII"), Qt::CaseInsensitive) == 0) {
+    return true;
+  }
+  const auto known = QStringConverter::encodingForName(encoding.toLatin1().constData());
+  return known == QStringConverter::Utf8 || known == QStringConverter::Latin1;
+}
+
+// The XML reader compares each attribute of an element with all the ones before it, so the
+// count is taken from the bytes first: every '=' outside quotes inside a tag is one attribute.
+// Comments and CDATA sections are skipped whole; anything odd is left for the reader to refuse.
+class TMarkupScan {
+ public:
+  explicit TMarkupScan(const QByteArray& text)
+      : Next(text.constData()), End(text.constData() + text.size()) {}
+
+  // The first tag with more than MaxAttributes attributes: true with its name.
+  bool FindCrowdedTag(QByteArray& name) {
+    while (SkipTo("<")) {
+      if (Skipped("!--", "-->") || Skipped("![CDATA[", "]]>")) {
+        continue;
+      }
+      const char* tag = Next;
+      if (CountAttributes() > TTmxBridge::MaxAttributes) {
+        name = TagName(tag);
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  bool SkipTo(std::string_view mark) {
+    const std::string_view rest(Next, static_cast<std::size_t>(End - Next));
+    const std::size_t at = rest.find(mark);
+    Next = at == std::string_view::npos ? End : Next + at + mark.size();
+    return at != std::string_view::npos;
+  }
+  bool Skipped(std::string_view open, std::string_view close) {
+    if (std::string_view(Next, static_cast<std::size_t>(End - Next)).substr(0, open.size()) !=
+        open) {
+      return false;
+    }
+    Next += open.size();
+    SkipTo(close);
+    return true;
+  }
+  // Up to the '>' that ends the tag.
+  int CountAttributes() {
+    int count = 0;
+    for (char quote = 0; Next < End; ++Next) {
+      const char c = *Next;
+      if (quote != 0) {
+        quote = c == quote ? 0 : quote;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '=') {
+        ++count;
+      } else if (c == '>') {
+        break;
+      }
+    }
+    return count;
+  }
+  QByteArray TagName(const char* tag) const {
+    const char* end = tag;
+    while (end < Next && !IsBlank(*end) && *end != '/' && *end != '>' && *end != '=') {
+      ++end;
+    }
+    return QByteArray(tag, end - tag);
+  }
+
+  const char* Next;
+  const char* End;
+};
 
 std::string CellName(int cell) {
   // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about "(" + std::to_string(...).
@@ -55,10 +153,6 @@ QString CsvCells(const TRawLevel& level) {
     csv += QLatin1Char('\n');
   }
   return csv;
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 QByteArray WithoutBlanks(const QByteArray& text) {
@@ -173,7 +267,7 @@ void GidsFromBytes(const QByteArray& bytes, TGids& gids) {
 class TTmxReader {
  public:
   TTmxReader(const QByteArray& tmx, const TTilesetLoader& loadTileset)
-      : Xml(tmx), LoadTileset(loadTileset) {}
+      : Tmx(tmx), Xml(tmx), LoadTileset(loadTileset) {}
 
   bool Read(std::string& error);
 
@@ -189,6 +283,7 @@ class TTmxReader {
     return false;
   }
   bool FailXml(QXmlStreamReader& xml, const std::string& what);
+  bool CheckShape(const QByteArray& text, const std::string& what);
   bool FailStrayElement();
   bool OpenRoot(QXmlStreamReader& xml, const char* root, const std::string& what);
   bool CloseDocument(QXmlStreamReader& xml, const std::string& what);
@@ -198,7 +293,7 @@ class TTmxReader {
   bool ReadProperties();
   bool ReadTileset();
   bool ReadExternalTileset(const QString& source);
-  bool ReadTilesetLayout(QXmlStreamReader& xml, const std::string& name);
+  bool ReadTilesetLayout(QXmlStreamReader& xml, const QString& name);
   bool ReadLayer(bool visible);
   bool ReadData(TGids& gids);
   bool ReadDataText(QByteArray& text);
@@ -207,6 +302,7 @@ class TTmxReader {
   bool TakeLayer(bool visible, TGids&& gids, const QString& name);
   bool CheckGids();
 
+  const QByteArray& Tmx;
   QXmlStreamReader Xml;
   const TTilesetLoader& LoadTileset;
   std::string Error;
@@ -222,7 +318,28 @@ bool TTmxReader::FailXml(QXmlStreamReader& xml, const std::string& what) {
     return Fail(what + " ends too early");
   }
   return Fail(what + " is not well-formed XML (line " + std::to_string(xml.lineNumber()) + ": " +
-              xml.errorString().toStdString() + ")");
+              Echo(xml.errorString()) + ")");
+}
+
+// Before the XML reader sees a document: one no real map comes near in size, or an element with
+// more attributes than any map has, is refused at once.
+bool TTmxReader::CheckShape(const QByteArray& text, const std::string& what) {
+  constexpr qsizetype limit = TTmxBridge::MaxDocumentBytes;
+  if (text.size() > limit) {
+    return Fail(what + " is " + std::to_string(text.size()) + " bytes, more than the " +
+                std::to_string(limit / (1024 * 1024)) + " MiB (" + std::to_string(limit) +
+                " bytes) a map or tileset may have");
+  }
+  // No XML text holds a NUL character, but UTF-16 and UTF-32 hold NUL bytes.
+  if (text.contains('\0')) {
+    return Fail(what + " is not UTF-8 text: it holds NUL bytes, as UTF-16 does");
+  }
+  QByteArray tag;
+  if (TMarkupScan(text).FindCrowdedTag(tag)) {
+    return Fail(what + " has an element <" + Echo(QString::fromUtf8(tag)) + "> with more than " +
+                std::to_string(TTmxBridge::MaxAttributes) + " attributes");
+  }
+  return true;
 }
 
 // An element inside <data> where only text or <tile> belongs.
@@ -230,20 +347,26 @@ bool TTmxReader::FailStrayElement() {
   if (Xml.name() == QLatin1StringView("chunk")) {
     return Fail("the layer data comes in chunks, as in an infinite map");
   }
-  return Fail("the layer data holds an element <" + Utf8(Xml.name()) + ">");
+  return Fail("the layer data holds an element <" + Echo(Xml.name()) + ">");
 }
 
 // Moves to the root element. A document type declaration is refused outright: TMX has none,
-// and its entities are the usual way to make a reader fetch files or blow up in size.
+// and its entities are the usual way to make a reader fetch files or blow up in size. So is an
+// encoding in which the count of attributes over the bytes would not see every '=' (UTF-7,
+// EBCDIC, any other the reader knows): Tiled writes UTF-8.
 bool TTmxReader::OpenRoot(QXmlStreamReader& xml, const char* root, const std::string& what) {
   while (!xml.atEnd()) {
     const auto token = xml.readNext();
+    if (token == QXmlStreamReader::StartDocument && !IsAsciiBased(xml.documentEncoding())) {
+      return Fail(what + " is in the encoding " + Echo(xml.documentEncoding()) +
+                  "; a map or tileset must be in UTF-8");
+    }
     if (token == QXmlStreamReader::DTD) {
       return Fail(what + " has a document type declaration");
     }
     if (token == QXmlStreamReader::StartElement) {
       if (xml.name() != QLatin1StringView(root)) {
-        return Fail(what + " is not a TMX " + root + " (its root element is <" + Utf8(xml.name()) +
+        return Fail(what + " is not a TMX " + root + " (its root element is <" + Echo(xml.name()) +
                     ">)");
       }
       return true;
@@ -274,15 +397,16 @@ bool TTmxReader::IntAttribute(const QXmlStreamReader& xml, const char* name, int
   bool ok = false;
   value = attributes.value(key).toInt(&ok);
   if (!ok) {
-    return Fail(std::string("the <") + Utf8(xml.name()) + "> attribute " + name +
+    return Fail(std::string("the <") + Echo(xml.name()) + "> attribute " + name +
                 " is not a whole number");
   }
   return true;
 }
 
 bool TTmxReader::Read(std::string& error) {
-  const bool read = OpenRoot(Xml, "map", "the map") && ReadMapAttributes() &&
-                    ReadMapChildren(true, 0) && CloseDocument(Xml, "the map") && CheckGids();
+  const bool read = CheckShape(Tmx, "the map") && OpenRoot(Xml, "map", "the map") &&
+                    ReadMapAttributes() && ReadMapChildren(true, 0) &&
+                    CloseDocument(Xml, "the map") && CheckGids();
   if (!read) {
     error = Error.empty() ? "the map cannot be read" : Error;
   }
@@ -293,7 +417,7 @@ bool TTmxReader::ReadMapAttributes() {
   const QXmlStreamAttributes attributes = Xml.attributes();
   const QStringView orientation = attributes.value(QLatin1StringView("orientation"));
   if (!orientation.isEmpty() && orientation != QLatin1StringView("orthogonal")) {
-    return Fail("the map is " + Utf8(orientation) + ", not orthogonal");
+    return Fail("the map is " + Echo(orientation) + ", not orthogonal");
   }
   if (attributes.value(QLatin1StringView("infinite")) == QLatin1StringView("1")) {
     return Fail("the map is infinite; the level is " + std::to_string(LevelWidth) + " x " +
@@ -387,13 +511,13 @@ bool TTmxReader::ReadTileset() {
     Xml.skipCurrentElement();
     return ReadExternalTileset(source);
   }
-  return ReadTilesetLayout(Xml, Utf8(attributes.value(QLatin1StringView("name"))));
+  return ReadTilesetLayout(Xml, attributes.value(QLatin1StringView("name")).toString());
 }
 
 bool TTmxReader::ReadExternalTileset(const QString& source) {
-  const std::string what = "the tileset file " + source.toStdString();
+  const std::string what = "the tileset file " + Echo(source);
   if (!LoadTileset) {
-    return Fail("the map's tileset is in a file of its own (" + source.toStdString() +
+    return Fail("the map's tileset is in a file of its own (" + Echo(source) +
                 "); embed it in the map");
   }
   QByteArray content;
@@ -401,17 +525,20 @@ bool TTmxReader::ReadExternalTileset(const QString& source) {
   if (!LoadTileset(source, content, reason)) {
     return Fail(what + ": " + reason);
   }
+  if (!CheckShape(content, what)) {
+    return false;
+  }
   QXmlStreamReader tsx(content);
   if (!OpenRoot(tsx, "tileset", what)) {
     return false;
   }
-  const std::string name = Utf8(tsx.attributes().value(QLatin1StringView("name")));
+  const QString name = tsx.attributes().value(QLatin1StringView("name")).toString();
   return ReadTilesetLayout(tsx, name) && CloseDocument(tsx, what);
 }
 
 // The tileset must cut its image exactly as the palette is cut, whatever the image is called.
-bool TTmxReader::ReadTilesetLayout(QXmlStreamReader& xml, const std::string& name) {
-  const std::string what = "the tileset \"" + name + "\"";
+bool TTmxReader::ReadTilesetLayout(QXmlStreamReader& xml, const QString& name) {
+  const std::string what = "the tileset " + Quoted(name);
   int tileWidth, tileHeight, spacing, margin, columns, count;
   if (!IntAttribute(xml, "tilewidth", 0, tileWidth) ||
       !IntAttribute(xml, "tileheight", 0, tileHeight) ||
@@ -431,21 +558,22 @@ bool TTmxReader::ReadTilesetLayout(QXmlStreamReader& xml, const std::string& nam
   if (xml.hasError()) {
     return FailXml(xml, what);
   }
-  // Files from before Tiled 0.15 give only the image's size.
-  if (columns < 0) {
-    columns = imageWidth / TileSize;
-  }
-  if (count < 0) {
-    count = columns * (imageHeight / TileSize);
-  }
   if (tileWidth != TileSize || tileHeight != TileSize || spacing != 0 || margin != 0) {
     return Fail(what + " cuts " + std::to_string(tileWidth) + " x " + std::to_string(tileHeight) +
                 "-pixel tiles with spacing " + std::to_string(spacing) + " and margin " +
                 std::to_string(margin) + "; the palette has 16 x 16 tiles with neither");
   }
-  if (columns != PaletteColumns || count != PaletteTiles) {
-    return Fail(what + " has " + std::to_string(count) + " tiles in " + std::to_string(columns) +
-                " columns; the palette has 480 in 16");
+  // Files from before Tiled 0.15 give only the image's size, which may be any int: the count
+  // is taken in 64 bits, where even the largest image's cannot overflow.
+  if ((columns < 0 || count < 0) && (imageWidth < 0 || imageHeight < 0)) {
+    return Fail(what + " gives its image a size of " + std::to_string(imageWidth) + " x " +
+                std::to_string(imageHeight) + " pixels");
+  }
+  const std::int64_t tileColumns = columns < 0 ? imageWidth / TileSize : columns;
+  const std::int64_t tiles = count < 0 ? tileColumns * (imageHeight / TileSize) : count;
+  if (tileColumns != PaletteColumns || tiles != PaletteTiles) {
+    return Fail(what + " has " + std::to_string(tiles) + " tiles in " +
+                std::to_string(tileColumns) + " columns; the palette has 480 in 16");
   }
   return true;
 }
@@ -458,7 +586,7 @@ bool TTmxReader::ReadLayer(bool visible) {
     return false;
   }
   if (width != LevelWidth || height != LevelHeight) {
-    return Fail("the layer \"" + name.toStdString() + "\" is " + std::to_string(width) + " x " +
+    return Fail("the layer " + Quoted(name) + " is " + std::to_string(width) + " x " +
                 std::to_string(height) + " tiles, not " + std::to_string(LevelWidth) + " x " +
                 std::to_string(LevelHeight));
   }
@@ -470,7 +598,7 @@ bool TTmxReader::ReadLayer(bool visible) {
       continue;
     }
     if (hasData) {
-      return Fail("the layer \"" + name.toStdString() + "\" has more than one <data>");
+      return Fail("the layer " + Quoted(name) + " has more than one <data>");
     }
     hasData = true;
     if (!ReadData(gids)) {
@@ -481,7 +609,7 @@ bool TTmxReader::ReadLayer(bool visible) {
     return FailXml(Xml, "the map");
   }
   if (!hasData) {
-    return Fail("the layer \"" + name.toStdString() + "\" has no <data>");
+    return Fail("the layer " + Quoted(name) + " has no <data>");
   }
   return TakeLayer(visible, std::move(gids), name);
 }
@@ -494,7 +622,7 @@ bool TTmxReader::ReadData(TGids& gids) {
     return ReadTileElements(gids);
   }
   if (encoding != QLatin1StringView("csv") && encoding != QLatin1StringView("base64")) {
-    return Fail("the layer data's encoding " + encoding.toStdString() + " is unknown");
+    return Fail("the layer data's encoding " + Echo(encoding) + " is unknown");
   }
   if (encoding == QLatin1StringView("csv") && !compression.isEmpty()) {
     return Fail("the layer's CSV data names a compression");
@@ -572,7 +700,7 @@ bool TTmxReader::ReadBase64(const QByteArray& text, const QString& compression, 
   } else if (compression == QLatin1StringView("zstd")) {
     return Fail("the layer data is compressed with zstd; save the map with zlib, gzip or none");
   } else {
-    return Fail("the layer data's compression " + compression.toStdString() + " is unknown");
+    return Fail("the layer data's compression " + Echo(compression) + " is unknown");
   }
   if (bytes.size() != LayerBytes) {
     return Fail("the layer data holds " + std::to_string(bytes.size()) + " of " +
@@ -586,8 +714,8 @@ bool TTmxReader::ReadBase64(const QByteArray& text, const QString& compression, 
 bool TTmxReader::TakeLayer(bool visible, TGids&& gids, const QString& name) {
   ++TileLayers;
   if (visible && ++VisibleLayers > 1) {
-    return Fail("the map shows more than one tile layer (\"" + name.toStdString() +
-                "\" is the second); hide all but one");
+    return Fail("the map shows more than one tile layer (" + Quoted(name) +
+                " is the second); hide all but one");
   }
   if (TileLayers == 1) {
     FirstLayer = gids;

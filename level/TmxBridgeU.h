@@ -28,6 +28,18 @@ class TTmxBridge {
   // The map property that holds the level's codes: the 23040 bytes of the world file, base64.
   static constexpr const char* CodesProperty = "mapwright-codes";
 
+  // The largest map or tileset document read. A 128 x 90 map as Tiled saves it in its most
+  // verbose layout, a <tile> element per cell, is at most about 270 KB with the level's codes;
+  // this leaves room for notes and hidden layers and keeps any hostile input short.
+  static constexpr qsizetype MaxDocumentBytes = 4 * 1024 * 1024;
+  // The most attributes one element may have. Tiled's own elements have about a dozen; the XML
+  // reader checks every attribute against all the earlier ones of its element, so thousands of
+  // them on one element would take minutes.
+  static constexpr int MaxAttributes = 64;
+  // The longest text from a file that a message repeats (a name, an element, an encoding); a
+  // longer one is cut and ends in an ellipsis.
+  static constexpr int MaxEchoedChars = 80;
+
   // The gid a code is shown with: its palette tile + 1, as the editor draws it (codes that name
   // no tile draw tile 0, so gid 1); 0 where the editor draws no palette tile, which is black.
   static std::uint32_t CodeToGid(std::int16_t code);

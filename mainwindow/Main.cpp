@@ -270,6 +270,7 @@ void TMainForm::FormDestroy(QObject*) {
     EndGestures();
   }
   CellLink.reset();
+  CompareLink.reset();
   Exports.reset();
   EditorWatch.reset();
   RecoveryLink.reset();

@@ -2,7 +2,8 @@
 // its menu items, images and keys to the level views and the commands. Main.cpp holds the form,
 // its handlers and bindings; its other parts, one file a concern, share MainPrivate.h: the menus'
 // table (MainActionsU), the File, Edit and View commands (MainFileCommandsU, MainEditCommandsU,
-// MainViewCommandsU), the tools (MainToolsU), and start-up and geometry (MainStartUpU).
+// MainViewCommandsU), the tools (MainToolsU), start-up and geometry (MainStartUpU), and the
+// compare with another level or a merge's conflicts (MainCompareU).
 #pragma once
 
 #include "level/Tdocumentu.h"
@@ -29,6 +30,7 @@
 #include <QSize>
 
 #include <array>
+#include <bitset>
 #include <functional>
 #include <future>
 
@@ -51,6 +53,8 @@ class QStatusBar;
 class QToolBar;
 class QTimer;
 class TRecoveryLink;
+class TCompareLink;
+class TDifferencesDock;
 struct TMenuRow;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -89,6 +93,11 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QMenu* mnuFileImport;
   QAction* mnuFileImportMap;
   QAction* mnuFileRevert;
+  QAction* mnuFileCompare;
+  QAction* mnuFileCompareSaved;
+  QAction* mnuFileNextDifference;
+  QAction* mnuFilePreviousDifference;
+  QAction* mnuFileStopComparing;
   QAction* mnuFileSettings;
   QAction* mnuFileExit;
   QMenu* mnuEdit;
@@ -118,10 +127,15 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QAction* mnuViewShowGrid;
   QAction* mnuViewLibraryHeight;
   TCellDock* dckCell;
+  // The cells that differ from the level compared with, or a merge's conflicts; hidden unless
+  // there is a compare.
+  TDifferencesDock* dckDifferences;
   // The whole editor level scaled down, with the part its view shows; hidden unless asked for.
   QDockWidget* dckOverview;
   TLevelOverview* Overview;
   QMenu* mnuHelp;
+  QAction* mnuHelpManual;
+  QAction* mnuHelpShortcuts;
   QAction* About1;
   QSplitter* spltLeftRight;
   QWidget* pnlLeft;
@@ -156,6 +170,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
 
   TOpenDialog OpenDialog1;
   TSaveDialog SaveDialog1;
+  TOpenDialog CompareDialog;
 
   // The two levels, each with its history; they exist from the create event on.
   TLevelDocument& EditorDocument() { return *EditorDoc; }
@@ -164,6 +179,11 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   TFileWatch& EditorFileWatch() { return *EditorWatch; }
   // The recovery copies of both levels; exists from the create event on.
   TRecoveryLink& Recovery() { return *RecoveryLink; }
+  // The compare of the editor level with another level or with a merge's conflicts; exists
+  // from the create event on.
+  TCompareLink& Comparison() { return *CompareLink; }
+  // The cells the editor view marks as differing.
+  const std::bitset<LevelCells>& EditorMarks() const;
 
   // Start-up, layout and shutdown.
   void FormCreate(QObject* Sender);
@@ -214,6 +234,11 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void mnuFileSaveClick(QObject* Sender);
   void mnuFileSaveAsClick(QObject* Sender);
   void mnuFileRevertClick(QObject* Sender);
+  void mnuFileCompareClick(QObject* Sender);
+  void mnuFileCompareSavedClick(QObject* Sender);
+  void mnuFileNextDifferenceClick(QObject* Sender);
+  void mnuFilePreviousDifferenceClick(QObject* Sender);
+  void mnuFileStopComparingClick(QObject* Sender);
   void mnuFileSettingsClick(QObject* Sender);
   void mnuFileExitClick(QObject* Sender);
   void mnuEditUndoClick(QObject* Sender);
@@ -260,6 +285,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void RedrawCells(TLevelDocument& document, const TCellRect& cells) override;
   void DocumentsChanged() override;
   void FileUsed(const std::string& fileName) override;
+  void EditorReplaced() override;
+  void CreateCompare();
   void RebuildRecentMenu();
   void UpdateModifiedLabel();
 
@@ -279,6 +306,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void BuildMenus();
   void AddItem(QMenu& menu, const TMenuRow& row);
   void UpdateActions();
+  // Every menu shows its items' tool tips, and an item with a key names it there.
+  void ShowKeysInToolTips();
   void CreateToolBar();
   void AddToolItems(QMenu& menu);
   void CreateDocks();
@@ -345,6 +374,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   std::unique_ptr<TFileWatch> EditorWatch;
   std::unique_ptr<TCellDockLink> CellLink;
   std::unique_ptr<TRecoveryLink> RecoveryLink;
+  std::unique_ptr<TCompareLink> CompareLink;
   bool HooksInstalled = false;
   // The outer geometry asked for before the window system could tell how thick its frame is.
   std::optional<QRect> PendingOuterGeometry;

@@ -1,6 +1,8 @@
 // The main window's menus, built in one place from one table: each row an item with its text,
 // keys, handler and when it can be chosen, a separator, a submenu, or the tool box's tools.
 #include "mainwindow/MainPrivate.h"
+#include "mainwindow/TshortcutsFormU.h"
+#include "mainwindow/TuserManualU.h"
 
 namespace {
 
@@ -41,6 +43,9 @@ QKeySequence Keys(QKeyCombination combination) {
 const std::vector<TMenuRow>& TMainForm::MenuRows() {
   // Cut, Copy and Delete take the selection; without one they would do nothing.
   static const TEnabledWhen Selected = [](const F& f) { return f.HasSelection(); };
+  static const TEnabledWhen hasDifferences = [](const F& f) {
+    return f.CompareLink && f.CompareLink->HasRows();
+  };
   static const std::vector<TMenuRow> rows{
       Menu(nullptr, "&File", &F::mnuFile),
       Item(&F::mnuFile, "&New", &F::mnuFileNew, &F::mnuFileNewClick, {Keys(Qt::CTRL | Qt::Key_N)}),
@@ -59,6 +64,18 @@ const std::vector<TMenuRow>& TMainForm::MenuRows() {
       // Recent has the R.
       Item(&F::mnuFile, "Re&vert", &F::mnuFileRevert, &F::mnuFileRevertClick, {},
            [](const F& f) { return f.EditorDoc && !f.EditorDoc->Untitled(); }),
+      // The compare of the editor level with another level, or with a merge's conflicts.
+      Separator(&F::mnuFile),
+      Item(&F::mnuFile, "Compare &With...", &F::mnuFileCompare, &F::mnuFileCompareClick),
+      Item(&F::mnuFile, "Compare With Save&d Version", &F::mnuFileCompareSaved,
+           &F::mnuFileCompareSavedClick, {},
+           [](const F& f) { return f.EditorDoc && !f.EditorDoc->Untitled(); }),
+      Item(&F::mnuFile, "Next Di&fference", &F::mnuFileNextDifference,
+           &F::mnuFileNextDifferenceClick, {Keys(Qt::Key_F8)}, hasDifferences),
+      Item(&F::mnuFile, "&Previous Difference", &F::mnuFilePreviousDifference,
+           &F::mnuFilePreviousDifferenceClick, {Keys(Qt::SHIFT | Qt::Key_F8)}, hasDifferences),
+      Item(&F::mnuFile, "Stop &Comparing", &F::mnuFileStopComparing, &F::mnuFileStopComparingClick,
+           {}, [](const F& f) { return f.CompareLink && f.CompareLink->Active(); }),
       Separator(&F::mnuFile),
       Menu(&F::mnuFile, "&Export", &F::mnuFileExport),
       Item(&F::mnuFileExport, "&Image...", &F::mnuFileExportImage,
@@ -128,6 +145,15 @@ const std::vector<TMenuRow>& TMainForm::MenuRows() {
             &F::mnuToolsSkipZeroClick),
 
       Menu(nullptr, "&Help", &F::mnuHelp),
+      // Help itself, read from the menus and the docs: F1 is kept for the manual.
+      Item(&F::mnuHelp, "&User Manual", &F::mnuHelpManual,
+           [](F& f, QObject*) { OpenUserManual(&f); }, {Keys(Qt::Key_F1)}),
+      Item(&F::mnuHelp, "&Keyboard Shortcuts...", &F::mnuHelpShortcuts,
+           [](F& f, QObject*) {
+             TShortcutsForm form(ShortcutsOf(*f.MainMenu1), &f);
+             ShowModal(form);
+           }),
+      Separator(&F::mnuHelp),
       Item(&F::mnuHelp, "&About...", &F::About1, &F::About1Click),
   };
   return rows;
@@ -153,7 +179,19 @@ void TMainForm::BuildMenus() {
   }
   // F9 itself is seen by the form's key handler, as it always was; the menu only names it.
   mnuViewLibraryHeight->setShortcutContext(Qt::WidgetShortcut);
+  ShowKeysInToolTips();
   UpdateActions();
+}
+
+void TMainForm::ShowKeysInToolTips() {
+  for (QMenu* menu : findChildren<QMenu*>()) {
+    menu->setToolTipsVisible(true);
+    for (QAction* action : menu->actions()) {
+      if (!action->shortcut().isEmpty()) {
+        action->setToolTip(KeyToolTip(*action));
+      }
+    }
+  }
 }
 
 void TMainForm::AddItem(QMenu& menu, const TMenuRow& row) {

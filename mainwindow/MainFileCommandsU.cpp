@@ -41,7 +41,15 @@ void TMainForm::DocumentsChanged() {
   UpdateTitle();
   UpdateEditMenu();
   UpdateModifiedLabel();
+  if (CompareLink) {
+    CompareLink->Refresh();
+  }
   UpdateActions();
+  for (TLevelDocument* document : {EditorDoc.get(), LibraryDoc.get()}) {
+    if (const std::string notice = document ? document->TakeHistoryNotice() : ""; !notice.empty()) {
+      ShowStatus(notice);
+    }
+  }
   if (EditorWatch) {
     EditorWatch->Follow();
   }

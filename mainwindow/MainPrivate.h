@@ -2,13 +2,15 @@
 // classes its parts work with. Only the main window's files include it: Main.cpp (the form, its
 // handlers and bindings) and its parts by concern, MainActionsU (the menus and their table),
 // MainFileCommandsU, MainEditCommandsU, MainViewCommandsU (View and zoom), MainToolsU and
-// MainStartUpU (start-up and geometry).
+// MainStartUpU (start-up and geometry), MainCompareU (the compare with another level).
 #pragma once
 
 #include "level/TclipBlockU.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/StatusTextU.h"
 #include "mainwindow/TclipboardU.h"
+#include "mainwindow/TcompareLinkU.h"
+#include "mainwindow/TdifferencesDockU.h"
 #include "mainwindow/TrecoveryLinkU.h"
 #include "mainwindow/TwindowGeometryU.h"
 #include "mainwindow/tools/TeditToolsU.h"

@@ -74,6 +74,9 @@ void TMainForm::CreateLevels() {
   UpdateTitle();
   LibraryDoc = std::make_unique<TLevelDocument>("Library");
   LibraryLevel = &LibraryDoc->Level();
+  for (TLevelDocument* document : {EditorDoc.get(), LibraryDoc.get()}) {
+    document->SetUndoLimit(Prefs->UndoLimitBytes());
+  }
   TViewHost& viewHost = *this;
   TCommandHost& commandHost = *this;
   Commands =
@@ -105,6 +108,7 @@ void TMainForm::CreateLevels() {
       std::make_unique<TLevelView>(*LibraryDoc, *imgLibrary, *imgPalette, LibraryRect, *EditBuffer,
                                    viewHost, Tools.ActiveTool(), picker, Tools.Options);
   CellLink = std::make_unique<TCellDockLink>(*dckCell);
+  CreateCompare();
 }
 
 std::future<TBitmapFile> TMainForm::ReadPaletteAhead() {

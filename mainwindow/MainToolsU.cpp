@@ -20,8 +20,6 @@ void TMainForm::AddToolItems(QMenu& menu) {
     action->setCheckable(true);
     action->setShortcut(QKeySequence(QString::fromUtf8(tool.Shortcut())));
     action->setIcon(ToolIcon(drawings[i]));
-    action->setToolTip(QString("%1 (%2)").arg(QString::fromUtf8(tool.Text()).remove('&'),
-                                              QString::fromUtf8(tool.Shortcut())));
     action->setChecked(&tool == &Tools.ActiveTool());
     group->addAction(action);
     tbTools->addAction(action);

@@ -16,6 +16,10 @@ void TMainForm::CreateDocks() {
   dckOverview->setWidget(Overview);
   addDockWidget(Qt::RightDockWidgetArea, dckOverview);
   dckOverview->hide();
+  // Shown by a compare, which closing it ends.
+  dckDifferences = new TDifferencesDock(this);
+  addDockWidget(Qt::RightDockWidgetArea, dckDifferences);
+  dckDifferences->hide();
 }
 
 void TMainForm::CreateZooms() {

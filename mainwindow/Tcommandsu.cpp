@@ -145,6 +145,7 @@ void TCommands::New() {
   Editor.New();
   Host.DocumentsChanged();
   Host.RedrawLevel(Editor);
+  Host.EditorReplaced();
 }
 
 void TCommands::Open() {
@@ -174,6 +175,7 @@ bool TCommands::LoadEditor(const std::string& fileName, const std::string& actio
   if (loaded) {
     Host.FileUsed(fileName);
     NoteOversizedFile();
+    Host.EditorReplaced();
   }
   return loaded;
 }

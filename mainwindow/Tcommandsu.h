@@ -26,6 +26,8 @@ class TCommandHost {
   virtual void DocumentsChanged() = 0;
   // The editor level was loaded from or saved to this file, for the recent files.
   virtual void FileUsed(const std::string& fileName) = 0;
+  // The editor level was replaced: made new, or loaded from its file.
+  virtual void EditorReplaced() {}
 };
 
 class TCommands {

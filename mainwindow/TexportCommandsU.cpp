@@ -7,7 +7,12 @@
 #include "settings/Tsettingsu.h"
 
 #include <QCheckBox>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QProgressDialog>
 #include <QSpinBox>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <filesystem>
@@ -46,7 +51,73 @@ bool Run(TFileDialog& dialog, QWidget& window, const TLevelDocument& editor) {
   return chosen;
 }
 
+const TMapReader* ReaderOverride = nullptr;
+
+struct TMapRead {
+  bool Read = false;
+  TRawLevel Level;
+  std::string Error;
+};
+
+// Runs `loop`, which the read's end quits, unless the read has ended already.
+void RunUntil(QEventLoop& loop, const QFutureWatcherBase& watcher,
+              QEventLoop::ProcessEventsFlags flags) {
+  if (!watcher.isFinished()) {
+    loop.exec(flags);
+  }
+}
+
+// Reads the map on a thread of its own, so that the window goes on painting. For the first
+// moments input to the window waits, as it would behind a quick read; then a window-modal
+// progress dialog takes it, and its Cancel gives up waiting. False when cancelled, or when the
+// application quits meanwhile: the read then runs out on its own and its result is dropped.
+bool ReadMapInBackground(QWidget& window, const std::string& fileName, TMapRead& result) {
+  const TMapReader reader =
+      ReaderOverride
+          ? *ReaderOverride
+          : TMapReader([](const std::string& name, TRawLevel& level, std::string& error) {
+              return TLevelExport::ReadTmx(name, level, error);
+            });
+  QEventLoop loop;
+  QFutureWatcher<TMapRead> watcher;
+  QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+  watcher.setFuture(QtConcurrent::run([reader, fileName] {
+    TMapRead read;
+    read.Read = reader(fileName, read.Level, read.Error);
+    return read;
+  }));
+  QTimer delay;
+  delay.setSingleShot(true);
+  QObject::connect(&delay, &QTimer::timeout, &loop, &QEventLoop::quit);
+  delay.start(TExportCommands::ProgressDelay);
+  RunUntil(loop, watcher, QEventLoop::ExcludeUserInputEvents);
+  if (!watcher.isFinished()) {
+    QProgressDialog progress(QString::fromStdString("Reading \"" + fileName + "\"..."),
+                             QStringLiteral("Cancel"), 0, 0, &window);
+    progress.setWindowTitle(QStringLiteral("Import Tiled Map"));
+    progress.setWindowModality(Qt::WindowModal);
+    QObject::connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    progress.show();
+    RunUntil(loop, watcher, QEventLoop::AllEvents);
+    if (progress.wasCanceled()) {
+      return false;
+    }
+  }
+  if (!watcher.isFinished()) {
+    return false;
+  }
+  result = watcher.result();
+  return true;
+}
+
 }  // namespace
+
+TMapReaderOverride::TMapReaderOverride(TMapReader reader)
+    : Reader(std::move(reader)), Previous(std::exchange(ReaderOverride, &Reader)) {}
+
+TMapReaderOverride::~TMapReaderOverride() {
+  ReaderOverride = Previous;
+}
 
 TExportCommands::TExportCommands(TCommandHost& host, TCommands& commands, TLevelDocument& editor,
                                  std::string paletteFile)
@@ -123,6 +194,12 @@ void TExportCommands::ExportImage() {
 void TExportCommands::ExportTiledMap() {
   Host.EndGestures();
   Export(MapDialog, [this](const QImage& palette, const std::string& fileName, std::string& error) {
+    // A map names the palette file as its tileset image: over a palette cut otherwise, its
+    // gids would show other tiles. Refused in the command line's words.
+    if (const std::string problem = TLevelExport::PaletteLayoutProblem(palette); !problem.empty()) {
+      error = PaletteFile + ": " + problem;
+      return false;
+    }
     return TLevelExport::WriteTmx(Editor.Level(), palette, PaletteFile, fileName, error);
   });
 }
@@ -131,12 +208,18 @@ void TExportCommands::ImportTiledMap() {
   if (!Commands.ConfirmSaveEditor() || !Run(ImportDialog, Host.Window(), Editor)) {
     return;
   }
-  TRawLevel map;
-  std::string error;
-  if (!TLevelExport::ReadTmx(ImportDialog.FileName, map, error)) {
-    TCommands::ReportFailure("import", ImportDialog.FileName, error);
-    return;
+  const std::string fileName = ImportDialog.FileName;
+  TMapRead map;
+  if (!ReadMapInBackground(Host.Window(), fileName, map)) {
+    Host.ShowStatus("Import of \"" + fileName + "\" cancelled.");
+  } else if (!map.Read) {
+    TCommands::ReportFailure("import", fileName, map.Error);
+  } else {
+    TakeImport(map.Level, fileName);
   }
+}
+
+void TExportCommands::TakeImport(const TRawLevel& map, const std::string& fileName) {
   Editor.New();
   Editor.Change("Import", [&map](TEditLevel& level, TLevelHistory& history) {
     history.RecordBlock(level, 0, 0, LevelWidth, LevelHeight);
@@ -146,5 +229,5 @@ void TExportCommands::ImportTiledMap() {
   Editor.EndEdit();
   Commands.Edited(Editor);
   Host.RedrawLevel(Editor);
-  Host.ShowStatus("Imported \"" + ImportDialog.FileName + "\".");
+  Host.ShowStatus("Imported \"" + fileName + "\".");
 }

@@ -8,8 +8,28 @@
 
 #include <QImage>
 
+#include <chrono>
 #include <functional>
 #include <string>
+
+// How File > Import reads a map file, on a thread of its own: true, or false with the reason.
+using TMapReader =
+    std::function<bool(const std::string& fileName, TRawLevel& level, std::string& error)>;
+
+// For tests: `reader` reads the maps File > Import opens while the object lives, one that waits
+// for the test, say, so that the import stays under way; overrides nest. The import keeps a copy
+// of the reader it started with.
+class TMapReaderOverride {
+ public:
+  explicit TMapReaderOverride(TMapReader reader);
+  ~TMapReaderOverride();
+  TMapReaderOverride(const TMapReaderOverride&) = delete;
+  TMapReaderOverride& operator=(const TMapReaderOverride&) = delete;
+
+ private:
+  TMapReader Reader;
+  const TMapReader* Previous;
+};
 
 class TExportCommands {
  public:
@@ -21,8 +41,12 @@ class TExportCommands {
   void ExportImage();
   void ExportTiledMap();
   // Replaces the editor level like Open does, after the same prompt; the map's level is untitled
-  // and modified, one step that Undo takes back to an empty level.
+  // and modified, one step that Undo takes back to an empty level. The map is read on a thread
+  // of its own; a read that takes longer than ProgressDelay shows a progress dialog whose Cancel
+  // leaves the level as it was.
   void ImportTiledMap();
+
+  static constexpr std::chrono::milliseconds ProgressDelay{400};
 
   // The dialogs, for the window to set their start folders.
   TSaveDialog ImageDialog;
@@ -36,6 +60,7 @@ class TExportCommands {
   bool ChooseImageOptions(bool& grid, int& scale);
   bool LoadPalette(QImage& palette);
   void Exported(const std::string& fileName);
+  void TakeImport(const TRawLevel& map, const std::string& fileName);
 
   TCommandHost& Host;
   TCommands& Commands;

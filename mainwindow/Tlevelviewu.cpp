@@ -91,6 +91,9 @@ void TLevelView::PaintOverlay(QPainter& painter, const QRect& exposed) {
   if (ToolOptions.ShowCodeBits) {
     PaintCodeBits(painter, exposed, Doc.Level());
   }
+  if (MarkedCells.any()) {
+    PaintCellMarks(painter, exposed, MarkedCells, CurrentMark);
+  }
   if (!PreviewCells.Empty()) {
     Preview.Paint(painter, exposed, EditBuffer, PaletteCanvas(), PreviewCells,
                   ToolOptions.SkipZero);
@@ -261,6 +264,27 @@ void TLevelView::OverlaysChanged() {
     PlacePreview(-1, -1);
   }
   Image.update();
+}
+
+void TLevelView::SetMarks(const std::bitset<LevelCells>& marks, int current) {
+  if (marks == MarkedCells && current == CurrentMark) {
+    return;
+  }
+  MarkedCells = marks;
+  CurrentMark = current;
+  Image.update();
+}
+
+void TLevelView::ShowCell(int col, int row) {
+  for (QWidget* parent = Image.parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
+    if (auto* box = qobject_cast<QScrollArea*>(parent)) {
+      const QPoint corner = Image.ScreenOf(QPoint(col * TileSize, row * TileSize));
+      const QPoint centre =
+          corner + (Image.ScreenOf(QPoint(TileSize, TileSize)) - Image.ScreenOf(QPoint(0, 0))) / 2;
+      box->ensureVisible(centre.x(), centre.y(), TileSize * 2, TileSize * 2);
+      return;
+    }
+  }
 }
 
 TCanvas& TLevelView::Canvas() {

@@ -9,6 +9,7 @@
 #include "mainwindow/tools/Tgestureu.h"
 #include "platform/Timageu.h"
 
+#include <bitset>
 #include <memory>
 #include <string>
 
@@ -106,6 +107,14 @@ class TLevelView {
   // The text the view last put on the status bar.
   const std::string& LastStatus() const { return Said; }
 
+  // The cells marked over the picture (those that differ from another level), with the current
+  // one (a cell index, or -1) framed more strongly; none by default.
+  void SetMarks(const std::bitset<LevelCells>& marks, int current);
+  void ClearMarks() { SetMarks({}, -1); }
+  const std::bitset<LevelCells>& Marks() const { return MarkedCells; }
+  // Scrolls the view so that the cell is shown.
+  void ShowCell(int col, int row);
+
   // The selected cells, kept between gestures (the select tool's); empty when none.
   const TCellRect& Selection() const { return Selected; }
   void SetSelection(const TCellRect& cells);
@@ -157,6 +166,8 @@ class TLevelView {
   // Where the stamp preview lies; empty when none is shown.
   TCellRect PreviewCells;
   TStampPreview Preview;
+  std::bitset<LevelCells> MarkedCells;
+  int CurrentMark = -1;
 
   void PaintOverlay(QPainter& painter, const QRect& exposed);
   // The picture pixels the outline goes over: its first to its last column and row.

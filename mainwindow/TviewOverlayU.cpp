@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QPen>
 #include <QRect>
 
 #include <algorithm>
@@ -100,6 +101,37 @@ void PaintCodeBits(QPainter& painter, const QRect& exposed, const TRawLevel& lev
       painter.fillRect(box, QColor(0, 0, 0, 190));
       painter.setPen(QColor(255, 230, 80));
       painter.drawText(box, Qt::AlignCenter, QString::number(bits));
+    }
+  }
+  painter.restore();
+}
+
+void PaintCellMarks(QPainter& painter, const QRect& exposed, const std::bitset<LevelCells>& marks,
+                    int current) {
+  const TCellRect cells = CellsOf(exposed);
+  const bool zoomedOut = painter.worldTransform().m11() < 1.0;
+  painter.save();
+  painter.setBrush(Qt::NoBrush);
+  for (int r = cells.Top; r <= cells.Bottom; ++r) {
+    for (int c = cells.Left; c <= cells.Right; ++c) {
+      const int index = r * LevelWidth + c;
+      if (!marks.test(index)) {
+        continue;
+      }
+      const int width = index == current ? 3 : 2;
+      const QRect cell(c * TileSize, r * TileSize, TileSize, TileSize);
+      if (zoomedOut) {
+        // Frames would thin out below a screen pixel; the cell is tinted instead.
+        painter.fillRect(cell,
+                         index == current ? QColor(255, 0, 255, 220) : QColor(255, 0, 255, 150));
+        continue;
+      }
+      // Black outside, magenta inside: one of the two stands out on any tile.
+      painter.setPen(QPen(Qt::black, 1));
+      painter.drawRect(cell.adjusted(0, 0, -1, -1));
+      painter.setPen(QPen(QColor(255, 0, 255), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+      const qreal inset = 1 + width / 2.0;
+      painter.drawRect(QRectF(cell).adjusted(inset, inset, -inset, -inset));
     }
   }
   painter.restore();

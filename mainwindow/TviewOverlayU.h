@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include <bitset>
 #include <cstdint>
 
 class QPainter;
@@ -31,3 +32,9 @@ class TStampPreview {
 
 // The low 5 bits of each background code that has them set, as a number over its cell.
 void PaintCodeBits(QPainter& painter, const QRect& exposed, const TRawLevel& level);
+
+// A frame inside each marked cell, in colours that show on any tile: the cells that differ from
+// another level. The current one, `current` (a cell index, or -1), has a thicker frame. Zoomed
+// out, where a frame would be thinner than a screen pixel, the cells are tinted instead.
+void PaintCellMarks(QPainter& painter, const QRect& exposed, const std::bitset<LevelCells>& marks,
+                    int current);

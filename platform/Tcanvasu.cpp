@@ -6,13 +6,18 @@
 #include <emmintrin.h>
 #endif
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <string>
 #include <vector>
 
 // A picture's pixels as the copies read them.
@@ -486,6 +491,8 @@ QImage LoadBitmapFile(const std::string& fileName) {
   return ReadBitmapFile(fileName).Picture;
 }
 
+namespace {
+
 void StreamPixels(QRgb* to, const QRgb* from, int count) {
 #if defined(__SSE2__)
   int i = 0;
@@ -504,8 +511,128 @@ void StreamPixels(QRgb* to, const QRgb* from, int count) {
 #endif
 }
 
-void StreamedPixelsDone() {
+constexpr std::size_t FallbackCacheBytes = std::size_t(8) << 20;
+// -1 when nothing is forced, else a TPixelStores.
+std::atomic<int> ForcedStores{-1};
+
+std::string ReadSmallFile(const std::string& path) {
+  std::ifstream file(path);
+  std::string text;
+  std::getline(file, text);
+  return text;
+}
+
+// The largest cache of the highest level the kernel lists for the first CPU; 0 when none.
+std::size_t KernelCacheBytes() {
+  int bestLevel = 0;
+  std::size_t best = 0;
+  for (int index = 0; index < 16; ++index) {
+    const std::string folder = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index);
+    const std::string level = ReadSmallFile(folder + "/level");
+    if (level.empty()) {
+      break;
+    }
+    const int number = std::atoi(level.c_str());
+    const std::size_t bytes = ParseCacheSize(ReadSmallFile(folder + "/size"));
+    if (bytes > 0 && (number > bestLevel || (number == bestLevel && bytes > best))) {
+      bestLevel = number;
+      best = bytes;
+    }
+  }
+  return best;
+}
+
+std::size_t LibraryCacheBytes() {
+  for (const int name : {_SC_LEVEL3_CACHE_SIZE, _SC_LEVEL2_CACHE_SIZE}) {
+    const long bytes = ::sysconf(name);
+    if (bytes > 0) {
+      return std::size_t(bytes);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::size_t ParseCacheSize(const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
+  if (end == text.c_str() || errno != 0 || number == 0 || number > (1ull << 32)) {
+    return 0;
+  }
+  const std::string unit(end);
+  if (unit == "K") {
+    return std::size_t(number) << 10;
+  }
+  if (unit == "M") {
+    return std::size_t(number) << 20;
+  }
+  return unit.empty() ? std::size_t(number) : 0;
+}
+
+std::size_t LastLevelCacheBytes() {
+  static const std::size_t bytes = [] {
+    std::size_t found = KernelCacheBytes();
+    if (found == 0) {
+      found = LibraryCacheBytes();
+    }
+    return found > 0 ? found : FallbackCacheBytes;
+  }();
+  return bytes;
+}
+
+TPixelStores PixelStoresFor(std::size_t bytes, std::size_t cacheBytes) {
+  return bytes > cacheBytes ? TPixelStores::Streaming : TPixelStores::Cached;
+}
+
+TPixelStores PixelStoresFor(std::size_t bytes) {
+  const int forced = ForcedStores.load(std::memory_order_relaxed);
+  return forced >= 0 ? static_cast<TPixelStores>(forced)
+                     : PixelStoresFor(bytes, LastLevelCacheBytes());
+}
+
+TPixelStoresOverride::TPixelStoresOverride(TPixelStores stores)
+    : Previous(ForcedStores.exchange(static_cast<int>(stores))) {}
+
+TPixelStoresOverride::~TPixelStoresOverride() {
+  ForcedStores.store(Previous);
+}
+
+void StorePixels(QRgb* to, const QRgb* from, int count, TPixelStores stores) {
+  if (stores == TPixelStores::Streaming) {
+    StreamPixels(to, from, count);
+  } else {
+    std::memcpy(to, from, size_t(count) * sizeof(QRgb));
+  }
+}
+
+void CopyRowsToSurface(QImage& surface, const QImage& picture, const QRegion& target,
+                       QPoint offset) {
+  const TPixelStores stores =
+      PixelStoresFor(std::size_t(surface.sizeInBytes()) + std::size_t(picture.sizeInBytes()));
+  // The rows are found from the first one: asking the images for each row costs a call apiece.
+  auto* to = surface.bits();
+  const auto* from = picture.constBits();
+  const qsizetype toStride = surface.bytesPerLine();
+  const qsizetype fromStride = picture.bytesPerLine();
+  for (const QRect& rect : target) {
+    const QPoint source = rect.topLeft() - offset;
+    for (int y = 0; y < rect.height(); ++y) {
+      StorePixels(reinterpret_cast<QRgb*>(to + (rect.top() + y) * toStride) + rect.left(),
+                  reinterpret_cast<const QRgb*>(from + (source.y() + y) * fromStride) + source.x(),
+                  rect.width(), stores);
+    }
+  }
+  PixelStoresDone(stores);
+}
+
+void PixelStoresDone(TPixelStores stores) {
 #if defined(__SSE2__)
-  _mm_sfence();
+  if (stores == TPixelStores::Streaming) {
+    _mm_sfence();
+  }
+#else
+  (void)stores;
 #endif
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 
 #include <cstddef>
 #include <cstdint>
@@ -127,12 +128,47 @@ class TCanvas {
   TRect Pending;
 };
 
-// Copies `count` pixels with stores that bypass the cache, for pixels written and not read again
-// soon (a window's surface, a level picture drawn tile row by tile row): it spares reading each
-// destination line in before it is overwritten. Any alignment.
-void StreamPixels(QRgb* to, const QRgb* from, int count);
-// Orders the streamed stores before whatever this thread writes or hands on next.
-void StreamedPixelsDone();
+// How a picture drawn or copied whole is written. Streaming stores bypass the cache: they spare
+// reading each destination line in before it is overwritten, but whatever reads the pixels next
+// (the paint that copies a level's picture to the window, the window system taking the window's
+// surface) then fetches them all from memory. So they only win where the picture would not stay
+// in the last-level cache anyway.
+enum class TPixelStores { Cached, Streaming };
+
+// The stores for writing a picture of `bytes` bytes whole, on a machine whose last-level cache
+// holds `cacheBytes`: streaming only for a picture larger than the cache.
+TPixelStores PixelStoresFor(std::size_t bytes, std::size_t cacheBytes);
+// The same on this machine, unless a TPixelStoresOverride says otherwise.
+TPixelStores PixelStoresFor(std::size_t bytes);
+// The size of this machine's last-level cache, as the kernel describes the first CPU's caches,
+// else as the C library knows it, else 8 MB; read once.
+std::size_t LastLevelCacheBytes();
+// A cache size as the kernel writes it ("32768K", "8M"), in bytes; 0 for anything else.
+std::size_t ParseCacheSize(const std::string& text);
+
+// For tests and benchmarks: every PixelStoresFor answers `stores` while this lives.
+class TPixelStoresOverride {
+ public:
+  explicit TPixelStoresOverride(TPixelStores stores);
+  ~TPixelStoresOverride();
+  TPixelStoresOverride(const TPixelStoresOverride&) = delete;
+  TPixelStoresOverride& operator=(const TPixelStoresOverride&) = delete;
+
+ private:
+  int Previous;
+};
+
+// Copies each rectangle of `target` (on the surface) from `picture`, whose top-left pixel sits
+// at `offset` on the surface, row by row: the pixels drawImage would put there. The stores are
+// those PixelStoresFor gives for the surface and the picture together, which a paint reads and
+// writes and the window system then reads again. Both must be 32-bit, `target` on both.
+void CopyRowsToSurface(QImage& surface, const QImage& picture, const QRegion& target,
+                       QPoint offset);
+
+// Copies `count` pixels with the stores given, any alignment. After streaming stores,
+// PixelStoresDone orders them before whatever this thread writes or hands on next.
+void StorePixels(QRgb* to, const QRgb* from, int count, TPixelStores stores);
+void PixelStoresDone(TPixelStores stores);
 
 // Loads a bitmap file as a Format_RGB32 picture; raises EInvalidGraphic naming the full path
 // when the file is missing, no regular file, or not a readable bitmap.

@@ -308,20 +308,7 @@ bool TImage::CopyToSurface(QPainter& painter, const QRegion& region) {
   }
   const QPoint offset(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
   const QRegion target = (region & PictureImage.rect()).translated(offset) & clip & surface.rect();
-  // The rows are found from the first one: asking the images for each row costs a call apiece.
-  auto* to = surface.bits();
-  const auto* from = PictureImage.constBits();
-  const qsizetype toStride = surface.bytesPerLine();
-  const qsizetype fromStride = PictureImage.bytesPerLine();
-  for (const QRect& rect : target) {
-    const QPoint source = rect.topLeft() - offset;
-    for (int y = 0; y < rect.height(); ++y) {
-      StreamPixels(reinterpret_cast<QRgb*>(to + (rect.top() + y) * toStride) + rect.left(),
-                   reinterpret_cast<const QRgb*>(from + (source.y() + y) * fromStride) + source.x(),
-                   rect.width());
-    }
-    StreamedPixelsDone();
-  }
+  CopyRowsToSurface(surface, PictureImage, target, offset);
   return true;
 }
 

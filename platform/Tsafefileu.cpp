@@ -124,18 +124,29 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
   return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
+// Whether an entry of `owner` lies in a folder that is sticky and writable by everyone and is
+// neither ours nor the folder owner's, so that another user may have put it there: 1 when so,
+// 0 when not, -1 with errno when the folder cannot be looked at.
+int StrangerInSharedFolder(const std::filesystem::path& entry, uid_t owner) {
+  struct stat folder {};
+  if (Syscalls().Stat(FolderOf(entry).c_str(), &folder) != 0) {
+    return -1;
+  }
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return shared && owner != ::geteuid() && owner != folder.st_uid ? 1 : 0;
+}
+
 // The kernel's rule for protected links: in a folder that is sticky and writable by everyone, a
 // link is followed only when it belongs to us or to the folder's owner, so that nobody can plant
 // one there that leads a save to a file of ours. False, with the reason in `error`, otherwise.
 bool MayFollow(const std::filesystem::path& link, const struct stat& linkInfo,
                const std::string& fileName, std::string& error) {
-  struct stat folder {};
-  if (Syscalls().Stat(FolderOf(link).c_str(), &folder) != 0) {
+  const int stranger = StrangerInSharedFolder(link, linkInfo.st_uid);
+  if (stranger < 0) {
     error = ErrnoText(errno);
     return false;
   }
-  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  if (!shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid) {
+  if (stranger == 0) {
     return true;
   }
   error = (link == std::filesystem::path(fileName) ? std::string("is")
@@ -475,6 +486,12 @@ bool KeepBackupOnce(const std::string& fileName, const std::string& backupName,
       break;
   }
   return false;
+}
+
+bool PutThereByAnotherUser(const std::string& fileName) {
+  struct stat info {};
+  return Syscalls().Lstat(fileName.c_str(), &info) == 0 &&
+         StrangerInSharedFolder(fileName, info.st_uid) == 1;
 }
 
 bool ReadRegularFile(const std::string& fileName, std::size_t maxBytes,

@@ -68,6 +68,11 @@ constexpr std::size_t MaxBackupBytes = std::size_t(64) << 20;
 // ("is a directory", ...).
 bool KeepBackupOnce(const std::string& fileName, const std::string& backupName, std::string& error);
 
+// The file (a link itself, not what it leads to) lies in a folder that is sticky and writable by
+// everyone, as /tmp is, and belongs neither to us nor to the folder's owner: another user put it
+// there. False too when it is not there.
+bool PutThereByAnotherUser(const std::string& fileName);
+
 // Reads at most `maxBytes` of the file into `bytes` (the limit also bounds the memory taken)
 // and its whole size, as the folder lists it, into `fileSize`. It never blocks: anything but a
 // regular file (a folder, a FIFO, a device) is refused with "is a directory" or "is not a regular

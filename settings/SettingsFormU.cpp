@@ -2,6 +2,7 @@
 
 #include "settings/Tsettingsu.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QShowEvent>
@@ -103,10 +104,33 @@ void TSettingsForm::changeEvent(QEvent* event) {
 }
 
 bool TSettingsForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == pnlGridColor && event->type() == QEvent::MouseButtonDblClick &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    pnlGridColorDblClick(pnlGridColor);
-    return true;
+  if (watched != pnlGridColor) {
+    return QDialog::eventFilter(watched, event);
+  }
+  switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        pnlGridColorDblClick(pnlGridColor);
+        return true;
+      }
+      break;
+    // Space chooses the colour from the keyboard, as it presses a focused button.
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
+          !key->isAutoRepeat()) {
+        pnlGridColorDblClick(pnlGridColor);
+        return true;
+      }
+      break;
+    }
+    // The panel has no focus frame of its own: a thicker border shows where the keys go.
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+      pnlGridColor->setLineWidth(event->type() == QEvent::FocusIn ? 2 : 1);
+      break;
+    default:
+      break;
   }
   return QDialog::eventFilter(watched, event);
 }

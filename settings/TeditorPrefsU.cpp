@@ -23,6 +23,7 @@ constexpr std::array<TPrefKey, PrefCount> Keys{{
 }};
 
 constexpr const char* ZoomSection = "Zoom";
+constexpr int UndoLimitMaxMB = 65536;
 // In the order of TZoomView.
 constexpr std::array<const char*, ZoomViewCount> ZoomKeys{"Palette", "Buffer", "Library", "Editor"};
 
@@ -38,6 +39,8 @@ TEditorPrefs::TEditorPrefs() {
     StoredZooms[i] = percent;
     Zooms[i] = IsZoom(percent) ? percent : ActualSize;
   }
+  const int megabytes = file.ReadInteger("Undo", "LimitMB", 0);
+  UndoLimit = megabytes >= 1 && megabytes <= UndoLimitMaxMB ? std::size_t(megabytes) << 20 : 0;
 }
 
 void TEditorPrefs::SetZoom(TZoomView view, int percent) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 enum class TPref {
   SkipZero,      // [Tools] SkipZero: a stamp's cells of code 0 leave the level's cells alone
@@ -35,7 +36,12 @@ class TEditorPrefs {
   // section. Raises EIniFileException when the file cannot be written.
   void SaveZooms();
 
+  // [Undo] LimitMB: the most each level's undo steps may take, in bytes; 0, for the history's
+  // own default, when the file holds none or a number of megabytes outside 1..65536.
+  std::size_t UndoLimitBytes() const { return UndoLimit; }
+
  private:
+  std::size_t UndoLimit = 0;
   std::array<bool, PrefCount> Values{};
   std::array<int, ZoomViewCount> Zooms{};
   std::array<int, ZoomViewCount> StoredZooms{};

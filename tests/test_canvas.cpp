@@ -167,6 +167,83 @@ TEST(CanvasCopyRect, SameSizeCopiesClipsAndReadsBlackPastTheSource) {
   }
 }
 
+// ---- Pixel stores and the copy to a window's surface -------------------------------------------
+
+// Streaming stores only for a picture larger than the last-level cache, unless forced; a forced
+// choice holds while its override lives and the one before comes back after it.
+TEST(PixelStores, StreamOnlyPastTheCacheUnlessForced) {
+  constexpr std::size_t mb = std::size_t(1) << 20;
+  const struct {
+    std::size_t Bytes, Cache;
+    TPixelStores Stores;
+  } cases[] = {{12 * mb, 32 * mb, TPixelStores::Cached},
+               {32 * mb, 32 * mb, TPixelStores::Cached},
+               {32 * mb + 1, 32 * mb, TPixelStores::Streaming},
+               {12 * mb, 8 * mb, TPixelStores::Streaming},
+               {0, 8 * mb, TPixelStores::Cached}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(PixelStoresFor(c.Bytes, c.Cache), c.Stores) << c.Bytes << " in " << c.Cache;
+  }
+  const std::size_t cache = LastLevelCacheBytes();
+  EXPECT_GE(cache, std::size_t(64) << 10);
+  EXPECT_EQ(PixelStoresFor(cache + 1), TPixelStores::Streaming);
+  EXPECT_EQ(PixelStoresFor(cache), TPixelStores::Cached);
+  {
+    const TPixelStoresOverride streaming(TPixelStores::Streaming);
+    EXPECT_EQ(PixelStoresFor(1), TPixelStores::Streaming);
+    {
+      const TPixelStoresOverride cached(TPixelStores::Cached);
+      EXPECT_EQ(PixelStoresFor(cache * 4), TPixelStores::Cached);
+    }
+    EXPECT_EQ(PixelStoresFor(1), TPixelStores::Streaming);
+  }
+  EXPECT_EQ(PixelStoresFor(cache + 1), TPixelStores::Streaming);
+  EXPECT_EQ(PixelStoresFor(1), TPixelStores::Cached);
+}
+
+TEST(PixelStores, ReadsCacheSizesAsTheKernelWritesThem) {
+  const struct {
+    const char* Text;
+    std::size_t Bytes;
+  } cases[] = {{"32768K", std::size_t(32) << 20},
+               {"512K", std::size_t(512) << 10},
+               {"8M", std::size_t(8) << 20},
+               {"65536", 65536},
+               {"", 0},
+               {"K", 0},
+               {"12X", 0},
+               {"-4K", 0},
+               {"0K", 0},
+               {"99999999999999999999K", 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseCacheSize(c.Text), c.Bytes) << '"' << c.Text << '"';
+  }
+}
+
+// The paint's copy of a picture to a window's surface gives the same pixels with either stores:
+// rectangles of every width at every alignment, at an offset, the rest of the surface untouched.
+TEST(CanvasSurfaceCopy, EachStoreCopiesThePictureIntoTheRegionAlone) {
+  const QImage picture = NoiseImage(61, 37);
+  const QPoint offset(3, 2);
+  QRegion target;
+  for (int width = 1; width <= 9; ++width) {
+    target += QRect(offset.x() + width * 5 - 4, offset.y() + width * 3, width, 2);
+  }
+  target += QRect(offset.x() + 1, offset.y() + 30, 57, 5);
+  target += QRect(offset, QSize(61, 1));
+  const QImage before = CoordinateImage(70, 45);
+  const QImage expected = Expected(before, [&](int x, int y, QRgb old) {
+    return target.contains(QPoint(x, y)) ? picture.pixel(x - offset.x(), y - offset.y()) : old;
+  });
+  for (const TPixelStores stores : {TPixelStores::Cached, TPixelStores::Streaming}) {
+    SCOPED_TRACE(stores == TPixelStores::Cached ? "cached" : "streaming");
+    const TPixelStoresOverride forced(stores);
+    QImage surface = before.copy();
+    CopyRowsToSurface(surface, picture, target, offset);
+    EXPECT_EQ(Difference(surface, expected), "");
+  }
+}
+
 TEST(CanvasCopyRect, EmptyOrReversedRectanglesCopyNothing) {
   const TRect rects[] = {{4, 4, 4, 8}, {4, 4, 8, 4}, {8, 4, 4, 8}, {4, 8, 8, 4}};
   QImage palette = NoiseImage(16, 16);

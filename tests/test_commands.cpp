@@ -958,6 +958,12 @@ TEST_F(Commands, TheMenuBarHoldsFileEditAndHelp) {
                                 {"Save &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
                                 {"Re&vert", {}},
                                 {"-", {}},
+                                {"Compare &With...", {}},
+                                {"Compare With Save&d Version", {}},
+                                {"Next Di&fference", QKeySequence(Qt::Key_F8)},
+                                {"&Previous Difference", QKeySequence(Qt::SHIFT | Qt::Key_F8)},
+                                {"Stop &Comparing", {}},
+                                {"-", {}},
                                 {"&Export", {}},
                                 {"&Import", {}},
                                 {"-", {}},
@@ -984,11 +990,11 @@ TEST_F(Commands, TheMenuBarHoldsFileEditAndHelp) {
                                 {"Show &Grid", QKeySequence(Qt::CTRL | Qt::Key_G)},
                                 {"Cycle Library &Height", QKeySequence(Qt::Key_F9)}});
 
-  const std::vector<TItem> help = ItemsOf(*Form().mnuHelp);
-  ASSERT_EQ(help.size(), 1u);
-  EXPECT_EQ(help[0].Text, "&About...");
-  EXPECT_TRUE(help[0].Shortcut.isEmpty());
-  EXPECT_EQ(Form().mnuHelp->actions()[0], Form().About1);
+  ExpectItems(*Form().mnuHelp, {{"&User Manual", QKeySequence(Qt::Key_F1)},
+                                {"&Keyboard Shortcuts...", {}},
+                                {"-", {}},
+                                {"&About...", {}}});
+  EXPECT_EQ(Form().mnuHelp->actions().back(), Form().About1);
 }
 
 // ---- Settings and About

@@ -82,6 +82,88 @@ TEST(Document, ModifiedFollowsEditsUndoRedoSaveAndNew) {
   EXPECT_TRUE(AllZero(doc.Level()));
 }
 
+// A stamp that writes the codes its cells hold still marks its level, as every stamp does, but
+// leaves no undo step; Undo of it while it is open takes back only the mark, and the history
+// moving, a save or a new level spends the mark. An erase that erased nothing marks nothing.
+TEST(Document, AStampThatChangesNothingMarksTheLevelWithoutAStep) {
+  TTempDir dir;
+  TLevelDocument doc("Editor");
+  Edit(doc, 1, 1, 0x0040);
+  ASSERT_TRUE(doc.Save(dir.File("level.vt1")));
+  const struct {
+    const char* Action;
+    bool Modified;
+    bool CanUndo;
+    bool CanRedo;
+  } rows[] = {{"same stamp", true, true, false},
+              {"undo", true, false, true},
+              {"same stamp", true, false, true},
+              {"redo", false, true, false},
+              {"same stamp", true, true, false},
+              {"save", false, true, false},
+              {"open same stamp", true, true, false},
+              {"undo", false, true, false},
+              {"same erase", false, true, false},
+              {"same stamp", true, true, false},
+              {"new", false, false, false}};
+  for (const auto& row : rows) {
+    const std::string action = row.Action;
+    const std::int16_t code = doc.Level().GetCell(1, 1);
+    if (action == "same stamp" || action == "open same stamp") {
+      Edit(doc, 1, 1, code, action == "open same stamp");
+    } else if (action == "same erase") {
+      doc.BeginEdit("Erase", false);
+      doc.RecordBlock(1, 1, 1, 1);
+      doc.EndEdit();
+    } else if (action == "undo") {
+      doc.Undo();
+    } else if (action == "redo") {
+      doc.Redo();
+    } else if (action == "save") {
+      ASSERT_TRUE(doc.Save(dir.File("level.vt1")));
+    } else {
+      doc.New();
+    }
+    EXPECT_EQ(doc.Modified(), row.Modified) << "after " << action;
+    EXPECT_EQ(doc.CanUndo(), row.CanUndo) << "after " << action;
+    EXPECT_EQ(doc.CanRedo(), row.CanRedo) << "after " << action;
+    EXPECT_EQ(doc.History().StepCount(), action == "new" ? 0u : 1u) << "after " << action;
+  }
+}
+
+// Past its undo limit a level drops its oldest steps and says so once; it stays modified when
+// undone as far as it can go, since the saved state went with the dropped steps.
+TEST(Document, DroppedUndoStepsKeepTheLevelModifiedAndAreToldOnce) {
+  TTempDir dir;
+  TLevelDocument doc("Editor");
+  ASSERT_TRUE(doc.Save(dir.File("level.vt1")));
+  doc.SetUndoLimit(std::size_t(1) << 20);
+  int told = 0;
+  for (int s = 0; s < 20; ++s) {  // each changes every cell: about 67 KB a step
+    doc.BeginEdit();
+    doc.RecordBlock(0, 0, LevelWidth, LevelHeight);
+    std::fill(std::begin(doc.Level().Cells), std::end(doc.Level().Cells),
+              static_cast<std::int16_t>(s + 1));
+    doc.EndEdit();
+    const std::string notice = doc.TakeHistoryNotice();
+    if (!notice.empty()) {
+      EXPECT_EQ(notice, "Oldest undo steps dropped to stay within 1 MB");
+      ++told;
+    }
+  }
+  EXPECT_EQ(told, 1);
+  EXPECT_LT(doc.History().StepCount(), 20u);
+  EXPECT_LE(doc.History().BytesUsed(), (std::size_t(1) << 20) + sizeof(TLevelHistory));
+  while (doc.CanUndo()) {
+    doc.Undo();
+  }
+  EXPECT_TRUE(doc.Modified());
+  EXPECT_EQ(doc.Level().GetCell(0, 0), static_cast<std::int16_t>(20 - doc.History().StepCount()));
+  EXPECT_TRUE(doc.Undo().Empty());
+  doc.New();
+  EXPECT_EQ(doc.TakeHistoryNotice(), "");
+}
+
 // A change recorded while no edit is open opens one, so the history still holds it.
 TEST(Document, NoChangeEscapesTheHistory) {
   TLevelDocument doc("Library");
@@ -91,13 +173,16 @@ TEST(Document, NoChangeEscapesTheHistory) {
   EXPECT_TRUE(doc.Modified());
   const TCellRect undone = doc.Undo();
   EXPECT_EQ(doc.Level().GetCell(127, 89), 0);
-  EXPECT_EQ(undone.Left, 126);
+  // Only the cell that changed is kept, and redrawn.
+  EXPECT_EQ(undone.Left, 127);
+  EXPECT_EQ(undone.Top, 89);
+  EXPECT_EQ(undone.Right, 127);
   EXPECT_EQ(undone.Bottom, 89);
   EXPECT_FALSE(doc.Modified());
 }
 
 // A new edit begun while one is open closes that one as a step of its own, which Undo takes
-// back; an open edit begun as one that drops an empty step leaves none, whatever closes it.
+// back; an open edit that changed no cell leaves none, whatever closes it.
 TEST(Document, AnEditBegunDuringAnotherKeepsTheOtherAsItsOwnStep) {
   TTempDir dir;
   enum TCloser { NewEdit, ItsEnd, Save };
@@ -110,7 +195,7 @@ TEST(Document, AnEditBegunDuringAnotherKeepsTheOtherAsItsOwnStep) {
   } cases[] = {
       {"a stamp closed by a new edit", true, true, NewEdit, 1},
       {"an erase closed by a new edit", false, true, NewEdit, 1},
-      {"an empty stamp closed by a new edit", true, false, NewEdit, 1},
+      {"an empty stamp closed by a new edit", true, false, NewEdit, 0},
       {"an empty erase closed by a new edit", false, false, NewEdit, 0},
       {"an empty erase closed by its end", false, false, ItsEnd, 0},
       {"an empty erase closed by a save", false, false, Save, 0},

@@ -3,17 +3,26 @@
 // editor level that Undo takes back.
 #include "EditorFixture.h"
 #include "level/TlevelExportU.h"
+#include "level/TmxBridgeU.h"
 #include "mainwindow/ExportImageFormU.h"
+#include "mainwindow/TexportCommandsU.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QImage>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <semaphore>
 #include <string>
 #include <vector>
 
@@ -73,7 +82,67 @@ class ExportMenus : public EditorTest {
   }
 
   std::string Status() { return Form().StatusBar1->currentMessage().toStdString(); }
+
+  // Calls `act` with the import's progress dialog once it is up, from within the import's wait.
+  void WhenProgressShows(std::function<void(QProgressDialog&)> act) {
+    ProgressWatch = std::make_unique<QTimer>();
+    ProgressWatch->setInterval(5);
+    QObject::connect(ProgressWatch.get(), &QTimer::timeout, [this, act] {
+      auto* progress = Form().findChild<QProgressDialog*>();
+      if (progress != nullptr && progress->isVisible()) {
+        ProgressWatch->stop();
+        act(*progress);
+      }
+    });
+    ProgressWatch->start();
+  }
+
+  std::unique_ptr<QTimer> ProgressWatch;
 };
+
+// A map reader that waits for the test before it reads, so that an import stays under way for
+// as long as the test needs. It outlives the read: its end waits for the read's.
+class THeldReader {
+ public:
+  ~THeldReader() {
+    if (Started) {
+      Go();
+      Done.acquire();
+    }
+  }
+
+  TMapReader Reader() {
+    return [this](const std::string& fileName, TRawLevel& level, std::string& error) {
+      Started = true;
+      Release.acquire();
+      const bool read = TLevelExport::ReadTmx(fileName, level, error);
+      Done.release();
+      return read;
+    };
+  }
+  // Lets the read go on.
+  void Go() {
+    if (!Released.exchange(true)) {
+      Release.release();
+    }
+  }
+
+ private:
+  std::atomic<bool> Started = false;
+  std::atomic<bool> Released = false;
+  std::binary_semaphore Release{0};
+  std::binary_semaphore Done{0};
+};
+
+// A map of a level other than the one the window shows.
+std::string WriteOtherMap(const TTempDir& dir) {
+  TRawLevel other;
+  other.SetCell(5, 6, 0x0040);
+  const QByteArray tmx = TTmxBridge::Export(other, "tilepalette.bmp");
+  const std::string map = dir.File("other.tmx");
+  std::ofstream(map, std::ios::binary).write(tmx.constData(), tmx.size());
+  return map;
+}
 
 // The picture is the editor view's own at scale 1, and each of its pixels scale x scale times
 // when enlarged; the form remembers the scale for the next export.
@@ -197,6 +266,91 @@ TEST_F(ExportMenus, RefusedMapLeavesTheLevel) {
   EXPECT_TRUE(SameCells(*EditorLevel, Pattern()));
   EXPECT_FALSE(EditorLevel->Modified);
   EXPECT_EQ(EditorLevel->FileName, Work.File("level.vt1"));
+}
+
+// A read that takes a while shows a progress dialog over the window, which blocks the window's
+// input; when the read ends the dialog goes and the map's level is in place as always.
+TEST_F(ExportMenus, SlowImportShowsProgressThenTakesTheMap) {
+  const std::string map = WriteOtherMap(Work);
+  THeldReader held;
+  const TMapReaderOverride reader(held.Reader());
+  std::string label;
+  bool modal = false;
+  WhenProgressShows([&](QProgressDialog& progress) {
+    label = progress.labelText().toStdString();
+    modal = progress.windowModality() == Qt::WindowModal;
+    held.Go();
+  });
+  Dialogs->FileAnswers.push_back(ChooseFile(map));
+  Form().mnuFileImportMap->trigger();
+  EXPECT_EQ(label, "Reading \"" + map + "\"...");
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(Form().findChild<QProgressDialog*>(), nullptr);
+  EXPECT_EQ(EditorLevel->GetCell(5, 6), 0x0040);
+  EXPECT_EQ(EditorLevel->GetCell(0, 0), 0);
+  EXPECT_TRUE(EditorLevel->Modified);
+  EXPECT_EQ(EditorLevel->FileName, TEditLevel().FileName);
+  EXPECT_EQ(Status(), "Imported \"" + map + "\".");
+  EXPECT_EQ(Form().mnuEditUndo->text().toStdString(), "&Undo Import in Editor");
+  EXPECT_TRUE(Dialogs->Errors.empty());
+}
+
+// Cancel in the progress dialog gives up the import: the level, its name and its state stay,
+// whatever the read then gives, and no error is shown.
+TEST_F(ExportMenus, CancelledImportLeavesTheLevel) {
+  const std::string map = WriteOtherMap(Work);
+  THeldReader held;
+  const TMapReaderOverride reader(held.Reader());
+  bool cancelled = false;
+  WhenProgressShows([&](QProgressDialog& progress) {
+    QPushButton* cancel = progress.findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text().toStdString(), "Cancel");
+    Press(cancel, Qt::LeftButton, 2, 2);
+    Release(cancel, Qt::LeftButton, 2, 2);
+    cancelled = progress.wasCanceled();
+    held.Go();  // a read that ends now must not count either
+  });
+  Dialogs->FileAnswers.push_back(ChooseFile(map));
+  Form().mnuFileImportMap->trigger();
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(Form().findChild<QProgressDialog*>(), nullptr);
+  EXPECT_EQ(Status(), "Import of \"" + map + "\" cancelled.");
+  EXPECT_TRUE(SameCells(*EditorLevel, Pattern()));
+  EXPECT_FALSE(EditorLevel->Modified);
+  EXPECT_EQ(EditorLevel->FileName, Work.File("level.vt1"));
+  EXPECT_FALSE(Form().mnuEditUndo->isEnabled());
+  EXPECT_TRUE(Dialogs->Errors.empty());
+}
+
+// A map names the palette file as its tileset image, so a palette cut otherwise, even by one
+// pixel, would give it other tiles: the export is refused with the command line's words and
+// writes nothing.
+TEST_F(ExportMenus, MapOverAPaletteOfAnotherSizeIsRefused) {
+  Dialogs->ErrorsExpected = true;
+  const std::string palette = ProgramDir.File("tilepalette.bmp");
+  const std::string map = Work.File("map.tmx");
+  const struct {
+    int Width, Height;
+  } sizes[] = {{255, 480}, {257, 480}, {256, 479}, {256, 481}, {512, 960}, {480, 256}};
+  for (const auto& size : sizes) {
+    ASSERT_TRUE(MakeTestPalette(size.Width, size.Height).save(QString::fromStdString(palette)));
+    Dialogs->Errors.clear();
+    Dialogs->FileAnswers.push_back(ChooseFile(map));
+    Form().mnuFileExportMap->trigger();
+    const std::string shown = std::to_string(size.Width) + " x " + std::to_string(size.Height);
+    EXPECT_EQ(Dialogs->Errors, (std::vector<std::string>{"Cannot export \"" + map +
+                                                         "\": " + palette + ": is " + shown +
+                                                         " pixels; the palette of a map is 256 "
+                                                         "x 480."}))
+        << shown;
+    EXPECT_FALSE(fs::exists(map)) << shown;
+  }
+  ASSERT_TRUE(MakeTestPalette().save(QString::fromStdString(palette)));
+  Dialogs->FileAnswers.push_back(ChooseFile(map));
+  Form().mnuFileExportMap->trigger();
+  EXPECT_TRUE(fs::exists(map));
+  EXPECT_EQ(Status(), "Exported \"" + map + "\".");
 }
 
 }  // namespace

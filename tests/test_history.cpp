@@ -107,6 +107,89 @@ TEST(LevelHistory, AFullLevelDragCostsAFewHundredKilobytesAtMost) {
   EXPECT_LT(history.BytesUsed(), 300u * 1024);
 }
 
+// A step keeps the cells whose code changed and nothing of those written with the code they
+// held: its memory grows with what changed, and a step that changed nothing is none.
+TEST(LevelHistory, AStepKeepsOnlyTheCellsWhoseCodeChanged) {
+  for (const int changed : {0, 1, 100, LevelCells}) {
+    SCOPED_TRACE(changed);
+    TEditLevel level;
+    TLevelHistory history;
+    const std::size_t empty = history.BytesUsed();
+    history.BeginStep();
+    history.RecordBlock(level, 0, 0, LevelWidth, LevelHeight);  // the whole level recorded
+    for (int i = 0; i < changed; ++i) {
+      level.Cells[i] = 0x0040;
+    }
+    EXPECT_EQ(history.EndStep(level), changed > 0);
+    EXPECT_EQ(history.StepCount(), changed > 0 ? 1u : 0u);
+    EXPECT_EQ(history.CanUndo(), changed > 0);
+    const std::size_t step = changed > 0 ? sizeof(THistoryStep) : 0;
+    EXPECT_EQ(history.BytesUsed() - empty, step + std::size_t(changed) * sizeof(TCellChange));
+    if (changed > 0) {
+      const TCellRect cells = history.Undo(level);
+      EXPECT_EQ(cells.Left, 0);
+      EXPECT_EQ(cells.Top, 0);
+      EXPECT_EQ(cells.Bottom, (changed - 1) / LevelWidth);
+      EXPECT_EQ(level.Cells[changed - 1], 0);
+    }
+  }
+}
+
+// Past its limit the history drops its oldest steps: their cells stay as they are, Undo stops
+// cleanly at the oldest step kept, a saved state among the dropped ones is out of reach and
+// one among those kept is still found, and the drop is told once.
+TEST(LevelHistory, PastItsLimitTheOldestStepsGoFirst) {
+  constexpr int cellsPerStep = 100;
+  TEditLevel level;
+  TLevelHistory history;
+  history.SetLimit(3 * (sizeof(THistoryStep) + cellsPerStep * sizeof(TCellChange)));
+  history.MarkSaved();  // the empty level counts as saved
+  const auto step = [&](int s) {
+    history.BeginStep();
+    history.RecordBlock(level, 0, s, cellsPerStep, 1);
+    for (int c = 0; c < cellsPerStep; ++c) {
+      level.SetCell(c, s, static_cast<std::int16_t>(s + 1));
+    }
+    history.EndStep(level);
+  };
+  for (int s = 0; s < 3; ++s) {
+    step(s);
+  }
+  EXPECT_EQ(history.StepCount(), 3u);
+  EXPECT_FALSE(history.TakeDroppedNotice());
+  step(3);
+  history.MarkSaved();  // after four steps; the fifth drops two steps, this stays reachable
+  step(4);
+  EXPECT_EQ(history.StepCount(), 3u);
+  EXPECT_LE(history.BytesUsed(), sizeof history + history.Limit());
+  EXPECT_TRUE(history.TakeDroppedNotice());
+  EXPECT_FALSE(history.TakeDroppedNotice()) << "told once";
+  EXPECT_FALSE(history.AtSavedState());
+  history.Undo(level);
+  EXPECT_TRUE(history.AtSavedState());
+  history.Undo(level);
+  history.Undo(level);
+  EXPECT_FALSE(history.CanUndo());
+  EXPECT_FALSE(history.AtSavedState()) << "the empty level's state was dropped";
+  const TEditLevel oldest = level;
+  EXPECT_TRUE(history.Undo(level).Empty());
+  EXPECT_TRUE(SameCells(level, oldest));
+  for (int s = 0; s < 5; ++s) {
+    EXPECT_EQ(level.GetCell(cellsPerStep - 1, s), s < 2 ? s + 1 : 0) << "row " << s;
+  }
+  for (int s = 0; s < 3; ++s) {
+    history.Redo(level);
+  }
+  EXPECT_EQ(level.GetCell(0, 4), 5);
+  EXPECT_FALSE(history.CanRedo());
+  history.Clear();
+  step(5);
+  step(6);
+  step(7);
+  step(8);
+  EXPECT_TRUE(history.TakeDroppedNotice()) << "told again after a new start";
+}
+
 TEST(LevelHistory, RandomStepsUndoneAllTheWayRestoreTheStart) {
   std::mt19937 random(42);
   TEditLevel level;

@@ -223,6 +223,7 @@ TEST_F(OpenFiles, TheStatusBarNamesTheUnsavedLevels) {
   StartEditor();
   EXPECT_EQ(ModifiedLabel(), "(hidden)");
   Form().OpenFile(path);
+  EditBuffer->SetCell(0, 0, 0x3005);  // a stamp that changes its cells, which Undo takes back
   Click(Form().imgEditor, 2, 2);
   EXPECT_EQ(ModifiedLabel(), "Unsaved changes: Editor");
   Click(Form().imgLibrary, 2, 2);

@@ -212,7 +212,7 @@ TEST_F(SettingsFormTest, TabsThroughTheControlsInOrder) {
     }
     widget = widget->nextInFocusChain();
   } while (widget != Form->btnOK && order.size() < 20);
-  EXPECT_EQ(order, (std::vector<std::string>{"btnOK", "btnCancel", "chkDrawGrid",
+  EXPECT_EQ(order, (std::vector<std::string>{"btnOK", "btnCancel", "chkDrawGrid", "pnlGridColor",
                                              "chkRememberWindowPositions"}));
 }
 
@@ -422,6 +422,28 @@ TEST_F(SettingsFormTest, OnlyALeftDoubleClickOpensTheColourDialog) {
     Click(*form.btnCancel);
   });
   EXPECT_EQ(Dialogs.Asked, std::vector<std::string>{"form Settings"});
+}
+
+TEST_F(SettingsFormTest, TheSwatchSaysHowToChooseAndSpaceChoosesFromTheKeyboard) {
+  Dialogs.ColorAnswers.push_back(ChooseColor(OtherColor));
+  Open([](TSettingsForm& form) {
+    EXPECT_EQ(form.pnlGridColor->toolTip(), "Double-click to choose a colour");
+    QApplication::setActiveWindow(&form);
+    form.chkDrawGrid->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), form.chkDrawGrid);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(form.chkDrawGrid, &tab);
+    ASSERT_EQ(QApplication::focusWidget(), form.pnlGridColor);
+    // Shown as focused, since the panel draws no focus frame of its own.
+    EXPECT_EQ(form.pnlGridColor->lineWidth(), 2);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(form.pnlGridColor, &space);
+    EXPECT_EQ(form.GridColorPanelColor(), OtherColor);
+    Click(*form.btnOK);
+  });
+  EXPECT_EQ(Dialogs.Asked, (std::vector<std::string>{"form Settings", "colour"}));
+  EXPECT_EQ(Settings->GridColor, OtherColor);
+  EXPECT_TRUE(Settings->Changed);
 }
 
 struct TDismissCase {

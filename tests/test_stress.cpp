@@ -56,12 +56,15 @@ struct TModelView {
   bool SavedReachable = true;
   bool StepOpen = false;
   TGrid OpenBefore;
+  // A stamp that changed no cell left no step but marks the level, until the history moves, a
+  // save or a new level.
+  bool Marked = false;
   // What the level's file holds (the library's at start, the editor's after a save).
   TGrid SavedCells = TGrid(Columns * Rows, 0);
   bool Untitled = true;
 
   bool AtSaved() const { return SavedReachable && SavedPosition == Position; }
-  void UpdateModified() { Modified = StepOpen || !AtSaved(); }
+  void UpdateModified() { Modified = StepOpen || Marked || !AtSaved(); }
   void OpenStep() {
     OpenBefore = Cells;
     StepOpen = true;
@@ -72,6 +75,12 @@ struct TModelView {
       return;
     }
     StepOpen = false;
+    if (Cells == OpenBefore) {
+      Marked = true;
+      UpdateModified();
+      return;
+    }
+    Marked = false;
     Steps.resize(Position);
     if (SavedPosition > Position) {
       SavedReachable = false;
@@ -83,9 +92,15 @@ struct TModelView {
   bool CanUndo() const { return StepOpen || Position > 0; }
   bool CanRedo() const { return !StepOpen && Position < Steps.size(); }
   void Undo() {
+    if (StepOpen && Cells == OpenBefore) {  // only the open stamp's mark is taken back
+      StepOpen = false;
+      UpdateModified();
+      return;
+    }
     CloseStep();
     if (Position > 0) {
       Cells = Steps[--Position].Before;
+      Marked = false;
     }
     UpdateModified();
   }
@@ -93,12 +108,14 @@ struct TModelView {
     CloseStep();
     if (Position < Steps.size()) {
       Cells = Steps[Position++].After;
+      Marked = false;
     }
     UpdateModified();
   }
   void MarkSaved() {
     SavedPosition = Position;
     SavedReachable = true;
+    Marked = false;
     SavedCells = Cells;
     Untitled = false;
     UpdateModified();
@@ -109,6 +126,7 @@ struct TModelView {
     Position = SavedPosition = 0;
     SavedReachable = true;
     StepOpen = false;
+    Marked = false;
     SavedCells = Cells;
     Untitled = true;
     UpdateModified();

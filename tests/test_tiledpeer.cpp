@@ -173,4 +173,35 @@ TEST_F(TiledPeer, EditedMapSavedByTiledImportsTheEdits) {
   }
 }
 
+// A map over a palette cut otherwise than 256 x 480, even by one pixel, would show other tiles
+// than the level's: the command line refuses it with exit 1, names the palette and writes
+// nothing. No Tiled needed.
+TEST_F(TiledPeer, MapOverAPaletteOfAnotherSizeIsRefused) {
+  TRawLevel level;
+  FillWithCodes(level, 1);
+  const std::string levelFile = Dir.File("level.vt1");
+  ASSERT_TRUE(level.Save(levelFile));
+  const std::string palette = Dir.File("palette.bmp");
+  const std::string map = Dir.File("level.tmx");
+  const struct {
+    int Width, Height;
+  } sizes[] = {{255, 480}, {257, 480}, {256, 479}, {256, 481}, {512, 960}};
+  for (const auto& size : sizes) {
+    QImage image(size.Width, size.Height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(QString::fromStdString(palette), "BMP"));
+    const TProgramResult run = Mapwright({"--export-tmx", levelFile, map, "--palette", palette});
+    const std::string shown = std::to_string(size.Width) + " x " + std::to_string(size.Height);
+    EXPECT_EQ(run.Exit, 1) << shown;
+    EXPECT_EQ(run.Err, "mapwright: " + palette + ": is " + shown +
+                           " pixels; the palette of a map is 256 x 480\n");
+    EXPECT_FALSE(fs::exists(map)) << shown;
+  }
+  QImage image(256, 480, QImage::Format_RGB32);
+  image.fill(Qt::darkGreen);
+  ASSERT_TRUE(image.save(QString::fromStdString(palette), "BMP"));
+  EXPECT_EQ(Mapwright({"--export-tmx", levelFile, map, "--palette", palette}).Exit, 0);
+  EXPECT_TRUE(fs::exists(map));
+}
+
 }  // namespace

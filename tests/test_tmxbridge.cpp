@@ -1,12 +1,16 @@
 #include "level/TmxBridgeU.h"
 
+#include "level/TlevelExportU.h"
+
 #include <gtest/gtest.h>
 
+#include "TempDir.h"
 #include "TmxTestMaps.h"
 
 #include <QXmlStreamReader>
 
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -298,6 +302,33 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// A tileset as files from before Tiled 0.15 give it: no columns or tile count, only the image.
+std::string OldTileset(const std::string& width, const std::string& height) {
+  return "<tileset firstgid=\"1\" name=\"old\" tilewidth=\"16\" tileheight=\"16\"><image "
+         "source=\"p.bmp\" width=\"" +
+         width + "\" height=\"" + height + "\"/></tileset>\n";
+}
+
+// ` a0="0" a1="1" ...`: that many attributes.
+std::string Attributes(int count) {
+  std::string attributes;
+  for (int i = 0; i < count; ++i) {
+    attributes += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  }
+  return attributes;
+}
+
+// The map with a comment before its end that makes it exactly `size` bytes long.
+QByteArray Padded(const QByteArray& document, const char* end, qsizetype size) {
+  const qsizetype at = document.lastIndexOf(end);
+  const qsizetype room = size - document.size() - 7;  // "<!--" and "-->"
+  EXPECT_GE(room, 0);
+  QByteArray padded = document;
+  padded.insert(at, "<!--" + QByteArray(room, 'x') + "-->");
+  EXPECT_EQ(padded.size(), size);
+  return padded;
+}
+
 std::vector<TRefusal> Refusals() {
   const QByteArray layerBytes = GidBytes(TGidList(LevelCells, 1));
   QByteArray damagedZlib = Deflate(layerBytes, 15);
@@ -306,6 +337,16 @@ std::vector<TRefusal> Refusals() {
   TMapParts badCodes = ValidParts();
   badCodes.Properties = std::string("<properties><property name=\"") + TTmxBridge::CodesProperty +
                         "\" value=\"AAAA\"/></properties>";
+  TMapParts utf7 = ValidParts();
+  utf7.Prolog = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n";
+  for (int i = 0; i < 80000; ++i) {
+    utf7.MapAttributes += " b" + std::to_string(i) + "+AD0-\"1\"";  // +AD0- is '=' in UTF-7
+  }
+  TMapParts ebcdic = ValidParts();
+  ebcdic.Prolog = "<?xml version=\"1.0\" encoding=\"IBM037\"?>\n";
+  TMapParts utf16 = ValidParts();
+  utf16.Prolog = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n";
+  const QString utf16Text = QString::fromUtf8(utf16.Build());
   TMapParts dtd = ValidParts();
   dtd.Prolog += "<!DOCTYPE map [<!ENTITY w \"128\">]>\n";
   return {
@@ -332,6 +373,13 @@ std::vector<TRefusal> Refusals() {
                     "tilecount=\"480\" columns=\"0\"><tile id=\"0\"><image source=\"a.png\"/>"
                     "</tile></tileset>"),
        "480 tiles in 0 columns"},
+      // The image's tile count used to overflow an int.
+      {"OldTilesetHugeImage", WithTilesets(OldTileset("2147483647", "2147483647")),
+       "18014398241046529 tiles in 134217727 columns"},
+      {"OldTilesetNegativeImage", WithTilesets(OldTileset("-256", "480")),
+       "gives its image a size of -256 x 480 pixels"},
+      {"OldTilesetNarrowImage", WithTilesets(OldTileset("2147483647", "16")),
+       "134217727 tiles in 134217727 columns"},
       {"TwoTilesets", WithTilesets(PaletteTileset(1) + PaletteTileset(481)),
        "more than one tileset"},
       {"NoTileset", WithTilesets(""), "no tileset"},
@@ -384,6 +432,15 @@ std::vector<TRefusal> Refusals() {
        "damaged or cut short"},
       {"ZlibTooMuch", WithLayers(Base64Data("zlib", Deflate(layerBytes + layerBytes, 15))),
        "does not unpack to 11520 cells"},
+      // Whole streams that end early: never taken for a layer with the rest made up.
+      {"ZlibTooLittle", WithLayers(Base64Data("zlib", Deflate(layerBytes.left(23040), 15))),
+       "zlib data does not unpack to 11520 cells"},
+      {"GzipTooLittle", WithLayers(Base64Data("gzip", Deflate(layerBytes.left(23040), 31))),
+       "gzip data does not unpack to 11520 cells"},
+      {"ZlibOneByteShort", WithLayers(Base64Data("zlib", Deflate(layerBytes.chopped(1), 15))),
+       "zlib data does not unpack to 11520 cells"},
+      {"GzipEmpty", WithLayers(Base64Data("gzip", Deflate("", 31))),
+       "gzip data does not unpack to 11520 cells"},
       {"ZlibTrailing", WithLayers(Base64Data("zlib", Deflate(layerBytes, 15) + "junk")),
        "goes on after its end"},
       {"Chunks",
@@ -393,6 +450,21 @@ std::vector<TRefusal> Refusals() {
       {"TileElementsShort", WithLayers(Layer("<data><tile gid=\"1\"/></data>")), "holds 1 of"},
       {"DamagedCodes", badCodes.Build(), "is damaged"},
       {"DocumentType", dtd.Build(), "document type declaration"},
+      // The XML reader's duplicate check is quadratic: 80000 attributes took 13 s.
+      {"CrowdedLayer",
+       WithLayers(Layer(DataElement(TGidList(LevelCells, 1), TEncoding::Csv), Attributes(61))),
+       "the map has an element <layer> with more than 64 attributes"},
+      {"CrowdedMap", WithMap(Map + Attributes(80000)),
+       "the map has an element <map> with more than 64 attributes"},
+      {"CrowdedStrayElement", WithLayers(Csv(Ones) + "<x" + Attributes(65) + "/>"),
+       "element <x> with more than 64"},
+      // The attributes are counted over the bytes: only encodings in which that sees them all.
+      {"Utf7", utf7.Build(), "the map is in the encoding UTF-7; a map or tileset must be in UTF-8"},
+      {"Ebcdic", ebcdic.Build(), "the map is in the encoding IBM037"},
+      {"Utf16", QByteArray(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2),
+       "the map is not UTF-8 text: it holds NUL bytes, as UTF-16 does"},
+      {"TooLarge", Padded(ValidParts().Build(), "</map>", TTmxBridge::MaxDocumentBytes + 1),
+       "the map is 4194305 bytes, more than the 4 MiB (4194304 bytes) a map or tileset may have"},
       {"NotXml", "this is not a map", "not well-formed XML"},
       {"Empty", "", "ends too early"},
       {"CutShort", ValidParts().Build().left(3000), "ends too early"},
@@ -414,6 +486,123 @@ TEST(TmxBridge, RefusesWhatIsNotALevel) {
     EXPECT_NE(error.find(refusal.Reason), std::string::npos)
         << refusal.Name << ": \"" << error << "\"";
     EXPECT_TRUE(SameCells(untouched, before)) << refusal.Name;
+  }
+}
+
+// Old tilesets, elements with as many attributes as allowed, and '=' where it is no attribute's:
+// all read.
+TEST(TmxBridge, ReadsWhatIsWithinTheLimits) {
+  TRawLevel level;
+  FillWithCodes(level, 2);
+  const TGidList gids = GidsOf(level);
+  TMapParts parts;
+  parts.Layers = Layer(DataElement(gids, TEncoding::Csv), Attributes(60));  // 64 in all
+  parts.Properties = "<properties><property name=\"note\" value=\"" + std::string(100, '=') +
+                     "\"/><property name=\"n2\" value='a=b=c'/>"
+                     "<property name=\"n3\"><![CDATA[" +
+                     std::string(100, '=') + "]]></property></properties>\n<!-- " +
+                     std::string(100, '=') + " -->\n" + CodesProperties(level);
+  parts.Tilesets = OldTileset("256", "480");
+  const TRawLevel back = ImportOrFail(parts.Build());
+  EXPECT_TRUE(SameCells(back, level)) << FirstDifference(back, level);
+
+  const QByteArray largest = Padded(parts.Build(), "</map>", TTmxBridge::MaxDocumentBytes);
+  EXPECT_TRUE(SameCells(ImportOrFail(largest), level));
+
+  for (const char* prolog :
+       {"", "\xEF\xBB\xBF", "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"utf-8\"?>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>",
+        "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>"}) {
+    parts.Prolog = prolog;
+    EXPECT_TRUE(SameCells(ImportOrFail(parts.Build()), level)) << prolog;
+  }
+}
+
+// Text from the file that a message repeats is cut to 80 characters and an ellipsis, never in
+// the middle of a character; the whole of it used to come back, 4 MB of it.
+TEST(TmxBridge, MessagesCutWhatTheyRepeat) {
+  const std::string x(100000, 'x');
+  const std::string longName(1000, 'x');  // the XML reader refuses far longer element names
+  const std::string cut = std::string(80, 'x') + "\u2026";
+  const std::string ones = DataElement(TGidList(LevelCells, 1), TEncoding::Csv);
+  const auto named = [&](const std::string& name) {
+    return "<layer id=\"1\" name=\"" + name + "\" width=\"128\" height=\"90\">";
+  };
+  TMapParts externalTileset = ValidParts();
+  externalTileset.Tilesets = "<tileset firstgid=\"1\" source=\"" + x + "\"/>";
+  const struct {
+    const char* Name;
+    QByteArray Map;
+    std::string Expected;
+  } cases[] = {
+      {"LayerWithoutData", WithLayers(named(x) + "</layer>"),
+       "the layer \"" + cut + "\" has no <data>"},
+      {"SecondLayer", WithLayers(Layer(ones) + named(x) + ones + "</layer>"),
+       "the map shows more than one tile layer (\"" + cut + "\" is the second); hide all but one"},
+      {"Tileset",
+       WithTilesets(Replaced(PaletteTileset(1, "tilecount=\"30\" columns=\"16\""), "palette", x)),
+       "the tileset \"" + cut + "\" has 30 tiles in 16 columns; the palette has 480 in 16"},
+      {"Orientation", WithMap(Replaced(Map, "orthogonal", x)),
+       "the map is " + cut + ", not orthogonal"},
+      {"Encoding", WithLayers(Layer("<data encoding=\"" + x + "\">1</data>")),
+       "the layer data's encoding " + cut + " is unknown"},
+      {"Element", WithLayers(Layer("<data><" + longName + "/></data>")),
+       "the layer data holds an element <" + cut + ">"},
+      {"Root", QByteArray::fromStdString("<" + longName + "/>"),
+       "the map is not a TMX map (its root element is <" + cut + ">)"},
+      {"ExternalTileset", externalTileset.Build(),
+       "the map's tileset is in a file of its own (" + cut + "); embed it in the map"},
+      {"CrowdedElement", WithLayers(Csv(Ones) + "<" + x + Attributes(65) + "/>"),
+       "the map has an element <" + cut + "> with more than 64 attributes"},
+      // A character outside the BMP that the cut would split is left out whole.
+      {"Surrogates",
+       WithLayers(named(std::string(79, 'y') + "\U0001F600" + std::string(10, 'y')) + "</layer>"),
+       "the layer \"" + std::string(79, 'y') + "\u2026\" has no <data>"},
+      {"ShortNamesWhole", WithLayers(named(std::string(80, 'z')) + "</layer>"),
+       "the layer \"" + std::string(80, 'z') + "\" has no <data>"},
+  };
+  for (const auto& c : cases) {
+    TRawLevel level;
+    std::string error;
+    EXPECT_FALSE(TTmxBridge::Import(c.Map, level, error)) << c.Name;
+    EXPECT_EQ(error, c.Expected) << c.Name;
+  }
+}
+
+// The file readers take a map or tileset of exactly the largest size and refuse one byte more,
+// saying the limit.
+TEST(TmxBridge, FilesUpToTheLimitAreRead) {
+  TTempDir dir;
+  const auto write = [&dir](const std::string& name, const QByteArray& content) {
+    std::ofstream(dir.File(name), std::ios::binary).write(content.constData(), content.size());
+    return dir.File(name);
+  };
+  TMapParts parts = ValidParts();
+  parts.Tilesets = "<tileset firstgid=\"1\" source=\"p.tsx\"/>\n";
+  const QByteArray tileset =
+      "<tileset name=\"p\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"480\" "
+      "columns=\"16\"><image source=\"p.bmp\" width=\"256\" height=\"480\"/></tileset>\n";
+  constexpr qsizetype limit = TTmxBridge::MaxDocumentBytes;
+  const std::string refused = "is larger than 4 MiB";
+  const struct {
+    const char* Name;
+    qsizetype MapSize, TilesetSize;
+    std::string Error;
+  } cases[] = {
+      {"BothAtTheLimit", limit, limit, ""},
+      {"MapOneByteMore", limit + 1, limit, "" + refused},
+      {"TilesetOneByteMore", limit, limit + 1, "the tileset file p.tsx: " + refused},
+  };
+  for (const auto& c : cases) {
+    const std::string map = write("m.tmx", Padded(parts.Build(), "</map>", c.MapSize));
+    write("p.tsx", Padded(tileset, "</tileset>", c.TilesetSize));
+    TRawLevel level;
+    FillSentinel(level);
+    const TRawLevel before = level;
+    std::string error;
+    EXPECT_EQ(TLevelExport::ReadTmx(map, level, error), c.Error.empty()) << c.Name << ": " << error;
+    EXPECT_EQ(error, c.Error) << c.Name;
+    EXPECT_TRUE(SameCells(level, c.Error.empty() ? TRawLevel() : before)) << c.Name;
   }
 }
 

@@ -242,4 +242,57 @@ TEST_F(StatusBar, NamesTheCellUnderThePointerAfterAWheelScroll) {
                 DescribeCode(TRawLevel::IndexToCode(row)));
 }
 
+// The limit on each level's undo steps comes from [Undo] LimitMB; past it the oldest steps go,
+// the status bar says so once, and the level stays modified however far it is undone.
+TEST_F(Undo, PastTheLimitInTheSettingsTheOldestStepsGoAndTheStatusBarSaysSo) {
+  WriteSettings("[Undo]\nLimitMB=1\n");
+  StartEditor();
+  EXPECT_EQ(Form().EditorDocument().History().Limit(), std::size_t(1) << 20);
+  EditBuffer->Width = LevelWidth;
+  EditBuffer->Height = LevelHeight;
+  std::vector<std::string> told;
+  QObject::connect(Form().StatusBar1, &QStatusBar::messageChanged, Form().StatusBar1,
+                   [&told](const QString& text) {
+                     if (text.startsWith(QStringLiteral("Oldest"))) {
+                       told.push_back(text.toStdString());
+                     }
+                   });
+  constexpr int steps = 20;  // each changes every cell: about 67 KB
+  for (int s = 1; s <= steps; ++s) {
+    for (int row = 0; row < LevelHeight; ++row) {
+      for (int col = 0; col < LevelWidth; ++col) {
+        EditBuffer->SetCell(col, row, TRawLevel::IndexToCode(s));
+      }
+    }
+    EditorTest::Press(Form().imgEditor, Qt::LeftButton, 2, 2);
+    EditorTest::Release(Form().imgEditor, Qt::LeftButton, 2, 2);
+  }
+  EditorTest::Leave(Form().imgEditor);
+  EXPECT_EQ(told, std::vector<std::string>{"Oldest undo steps dropped to stay within 1 MB"});
+  const std::size_t kept = Form().EditorDocument().History().StepCount();
+  EXPECT_LT(kept, std::size_t(steps));
+  EXPECT_GT(kept, 10u);
+  for (std::size_t i = 0; i < kept; ++i) {
+    ASSERT_TRUE(Form().mnuEditUndo->isEnabled());
+    Form().mnuEditUndo->trigger();
+  }
+  EXPECT_FALSE(Form().mnuEditUndo->isEnabled());
+  EXPECT_EQ(EditorLevel->GetCell(127, 89), TRawLevel::IndexToCode(int(steps - kept)));
+  EXPECT_TRUE(EditorLevel->Modified);
+  EXPECT_EQ(Form().imgEditor->Picture(), FreshDraw(*EditorLevel, Palette));
+}
+
+// A limit the settings do not hold, or one outside 1..65536 MB, is the default 256 MB.
+TEST_F(Undo, AMissingOrUnusableLimitIsTheDefault) {
+  for (const char* settings : {"", "[Undo]\nLimitMB=0\n", "[Undo]\nLimitMB=65537\n",
+                               "[Undo]\nLimitMB=many\n", "[Undo]\nLimitMB=-5\n"}) {
+    SCOPED_TRACE(settings);
+    WriteSettings(settings);
+    StartEditor();
+    EXPECT_EQ(Form().EditorDocument().History().Limit(), DefaultUndoLimitBytes);
+    EXPECT_EQ(Form().LibraryDocument().History().Limit(), DefaultUndoLimitBytes);
+    StopEditor();
+  }
+}
+
 }  // namespace

@@ -10,25 +10,29 @@ mapwright_run_packages=(
   fonts-dejavu-core
 )
 
-# Making the Debian package and checking it (scripts/package): its validators, lintian, and
-# its window on a virtual X server.
+# Making the Debian package and checking it (scripts/package): the manual's HTML, the
+# validators, lintian, and its window on a virtual X server.
 mapwright_package_packages=(
   "${mapwright_run_packages[@]}"
   dpkg-dev lintian desktop-file-utils appstream libxml2-utils shared-mime-info
   xvfb xauth xdotool x11-utils
+  python3-markdown
 )
 
 # Everything any test needs (scripts/test): the test libraries, the sanitizer and fuzzing
 # compiler, the virtual X server with a window manager, the clipboard and Tiled as peers, the
-# dialogs' design font, and the package's tools for its own test.
+# dialogs' design font, the package's tools for its own test, XTest for the real-window
+# benchmark, whose smoke run is a test too, git for the merge driver, and ImageMagick to crop
+# the manual's screenshots.
 mapwright_test_packages=(
   "${mapwright_package_packages[@]}"
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
   clang libclang-rt-14-dev
   openbox wmctrl
   fonts-dejavu-extra
   xclip tiled
   git
+  imagemagick
 )
 
 ensure_packages() {

@@ -75,6 +75,13 @@ for file in lib/mapwright/tilepalette.bmp lib/mapwright/library.vt0 lib/mapwrigh
   share/doc/mapwright/copyright share/doc/mapwright/changelog.gz; do
   [ -f "$usr/$file" ] || fail "$file is missing"
 done
+# The manual that Help > User Manual opens, with every picture it shows.
+[ -f "$usr/share/doc/mapwright/manual.html" ] ||
+  fail "share/doc/mapwright/manual.html is missing (python3-markdown was not installed when the build was configured)"
+for picture in $(grep -o 'src="manual/[A-Za-z0-9_-]*\.png"' "$usr/share/doc/mapwright/manual.html" |
+  sed 's/^src="//; s/"$//'); do
+  [ -f "$usr/share/doc/mapwright/$picture" ] || fail "the manual's $picture is missing"
+done
 [ "$(stat -c %s "$program/library.vt0")" -eq 23040 ] || fail "the starter library is no world file"
 cmp -s "$program/library.vt0" "$build/install-assets/library.vt0" ||
   fail "the starter library is not the generator's"

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs the manual's screenshot script into a folder of its own (the committed pictures in
+# docs/manual/ stay as they are) and checks that every picture docs/manual.md shows was made,
+# as a PNG of a window's size, and that every picture it made is committed and named there.
+#
+#   manual_screenshots.sh <path of the built mapwright>
+#
+# Exits 77 when the script says what it lacks (no xvfb-run, openbox, xdotool or ImageMagick).
+set -uo pipefail
+
+built=${1:?usage: manual_screenshots.sh <path of the built mapwright>}
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+manual="$source_dir/docs/manual.md"
+out=$(mktemp -d "${TMPDIR:-/tmp}/mapwright-manual-shots-test.XXXXXX")
+trap 'rm -rf "$out"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$source_dir/scripts/manual-screenshots" "$built" "$out"
+status=$?
+[ "$status" -eq 77 ] && exit 77
+[ "$status" -eq 0 ] || fail "scripts/manual-screenshots ended with $status"
+
+# The pictures the manual shows: ![...](manual/NAME.png)
+mapfile -t named < <(grep -o '](manual/[A-Za-z0-9_-]*\.png)' "$manual" | sed 's/^](manual\///; s/)$//' | sort -u)
+[ "${#named[@]}" -ge 3 ] || fail "the manual names ${#named[@]} pictures"
+
+png_size() {
+  local bytes
+  read -r -a bytes <<<"$(od -An -tu1 -j16 -N8 "$1")"
+  set -- "${bytes[@]}"
+  echo "$(($1 << 24 | $2 << 16 | $3 << 8 | $4)) $(($5 << 24 | $6 << 16 | $7 << 8 | $8))"
+}
+for name in "${named[@]}"; do
+  shot="$out/$name"
+  [ -f "$shot" ] || fail "the manual shows $name, which the script did not make"
+  [ "$(head -c 8 "$shot" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] ||
+    fail "$name is no PNG"
+  read -r width height <<<"$(png_size "$shot")"
+  [ "$width" -ge 150 ] && [ "$width" -le 2000 ] && [ "$height" -ge 100 ] && [ "$height" -le 1500 ] ||
+    fail "$name is $width x $height, no window's size"
+  bytes=$(stat -c %s "$shot")
+  [ "$bytes" -ge 1000 ] && [ "$bytes" -le 400000 ] || fail "$name has $bytes bytes"
+  [ -f "$source_dir/docs/manual/$name" ] || fail "$name is not committed in docs/manual/"
+  echo "ok: $name, $width x $height, $bytes bytes"
+done
+for shot in "$out"/*.png; do
+  name=$(basename "$shot")
+  printf '%s\n' "${named[@]}" | grep -qx "$name" || fail "the script made $name, which the manual does not show"
+done
+echo "every picture of the manual was made"
