@@ -1,0 +1,91 @@
+#include "mainwindow/TactiveViewU.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QWidget>
+
+namespace {
+
+int IndexOf(TZoomView view) {
+  return static_cast<int>(view);
+}
+
+// Focus that comes back by itself (the window activated again, a menu closed) is not the user
+// choosing a view.
+bool ChosenFocus(Qt::FocusReason reason) {
+  return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+         reason != Qt::MenuBarFocusReason;
+}
+
+}  // namespace
+
+TActiveView::TActiveView(const std::array<TPart, ZoomViewCount>& parts, TZoomView first)
+    : Parts(parts), Active(first) {
+  for (std::size_t i = 0; i < Parts.size(); ++i) {
+    PlainStrips[i] = Parts[i].Title->palette();
+    for (QWidget* widget : {Parts[i].Box, Parts[i].Picture}) {
+      widget->installEventFilter(this);
+    }
+  }
+  PaintStrip(Active, true);
+}
+
+TActiveView::~TActiveView() {
+  for (const TPart& part : Parts) {
+    for (QWidget* widget : {part.Box, part.Picture}) {
+      widget->removeEventFilter(this);
+    }
+  }
+}
+
+void TActiveView::Activate(TZoomView view) {
+  if (view == Active) {
+    return;
+  }
+  PaintStrip(Active, false);
+  Active = view;
+  PaintStrip(Active, true);
+  if (OnChanged) {
+    OnChanged(Active);
+  }
+}
+
+void TActiveView::Used(TZoomView view) {
+  Activate(view);
+  TZoomView focused;
+  if (ViewOf(QApplication::focusWidget(), focused) && focused != view) {
+    Parts[IndexOf(view)].Box->setFocus(Qt::MouseFocusReason);
+  }
+}
+
+// The style's own pair, so that the strip stays readable in a dark theme as in a light one.
+void TActiveView::PaintStrip(TZoomView view, bool highlighted) {
+  QLabel& title = *Parts[IndexOf(view)].Title;
+  QPalette strip = PlainStrips[IndexOf(view)];
+  if (highlighted) {
+    strip.setColor(QPalette::Window, strip.color(QPalette::Active, QPalette::Highlight));
+    strip.setColor(QPalette::WindowText, strip.color(QPalette::Active, QPalette::HighlightedText));
+  }
+  title.setPalette(strip);
+}
+
+bool TActiveView::ViewOf(const QWidget* widget, TZoomView& view) const {
+  for (std::size_t i = 0; i < Parts.size(); ++i) {
+    if (widget != nullptr && (widget == Parts[i].Box || Parts[i].Box->isAncestorOf(widget))) {
+      view = static_cast<TZoomView>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TActiveView::eventFilter(QObject* watched, QEvent* event) {
+  TZoomView view;
+  if (event->type() == QEvent::FocusIn && watched->isWidgetType() &&
+      ChosenFocus(static_cast<QFocusEvent*>(event)->reason()) &&
+      ViewOf(static_cast<QWidget*>(watched), view)) {
+    Activate(view);
+  }
+  return false;
+}
