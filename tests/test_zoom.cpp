@@ -588,10 +588,9 @@ TEST_F(Zoom, TheEditorIsActiveAtStartAndItsStripAloneIsHighlighted) {
   EXPECT_EQ(strip.color(QPalette::WindowText),
             strip.color(QPalette::Active, QPalette::HighlightedText));
   EXPECT_NE(strip.color(QPalette::Window), strip.color(QPalette::WindowText));
-  QWidget* focus = QApplication::focusWidget();
-  ASSERT_NE(focus, nullptr);
-  EXPECT_TRUE(focus == Form().sbxEditor || Form().sbxEditor->isAncestorOf(focus))
-      << focus->metaObject()->className();
+  // The scroll box, not the level's picture: Space and Return stamp only once the user has
+  // chosen a cell with the keyboard.
+  EXPECT_EQ(QApplication::focusWidget(), Form().sbxEditor);
 }
 
 // Tab and Shift+Tab, as the window system delivers them, move the keyboard from view to view,
