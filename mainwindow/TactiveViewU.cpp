@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 int IndexOf(TZoomView view) {
@@ -18,13 +20,18 @@ bool ChosenFocus(Qt::FocusReason reason) {
          reason != Qt::MenuBarFocusReason;
 }
 
+// The widgets whose focus makes the view active, and the strip that follows a change of theme.
+std::array<QWidget*, 3> Watched(const TActiveView::TPart& part) {
+  return {part.Box, part.Picture, part.Title};
+}
+
 }  // namespace
 
 TActiveView::TActiveView(const std::array<TPart, ZoomViewCount>& parts, TZoomView first)
     : Parts(parts), Active(first) {
   for (std::size_t i = 0; i < Parts.size(); ++i) {
     PlainStrips[i] = Parts[i].Title->palette();
-    for (QWidget* widget : {Parts[i].Box, Parts[i].Picture}) {
+    for (QWidget* widget : Watched(Parts[i])) {
       widget->installEventFilter(this);
     }
   }
@@ -33,7 +40,7 @@ TActiveView::TActiveView(const std::array<TPart, ZoomViewCount>& parts, TZoomVie
 
 TActiveView::~TActiveView() {
   for (const TPart& part : Parts) {
-    for (QWidget* widget : {part.Box, part.Picture}) {
+    for (QWidget* widget : Watched(part)) {
       widget->removeEventFilter(this);
     }
   }
@@ -46,9 +53,6 @@ void TActiveView::Activate(TZoomView view) {
   PaintStrip(Active, false);
   Active = view;
   PaintStrip(Active, true);
-  if (OnChanged) {
-    OnChanged(Active);
-  }
 }
 
 void TActiveView::Used(TZoomView view) {
@@ -59,15 +63,19 @@ void TActiveView::Used(TZoomView view) {
   }
 }
 
-// The style's own pair, so that the strip stays readable in a dark theme as in a light one.
+// The theme's own pair, read afresh each time, so that the strip stays readable in a dark theme
+// as in a light one, and after a change of theme.
 void TActiveView::PaintStrip(TZoomView view, bool highlighted) {
   QLabel& title = *Parts[IndexOf(view)].Title;
   QPalette strip = PlainStrips[IndexOf(view)];
   if (highlighted) {
-    strip.setColor(QPalette::Window, strip.color(QPalette::Active, QPalette::Highlight));
-    strip.setColor(QPalette::WindowText, strip.color(QPalette::Active, QPalette::HighlightedText));
+    const QPalette theme = QApplication::palette(&title);
+    strip.setColor(QPalette::Window, theme.color(QPalette::Active, QPalette::Highlight));
+    strip.setColor(QPalette::WindowText, theme.color(QPalette::Active, QPalette::HighlightedText));
   }
+  const bool painting = std::exchange(Painting, true);
   title.setPalette(strip);
+  Painting = painting;
 }
 
 bool TActiveView::ViewOf(const QWidget* widget, TZoomView& view) const {
@@ -81,6 +89,14 @@ bool TActiveView::ViewOf(const QWidget* widget, TZoomView& view) const {
 }
 
 bool TActiveView::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::ApplicationPaletteChange ||
+       event->type() == QEvent::PaletteChange) &&
+      watched == Parts[IndexOf(Active)].Title) {
+    if (!Painting) {
+      PaintStrip(Active, true);
+    }
+    return false;
+  }
   TZoomView view;
   if (event->type() == QEvent::FocusIn && watched->isWidgetType() &&
       ChosenFocus(static_cast<QFocusEvent*>(event)->reason()) &&

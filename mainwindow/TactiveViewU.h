@@ -9,7 +9,6 @@
 #include <QPalette>
 
 #include <array>
-#include <functional>
 
 class QEvent;
 class QLabel;
@@ -32,14 +31,9 @@ class TActiveView : public QObject {
   TActiveView& operator=(const TActiveView&) = delete;
 
   TZoomView View() const { return Active; }
-  bool IsActive(TZoomView view) const { return Active == view; }
   // The pointer pressed, dragged or turned the wheel in `view`: it becomes the active one, and
   // takes the keyboard from another view so that the highlight still shows where keys go.
   void Used(TZoomView view);
-  // Makes `view` the active one without moving the keyboard.
-  void Activate(TZoomView view);
-  // The active view changed.
-  std::function<void(TZoomView)> OnChanged;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,7 +42,11 @@ class TActiveView : public QObject {
   std::array<TPart, ZoomViewCount> Parts;
   std::array<QPalette, ZoomViewCount> PlainStrips;
   TZoomView Active;
+  // A strip's palette is being set: the change it sends is our own.
+  bool Painting = false;
 
+  // Makes `view` the active one without moving the keyboard.
+  void Activate(TZoomView view);
   void PaintStrip(TZoomView view, bool highlighted);
   // The view whose box holds `widget`; false when none does.
   bool ViewOf(const QWidget* widget, TZoomView& view) const;

@@ -593,6 +593,34 @@ TEST_F(Zoom, TheEditorIsActiveAtStartAndItsStripAloneIsHighlighted) {
   EXPECT_EQ(QApplication::focusWidget(), Form().sbxEditor);
 }
 
+// A dark theme chosen while the editor runs: the active strip takes that theme's pair, on the
+// screen, and so does the next view made active.
+TEST_F(Zoom, TheHighlightFollowsAChangeOfTheme) {
+  Start();
+  const QPalette light = QApplication::palette();
+  QPalette dark = light;
+  dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+  dark.setColor(QPalette::HighlightedText, QColor(0xf0, 0xf0, 0xf0));
+  dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+  ASSERT_NE(dark.color(QPalette::Highlight), light.color(QPalette::Highlight));
+  struct TRestore {
+    QPalette Palette;
+    ~TRestore() { QApplication::setPalette(Palette); }
+  } restore{light};
+  QApplication::setPalette(dark);
+  QApplication::processEvents();
+  const auto expectHighlighted = [this, &dark](TZoomView view, QLabel* strip) {
+    EXPECT_EQ(HighlightedStrip(Form()), Index(view));
+    const QImage shown = strip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.pixel(1, 1), dark.color(QPalette::Highlight).rgb());
+    EXPECT_EQ(strip->palette().color(QPalette::WindowText), dark.color(QPalette::HighlightedText));
+  };
+  expectHighlighted(TZoomView::Editor, Form().pnlEditorTitle);
+  Press(Form().imgLibrary, Qt::RightButton, 5, 5);
+  Release(Form().imgLibrary, Qt::RightButton, 5, 5);
+  expectHighlighted(TZoomView::Library, Form().pnlLibraryTitle);
+}
+
 // Tab and Shift+Tab, as the window system delivers them, move the keyboard from view to view,
 // and the highlight goes with it: at every step exactly one strip is highlighted, the one of the
 // view that has the focus, and the zoom keys act on that view.
