@@ -29,7 +29,7 @@ void TMainForm::CreateZooms() {
       {sbxLibrary, imgLibrary, pnlLibraryTitle},
       {sbxEditor, imgEditor, pnlEditorTitle},
   }};
-  std::array<TActiveView::TPart, ZoomViewCount> parts;
+  std::array<TActiveView::TViewWidgets, ZoomViewCount> widgets;
   for (std::size_t i = 0; i < views.size(); ++i) {
     const auto [box, image, title] = views[i];
     auto zoom = std::make_unique<TViewZoom>(*box, *image, *title, [this] { return SpaceHeld; });
@@ -38,11 +38,11 @@ void TMainForm::CreateZooms() {
     zoom->OnZoomed = [this, view](TViewZoom& zoomed) { Prefs->SetZoom(view, zoomed.Zoom()); };
     zoom->OnUsed = [this, view](TViewZoom&) { ActiveViews->Used(view); };
     Zooms[i] = std::move(zoom);
-    parts[i] = {box, image, title};
+    widgets[i] = {box, image, title};
   }
   // The editor, where the work is, until the user turns to another view; it has the keyboard
   // from the start, so that the highlight tells the truth about where keys go.
-  ActiveViews = std::make_unique<TActiveView>(parts, TZoomView::Editor);
+  ActiveViews = std::make_unique<TActiveView>(widgets, TZoomView::Editor);
   sbxEditor->setFocus(Qt::OtherFocusReason);
 }
 

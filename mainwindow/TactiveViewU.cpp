@@ -21,17 +21,17 @@ bool ChosenFocus(Qt::FocusReason reason) {
 }
 
 // The widgets whose focus makes the view active, and the strip that follows a change of theme.
-std::array<QWidget*, 3> Watched(const TActiveView::TPart& part) {
-  return {part.Box, part.Picture, part.Title};
+std::array<QWidget*, 3> Watched(const TActiveView::TViewWidgets& view) {
+  return {view.Box, view.Picture, view.Title};
 }
 
 }  // namespace
 
-TActiveView::TActiveView(const std::array<TPart, ZoomViewCount>& parts, TZoomView first)
-    : Parts(parts), Active(first) {
-  for (std::size_t i = 0; i < Parts.size(); ++i) {
-    PlainStrips[i] = Parts[i].Title->palette();
-    for (QWidget* widget : Watched(Parts[i])) {
+TActiveView::TActiveView(const std::array<TViewWidgets, ZoomViewCount>& views, TZoomView first)
+    : Views(views), Active(first) {
+  for (std::size_t i = 0; i < Views.size(); ++i) {
+    PlainStrips[i] = Views[i].Title->palette();
+    for (QWidget* widget : Watched(Views[i])) {
       widget->installEventFilter(this);
     }
   }
@@ -39,8 +39,8 @@ TActiveView::TActiveView(const std::array<TPart, ZoomViewCount>& parts, TZoomVie
 }
 
 TActiveView::~TActiveView() {
-  for (const TPart& part : Parts) {
-    for (QWidget* widget : Watched(part)) {
+  for (const TViewWidgets& view : Views) {
+    for (QWidget* widget : Watched(view)) {
       widget->removeEventFilter(this);
     }
   }
@@ -59,14 +59,14 @@ void TActiveView::Used(TZoomView view) {
   Activate(view);
   TZoomView focused;
   if (ViewOf(QApplication::focusWidget(), focused) && focused != view) {
-    Parts[IndexOf(view)].Box->setFocus(Qt::MouseFocusReason);
+    Views[IndexOf(view)].Box->setFocus(Qt::MouseFocusReason);
   }
 }
 
 // The theme's own pair, read afresh each time, so that the strip stays readable in a dark theme
 // as in a light one, and after a change of theme.
 void TActiveView::PaintStrip(TZoomView view, bool highlighted) {
-  QLabel& title = *Parts[IndexOf(view)].Title;
+  QLabel& title = *Views[IndexOf(view)].Title;
   QPalette strip = PlainStrips[IndexOf(view)];
   if (highlighted) {
     const QPalette theme = QApplication::palette(&title);
@@ -79,8 +79,8 @@ void TActiveView::PaintStrip(TZoomView view, bool highlighted) {
 }
 
 bool TActiveView::ViewOf(const QWidget* widget, TZoomView& view) const {
-  for (std::size_t i = 0; i < Parts.size(); ++i) {
-    if (widget != nullptr && (widget == Parts[i].Box || Parts[i].Box->isAncestorOf(widget))) {
+  for (std::size_t i = 0; i < Views.size(); ++i) {
+    if (widget != nullptr && (widget == Views[i].Box || Views[i].Box->isAncestorOf(widget))) {
       view = static_cast<TZoomView>(i);
       return true;
     }
@@ -91,7 +91,7 @@ bool TActiveView::ViewOf(const QWidget* widget, TZoomView& view) const {
 bool TActiveView::eventFilter(QObject* watched, QEvent* event) {
   if ((event->type() == QEvent::ApplicationPaletteChange ||
        event->type() == QEvent::PaletteChange) &&
-      watched == Parts[IndexOf(Active)].Title) {
+      watched == Views[IndexOf(Active)].Title) {
     if (!Painting) {
       PaintStrip(Active, true);
     }

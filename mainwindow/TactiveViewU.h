@@ -17,7 +17,7 @@ class QWidget;
 class TActiveView : public QObject {
  public:
   // One view: the scroll box around it, its picture and its title strip.
-  struct TPart {
+  struct TViewWidgets {
     QWidget* Box = nullptr;
     QWidget* Picture = nullptr;
     QLabel* Title = nullptr;
@@ -25,7 +25,7 @@ class TActiveView : public QObject {
 
   // `first` is active from the start; each title strip keeps the palette it has now for the
   // times it is not.
-  TActiveView(const std::array<TPart, ZoomViewCount>& parts, TZoomView first);
+  TActiveView(const std::array<TViewWidgets, ZoomViewCount>& views, TZoomView first);
   ~TActiveView() override;
   TActiveView(const TActiveView&) = delete;
   TActiveView& operator=(const TActiveView&) = delete;
@@ -39,7 +39,7 @@ class TActiveView : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  std::array<TPart, ZoomViewCount> Parts;
+  std::array<TViewWidgets, ZoomViewCount> Views;
   std::array<QPalette, ZoomViewCount> PlainStrips;
   TZoomView Active;
   // A strip's palette is being set: the change it sends is our own.

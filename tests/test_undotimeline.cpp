@@ -108,7 +108,7 @@ TEST(UndoTimeline, UndoAndRedoFollowTheOrderTheStepsWereMadeIn) {
 
 // The levels on screen change between commands (another tab in front): a level left out is
 // neither undone nor redone, and what it did keeps its place when it comes back.
-TEST(UndoTimeline, OnlyTheLevelsNamedTakePart) {
+TEST(UndoTimeline, OnlyTheLevelsNamedAreReached) {
   TLevelDocument first("Editor");
   TLevelDocument second("Editor");
   TLevelDocument library("Library");
