@@ -448,6 +448,11 @@ void TMainForm::LevelEdited(TLevelDocument& document) {
   Commands->Edited(document);
 }
 
+// The editor level is the one in front; the library is always on screen.
+std::vector<TLevelDocument*> TMainForm::LevelsOnScreen() {
+  return {&EditorDocument(), &LibraryDocument()};
+}
+
 bool TMainForm::ConfirmSaveEditor() {
   return Commands->ConfirmSaveEditor();
 }

@@ -8,6 +8,7 @@
 
 #include "level/Tdocumentu.h"
 #include "level/Tlevelu.h"
+#include "mainwindow/TactiveViewU.h"
 #include "mainwindow/TcellDockLinkU.h"
 #include "mainwindow/TcellDockU.h"
 #include "mainwindow/Tcommandsu.h"
@@ -260,8 +261,10 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void CycleLibraryHeight();
   // The zoom and scrolling of each of the four views; they exist from the create event on.
   TViewZoom& ZoomOf(TZoomView view) { return *Zooms[static_cast<int>(view)]; }
-  // The view the zoom keys and items act on: the one under the pointer, else the one used last.
+  // The view the zoom keys and items act on: the active one.
   TViewZoom& ZoomTarget();
+  // Which view is active; exists from the create event on.
+  TActiveView& ActiveViewTracker() { return *ActiveViews; }
   // Makes `tool` the tool of both level views; a gesture in progress ends first.
   void SelectTool(TTool& tool);
   void About1Click(QObject* Sender);
@@ -286,6 +289,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void DocumentsChanged() override;
   void FileUsed(const std::string& fileName) override;
   void EditorReplaced() override;
+  std::vector<TLevelDocument*> LevelsOnScreen() override;
   void CreateCompare();
   void RebuildRecentMenu();
   void UpdateModifiedLabel();
@@ -313,6 +317,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void CreateDocks();
   // The name of the step Undo (or Redo) would take back; empty when there is none.
   std::string UndoStepName(bool redo) const;
+  // The level Undo (or Redo) would act on; none when there is nothing to take back.
+  const TLevelDocument* UndoRedoTarget(bool redo) const;
   void CreateZooms();
   void StoreZooms();
   void ApplyPrefs();
@@ -384,7 +390,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QTimer* FrameWait = nullptr;
   int FrameWaitsLeft = 0;
   std::array<std::unique_ptr<TViewZoom>, ZoomViewCount> Zooms;
-  TViewZoom* LastZoomed = nullptr;
+  std::unique_ptr<TActiveView> ActiveViews;
   // Space is down: a left drag moves the view under the pointer instead of editing.
   bool SpaceHeld = false;
   // Space went down on a focused level view and no button has been pressed since: its release

@@ -95,17 +95,27 @@ void TMainForm::mnuEditPasteClick(QObject*) {
 }
 
 std::string TMainForm::UndoStepName(bool redo) const {
-  const TLevelDocument* target = Commands ? Commands->UndoTarget() : nullptr;
+  const TLevelDocument* target = UndoRedoTarget(redo);
   if (target == nullptr) {
     return {};
   }
   return redo ? target->RedoName() : target->UndoName();
 }
 
-// Whether they can be chosen is the menus' table's to say.
+const TLevelDocument* TMainForm::UndoRedoTarget(bool redo) const {
+  if (!Commands) {
+    return nullptr;
+  }
+  return redo ? Commands->RedoTarget() : Commands->UndoTarget();
+}
+
+// Whether they can be chosen is the menus' table's to say. Each names its own level, as Undo
+// and Redo may act on different ones.
 void TMainForm::UpdateEditMenu() {
-  const TLevelDocument* target = Commands ? Commands->UndoTarget() : nullptr;
-  const std::string name = target != nullptr ? target->Name() : "Editor";
-  mnuEditUndo->setText(QString::fromStdString(UndoMenuText(UndoStepName(false), name)));
-  mnuEditRedo->setText(QString::fromStdString(RedoMenuText(UndoStepName(true), name)));
+  const auto levelName = [this](bool redo) -> std::string {
+    const TLevelDocument* target = UndoRedoTarget(redo);
+    return target != nullptr ? target->Name() : "Editor";
+  };
+  mnuEditUndo->setText(QString::fromStdString(UndoMenuText(UndoStepName(false), levelName(false))));
+  mnuEditRedo->setText(QString::fromStdString(RedoMenuText(UndoStepName(true), levelName(true))));
 }
