@@ -252,7 +252,7 @@ TEST(EditorArguments, OneFileOrTheUsage) {
       EXPECT_EQ(file, c.File);
       EXPECT_TRUE(err.str().empty());
     } else {
-      EXPECT_NE(err.str().find("usage: mapwright [FILE]"), std::string::npos) << err.str();
+      EXPECT_NE(err.str().find("usage: mapwright [--palette BMP] [--library VT0] [FILE | FOLDER]"), std::string::npos) << err.str();
     }
   }
   EXPECT_FALSE(TCommandLine::IsCommand({"--", "a.vt1"}));
@@ -269,7 +269,7 @@ TEST(EditorArguments, TheProgramRefusesBadArgumentsWithExitCode2) {
         command, {{"QT_QPA_PLATFORM", "offscreen"}, {"XDG_CONFIG_HOME", scratch.Path().string()}},
         scratch.Path());
     EXPECT_EQ(run.Exit, 2) << arguments[0];
-    EXPECT_NE(run.Err.find("usage: mapwright [FILE]"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("usage: mapwright [--palette BMP] [--library VT0] [FILE | FOLDER]"), std::string::npos) << run.Err;
     EXPECT_TRUE(run.Out.empty());
   }
 }
