@@ -2,6 +2,7 @@
 // folder, the library's prompt first, Open Recent with folders, and the reopen option across
 // starts, each with real files and a real settings file.
 #include "EditorFixture.h"
+#include "PlantedLinks.h"
 #include "level/TassetChoiceU.h"
 
 #include <QAction>
@@ -261,6 +262,36 @@ TEST_F(GameFolderWindow, TheLastFolderIsReopenedOnlyWhenAskedFor) {
   EXPECT_EQ(Form().GameFolder(), "");
   EXPECT_EQ(Form().imgPalette->Picture(), Palette);
   EXPECT_NE(ReadSettings().find("[GameFolder]"), std::string::npos);
+}
+
+// A game folder others may write to: the library another user put there as a link is read (the
+// user chose the folder), but the save does not go through it to the file it leads to.
+TEST_F(GameFolderWindow, TheLibrarysSaveGoesThroughNoLinkAnotherUserPlanted) {
+  SKIP_UNLESS_ROOT_FOR_ANOTHER_USER();
+  TTempDir dir;
+  const std::string shared = SharedFolder(dir, "game");
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  std::filesystem::create_directory(dir.File("home"));
+  const std::string victim = dir.File("home/precious.vt1");
+  ASSERT_TRUE(SomeLevel(0x0100).Save(victim));
+  ASSERT_EQ(PlantLinkAsOtherUser(victim, shared + "/library.vt0", dir.Path()), "");
+  StartEditor();
+  Form().OpenGameFolder(shared);
+  ASSERT_EQ(LibraryLevel->FileName, shared + "/library.vt0");
+  EditBuffer->SetCell(0, 0, 0x0460);
+  Click(Form().imgLibrary, 2, 2);
+  Dialogs->MessageAnswers = {mrYes};
+  Dialogs->ErrorsExpected = true;
+  Form().close();
+  ASSERT_EQ(Dialogs->Errors.size(), 1u);
+  EXPECT_NE(Dialogs->Errors[0].find("a link that another user made in a folder others may write"),
+            std::string::npos)
+      << Dialogs->Errors[0];
+  TEditLevel kept;
+  ASSERT_TRUE(kept.Load(victim));
+  EXPECT_EQ(kept.GetCell(2, 2), SomeLevel(0x0100).GetCell(2, 2));
+  EXPECT_TRUE(std::filesystem::is_symlink(shared + "/library.vt0"));
+  EXPECT_TRUE(LibraryLevel->Modified);
 }
 
 }  // namespace
