@@ -258,6 +258,38 @@ TEST(EditorArguments, OneFileOrTheUsage) {
   EXPECT_FALSE(TCommandLine::IsCommand({"--", "a.vt1"}));
 }
 
+// The window's own options, in either form, before or after the file or folder; they make no
+// command of the arguments.
+TEST(EditorArguments, ThePaletteAndLibraryOptions) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    bool Accepted;
+    TCommandLine::TEditorArguments Expected;
+  };
+  for (const TCase& c : {
+           TCase{{"--palette", "p.bmp"}, true, {"", "p.bmp", ""}},
+           TCase{{"--library=l.vt0", "game"}, true, {"game", "", "l.vt0"}},
+           TCase{{"game", "--palette=p.bmp", "--library", "l.vt0"}, true, {"game", "p.bmp", "l.vt0"}},
+           TCase{{"--", "--palette"}, true, {"--palette", "", ""}},
+           TCase{{"--palette"}, false, {}},
+           TCase{{"--palettes", "p.bmp"}, false, {}},
+       }) {
+    std::ostringstream err;
+    TCommandLine::TEditorArguments result;
+    EXPECT_EQ(TCommandLine::EditorArguments(c.Arguments, result, err), c.Accepted)
+        << c.Arguments[0];
+    EXPECT_EQ(TCommandLine::IsCommand(c.Arguments), c.Arguments[0] == "--palettes")
+        << c.Arguments[0];
+    if (c.Accepted) {
+      EXPECT_EQ(result.File, c.Expected.File);
+      EXPECT_EQ(result.Palette, c.Expected.Palette);
+      EXPECT_EQ(result.Library, c.Expected.Library);
+    } else {
+      EXPECT_NE(err.str().find("usage: mapwright"), std::string::npos) << err.str();
+    }
+  }
+}
+
 // The real program: a bad argument ends it with the usage and exit code 2 before any window.
 TEST(EditorArguments, TheProgramRefusesBadArgumentsWithExitCode2) {
   TTempDir scratch;

@@ -261,6 +261,50 @@ fi
 [ "$(od -An -tx1 "$program/library.vt0" | md5sum)" = "$starter" ] ||
   fail "the starter library beside the program changed"
 
+# ---- A game folder of the user's own, with its own palette ------------------------------------
+
+# A 256 x 480 palette of one colour, #3a5c7e, which the starter palette has nowhere in bulk.
+game_palette() {
+  printf '\x42\x4d\x36\xa0\x05\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x00\x01\x00\x00'
+  printf '\xe0\x01\x00\x00\x01\x00\x18\x00\x00\x00\x00\x00\x00\xa0\x05\x00\x13\x0b\x00\x00'
+  printf '\x13\x0b\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+  printf '\x7e\x5c\x3a%.0s' $(seq 1 $((256 * 480)))
+}
+
+step "a game folder with its own palette, opened by the user"
+if ! command -v import >/dev/null; then
+  echo "SKIP: the game folder's window needs import (imagemagick) to read its pixels"
+elif [ -z "$main" ]; then
+  fail "no window to compare the game folder's with"
+else
+  game="$home/game"
+  mkdir -p "$game"
+  game_palette >"$game/TILEPALETTE.BMP"
+  [ "$(id -u)" -ne 0 ] || chown -R "$user:$user" "$game" "$home"
+  as_user DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb "$usr/bin/mapwright" "$game" 2>"$work/stderr" &
+  pid=$!
+  drawn=0
+  for _ in $(seq 1 300); do
+    main=$(xdotool search --onlyvisible --name '^MAPWRIGHT' 2>/dev/null | head -n 1 || true)
+    if [ -n "$main" ]; then
+      # The palette view and the library's empty cells (tile 0) both show the game's colour.
+      drawn=$(import -window "$main" txt:- 2>/dev/null | grep -ci '#3a5c7e' || true)
+      [ "$drawn" -gt 50000 ] && break
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ "$drawn" -gt 50000 ]; then
+    echo "the game folder's window: $drawn pixels in the game's own colour"
+  else
+    fail "the window on the game folder is not drawn with its palette ($drawn pixels of it)"
+    cat "$work/stderr"
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=
+fi
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"
   exit 1
