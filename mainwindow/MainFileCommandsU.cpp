@@ -89,8 +89,8 @@ void TMainForm::RebuildRecentMenu() {
   int number = 0;
   for (const std::string& fileName : Recent->Files()) {
     const QString path = QString::fromStdString(fileName);
-    QString name =
-        QString::fromStdString(TRecentFiles::ShownName(fileName)).replace('&', QStringLiteral("&&"));
+    QString name = QString::fromStdString(TRecentFiles::ShownName(fileName))
+                       .replace('&', QStringLiteral("&&"));
     ++number;
     const QString key = number < 10 ? QStringLiteral("&%1").arg(number) : QStringLiteral("1&0");
     QAction* item = mnuFileRecent->addAction(key + ' ' + name);

@@ -84,8 +84,7 @@ void TMainForm::CreateLevels() {
   Commands =
       std::make_unique<TCommands>(commandHost, *EditorDoc, *LibraryDoc, OpenDialog1, SaveDialog1);
   Commands->OpenLibrary(Chosen.Library);
-  Exports =
-      std::make_unique<TExportCommands>(commandHost, *Commands, *EditorDoc, Chosen.Palette);
+  Exports = std::make_unique<TExportCommands>(commandHost, *Commands, *EditorDoc, Chosen.Palette);
   for (TFileDialog* dialog : {static_cast<TFileDialog*>(&Exports->ImageDialog),
                               static_cast<TFileDialog*>(&Exports->MapDialog),
                               static_cast<TFileDialog*>(&Exports->ImportDialog)}) {

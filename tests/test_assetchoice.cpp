@@ -71,11 +71,11 @@ TEST_F(AssetChoice, TheFirstPlaceThatHasThePaletteWins) {
       Touch(places.PaletteOption);
     }
     const TAssetChoice choice = ChooseAssets(places);
-    const std::string expected = c.Origin == TAssetOrigin::CommandLine ? Options.File("mine.bmp")
-                                 : c.Origin == TAssetOrigin::GameFolder
-                                     ? Game.File("TilePalette.BMP")
-                                 : c.Origin == TAssetOrigin::UserData ? Data.File("tilepalette.bmp")
-                                                                      : Program.File("tilepalette.bmp");
+    const std::string expected =
+        c.Origin == TAssetOrigin::CommandLine  ? Options.File("mine.bmp")
+        : c.Origin == TAssetOrigin::GameFolder ? Game.File("TilePalette.BMP")
+        : c.Origin == TAssetOrigin::UserData   ? Data.File("tilepalette.bmp")
+                                               : Program.File("tilepalette.bmp");
     EXPECT_EQ(choice.PaletteOrigin, c.Origin) << c.Name;
     EXPECT_EQ(choice.Palette, expected) << c.Name;
     EXPECT_EQ(choice.Passed, "") << c.Name;

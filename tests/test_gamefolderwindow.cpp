@@ -119,8 +119,8 @@ TEST_F(GameFolderWindow, AUsersPaletteOfAnotherSizeIsNamedWithItsSize) {
   ASSERT_TRUE(wide.save(QString::fromStdString(folder + "/tilepalette.bmp"), "BMP"));
   StartEditor();
   EXPECT_EQ(Form().Assets().PaletteOrigin, TAssetOrigin::UserData);
-  const std::string note = "Palette: " + folder +
-                           "/tilepalette.bmp; the palette is 320 x 480 rather than 256 x 480";
+  const std::string note =
+      "Palette: " + folder + "/tilepalette.bmp; the palette is 320 x 480 rather than 256 x 480";
   EXPECT_EQ(StatusPalette(), note);
   EXPECT_EQ(AboutNote(), note);
   EXPECT_EQ(Form().imgLibrary->Picture(), FreshDraw(SomeLevel(0x0040), wide));

@@ -252,7 +252,9 @@ TEST(EditorArguments, OneFileOrTheUsage) {
       EXPECT_EQ(file, c.File);
       EXPECT_TRUE(err.str().empty());
     } else {
-      EXPECT_NE(err.str().find("usage: mapwright [--palette BMP] [--library VT0] [FILE | FOLDER]"), std::string::npos) << err.str();
+      EXPECT_NE(err.str().find("usage: mapwright [--palette BMP] [--library VT0] [FILE | FOLDER]"),
+                std::string::npos)
+          << err.str();
     }
   }
   EXPECT_FALSE(TCommandLine::IsCommand({"--", "a.vt1"}));
@@ -269,7 +271,8 @@ TEST(EditorArguments, ThePaletteAndLibraryOptions) {
   for (const TCase& c : {
            TCase{{"--palette", "p.bmp"}, true, {"", "p.bmp", ""}},
            TCase{{"--library=l.vt0", "game"}, true, {"game", "", "l.vt0"}},
-           TCase{{"game", "--palette=p.bmp", "--library", "l.vt0"}, true, {"game", "p.bmp", "l.vt0"}},
+           TCase{
+               {"game", "--palette=p.bmp", "--library", "l.vt0"}, true, {"game", "p.bmp", "l.vt0"}},
            TCase{{"--", "--palette"}, true, {"--palette", "", ""}},
            TCase{{"--palette"}, false, {}},
            TCase{{"--palettes", "p.bmp"}, false, {}},
@@ -301,7 +304,9 @@ TEST(EditorArguments, TheProgramRefusesBadArgumentsWithExitCode2) {
         command, {{"QT_QPA_PLATFORM", "offscreen"}, {"XDG_CONFIG_HOME", scratch.Path().string()}},
         scratch.Path());
     EXPECT_EQ(run.Exit, 2) << arguments[0];
-    EXPECT_NE(run.Err.find("usage: mapwright [--palette BMP] [--library VT0] [FILE | FOLDER]"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("usage: mapwright [--palette BMP] [--library VT0] [FILE | FOLDER]"),
+              std::string::npos)
+        << run.Err;
     EXPECT_TRUE(run.Out.empty());
   }
 }
