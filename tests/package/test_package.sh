@@ -283,16 +283,22 @@ else
   [ "$(id -u)" -ne 0 ] || chown -R "$user:$user" "$game" "$home"
   as_user DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb "$usr/bin/mapwright" "$game" 2>"$work/stderr" &
   pid=$!
-  drawn=0
-  for _ in $(seq 1 300); do
+  main=
+  for _ in $(seq 1 600); do
     main=$(xdotool search --onlyvisible --name '^MAPWRIGHT' 2>/dev/null | head -n 1 || true)
-    if [ -n "$main" ]; then
-      # The palette view and the library's empty cells (tile 0) both show the game's colour.
-      drawn=$(import -window "$main" txt:- 2>/dev/null | grep -ci '#3a5c7e' || true)
-      [ "$drawn" -gt 50000 ] && break
-    fi
+    [ -n "$main" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
+  done
+  # The palette view and the library's and the editor's empty cells (tile 0) show the game's
+  # colour: counted in the window's histogram once it is painted.
+  drawn=0
+  for _ in $(seq 1 20); do
+    [ -n "$main" ] || break
+    drawn=$(import -window "$main" -format %c histogram:info:- 2>/dev/null |
+      awk 'toupper($0) ~ /#3A5C7E/ { sub(":", "", $1); n += $1 } END { print n + 0 }')
+    [ "$drawn" -gt 50000 ] && break
+    sleep 0.5
   done
   if [ "$drawn" -gt 50000 ]; then
     echo "the game folder's window: $drawn pixels in the game's own colour"
@@ -300,7 +306,9 @@ else
     fail "the window on the game folder is not drawn with its palette ($drawn pixels of it)"
     cat "$work/stderr"
   fi
-  kill "$pid" 2>/dev/null || true
+  # The editor itself, not only the shell that started it as the user.
+  app=$( [ -z "$main" ] || xdotool getwindowpid "$main" 2>/dev/null || true)
+  for p in $app $pid; do kill "$p" 2>/dev/null || true; done
   wait "$pid" 2>/dev/null || true
   pid=
 fi
