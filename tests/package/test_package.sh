@@ -295,8 +295,8 @@ else
   drawn=0
   for _ in $(seq 1 20); do
     [ -n "$main" ] || break
-    drawn=$(import -window "$main" -format %c histogram:info:- 2>/dev/null |
-      awk 'toupper($0) ~ /#3A5C7E/ { sub(":", "", $1); n += $1 } END { print n + 0 }')
+    drawn=$(import -window "$main" -depth 8 -format %c histogram:info:- 2>/dev/null |
+      awk 'index($0, "(58,92,126)") { sub(":", "", $1); n += $1 } END { print n + 0 }')
     [ "$drawn" -gt 50000 ] && break
     sleep 0.5
   done
