@@ -208,6 +208,33 @@ TEST_F(GameFolderWindow, AFoldersLibraryAsksAboutTheLibrarysChangesFirst) {
   EXPECT_EQ(saved.GetCell(2, 2), 0x0460);
 }
 
+// A folder's damaged library is told at once, as at start-up, and kept as ".bak" before the
+// first save over it; the library is then an empty level of that file's name.
+TEST_F(GameFolderWindow, AFoldersDamagedLibraryIsToldAndKeptAsABackup) {
+  const std::vector<unsigned char> damaged(100, 7);
+  {
+    std::ofstream out(Game.File("library.vt0"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+  }
+  StartEditor();
+  Dialogs->ErrorsExpected = true;
+  Form().OpenGameFolder(Game.Path().string());
+  EXPECT_EQ(Dialogs->Asked,
+            (std::vector<std::string>{"error Vantor 1 Edit 3.0: Cannot open \"" +
+                                      Game.File("library.vt0") + "\": holds 100 of 23040 bytes."}));
+  EXPECT_FALSE(LibraryLevel->Modified);
+  EXPECT_EQ(Form().imgLibrary->Picture(), FreshDraw(TEditLevel(), Palette));
+  EditBuffer->SetCell(0, 0, 0x0460);
+  Click(Form().imgLibrary, 2, 2);
+  Dialogs->MessageAnswers = {mrYes};
+  EXPECT_TRUE(Form().close());
+  EXPECT_EQ(ReadBytes(Game.File("library.vt0.bak")), damaged);
+  TEditLevel saved;
+  ASSERT_TRUE(saved.Load(Game.File("library.vt0")));
+  EXPECT_EQ(saved.GetCell(2, 2), 0x0460);
+  EXPECT_EQ(saved.GetCell(0, 0), 0);
+}
+
 TEST_F(GameFolderWindow, AFolderThatIsNoneIsReportedAndChangesNothing) {
   StartEditor();
   Dialogs->ErrorsExpected = true;
