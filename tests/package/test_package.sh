@@ -214,15 +214,20 @@ xvfb=$!
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
-as_user DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb "$usr/bin/mapwright" 2>"$work/stderr" &
-pid=$!
-main=
-for _ in $(seq 1 600); do
-  main=$(xdotool search --onlyvisible --name '^MAPWRIGHT' 2>/dev/null | head -n 1 || true)
-  [ -n "$main" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
+# Starts the installed editor as the user with these arguments: `pid` is the job, `main` its main
+# window once it is shown (empty when it never came).
+start_window() {
+  as_user DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb "$usr/bin/mapwright" "$@" 2>"$work/stderr" &
+  pid=$!
+  main=
+  for _ in $(seq 1 600); do
+    main=$(xdotool search --onlyvisible --name '^MAPWRIGHT' 2>/dev/null | head -n 1 || true)
+    [ -n "$main" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+}
+start_window
 if [ -z "$main" ]; then
   fail "the main window did not appear"
   cat "$work/stderr"
@@ -281,15 +286,7 @@ else
   mkdir -p "$game"
   game_palette >"$game/TILEPALETTE.BMP"
   [ "$(id -u)" -ne 0 ] || chown -R "$user:$user" "$game" "$home"
-  as_user DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb "$usr/bin/mapwright" "$game" 2>"$work/stderr" &
-  pid=$!
-  main=
-  for _ in $(seq 1 600); do
-    main=$(xdotool search --onlyvisible --name '^MAPWRIGHT' 2>/dev/null | head -n 1 || true)
-    [ -n "$main" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  start_window "$game"
   # The palette view and the library's and the editor's empty cells (tile 0) show the game's
   # colour: counted in the window's histogram once it is painted.
   drawn=0
