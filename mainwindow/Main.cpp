@@ -168,6 +168,7 @@ void TMainForm::FormCreate(QObject*) {
   ShowBufferPreview(imgPalette->Canvas(), 0, 0, 0, 0);
   ApplyPrefs();
   CreateLevels();
+  StartGameFolder();
   StartUpDrawing = std::make_unique<TLevelsDrawing>(
       std::vector<TLevelSurface>{{LibraryLevel, &imgLibrary->Canvas()},
                                  {EditorLevel, &imgEditor->Canvas()}},
@@ -496,7 +497,7 @@ void TMainForm::mnuFileExitClick(QObject*) {
 }
 
 void TMainForm::About1Click(QObject*) {
-  Commands->About(imgPalette->PictureNote());
+  Commands->About(PaletteNote());
 }
 
 void TMainForm::mnuEditUndoClick(QObject*) {

@@ -6,6 +6,7 @@
 // compare with another level or a merge's conflicts (MainCompareU).
 #pragma once
 
+#include "level/TassetChoiceU.h"
 #include "level/Tdocumentu.h"
 #include "level/Tlevelu.h"
 #include "mainwindow/TactiveViewU.h"
@@ -78,6 +79,28 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void DoCreate();
   // A world file named on the command line or dropped on the window, opened as Open would.
   void OpenFile(const std::string& fileName);
+
+  // The game folder: the folder of levels the user works on, whose own palette and library
+  // the window then uses (level/TassetChoiceU.h).
+  struct TStartAssets {
+    std::string Palette;  // --palette, empty when not given
+    std::string Library;  // --library, empty when not given
+    std::string Folder;   // the folder named on the command line, empty when none
+  };
+  // What the command line asks of the next window made; before it is made.
+  static void StartWith(TStartAssets start);
+  // Empty while there is none.
+  std::string GameFolder() const { return Places.GameFolder; }
+  // Makes `dir` the game folder. A library of its own asks about the current library's changes
+  // first; Cancel keeps the folder there was. A folder that cannot be read is reported.
+  void OpenGameFolder(const std::string& dir);
+  // The palette in use and where it comes from.
+  const TAssetChoice& Assets() const { return Chosen; }
+  QAction* mnuFileOpenFolder;
+  QAction* mnuFolderReopenAtStart;
+  void mnuFileOpenFolderClick(QObject* Sender);
+  void mnuFolderReopenAtStartClick(QObject* Sender);
+  TOpenDialog FolderDialog;
 
   // Components, named as in the form.
   QMenuBar* MainMenu1;
@@ -346,8 +369,16 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   TWindowLimits Limits() const;
   void ApplyPendingOuterGeometry();
   void WaitForFrame();
-  static std::future<TBitmapFile> ReadPaletteAhead();
+  static std::future<TBitmapFile> ReadPaletteAhead(const std::string& fileName);
   void LoadPalette();
+  // The game folder's part of start-up and of a change of folder.
+  static TAssetPlaces StartUpPlaces();
+  void ShowPalette(const std::function<TBitmapFile()>& read);
+  std::string PaletteNote() const;
+  void ShowBufferCells();
+  void SwitchLibrary();
+  void RememberFolder();
+  void StartGameFolder();
   void CreateLevels();
   // Waits for the drawing of both levels that the create event began, and forgets it.
   void FinishStartUpDrawing();
@@ -359,7 +390,10 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   // views' surfaces and the palette file, which the create event then takes, and the tools'
   // icon drawings, which the constructor takes once the menus are built.
   TSurfaceReserve LevelSurfaces{LevelWidth * TileSize, LevelHeight* TileSize, 2};
-  std::future<TBitmapFile> PaletteFile = ReadPaletteAhead();
+  // Where the palette and the library come from, decided before the palette is read.
+  TAssetPlaces Places = StartUpPlaces();
+  TAssetChoice Chosen = ChooseAssets(Places);
+  std::future<TBitmapFile> PaletteFile = ReadPaletteAhead(Chosen.Palette);
   TToolBox Tools;
   std::future<TToolDrawings> ToolDrawings =
       std::async(std::launch::async, [this] { return DrawToolIcons(Tools.All()); });

@@ -82,12 +82,7 @@ void TMainForm::mnuEditPasteClick(QObject*) {
     return;
   }
   // The preview shows the block as a level view would draw it.
-  TEditLevel shown;
-  EditBuffer->PasteInto(&shown, 0, 0);
-  QImage surface(LevelWidth * TileSize, LevelHeight * TileSize, QImage::Format_RGB32);
-  TCanvas canvas(surface);
-  shown.DrawRegion(canvas, imgPalette->Canvas(), 0, 0, block.Width - 1, block.Height - 1);
-  ShowBufferPreview(canvas, 0, 0, block.Width - 1, block.Height - 1);
+  ShowBufferCells();
   BufferChanged();
   SelectTool(Tools.Find<TStampTool>());
   // Said last: what the pointer's place tells would otherwise cover it.
