@@ -21,6 +21,10 @@ namespace {
 // Files drawn by one worker task: enough to make a task worth its hand-over, few enough that a
 // thousand levels keep every core busy and each batch shown costs the window little.
 constexpr std::size_t FilesPerTask = 16;
+// Reading and drawing a level takes a fraction of a millisecond, so a few workers keep up with a
+// folder of a thousand; more would take the cores that the window's own painting hands work to,
+// and leave it waiting for them (at all 15 cores of the benchmark's machine a paint took 20 ms).
+constexpr int MostWorkers = 4;
 constexpr int WatchesPerTurn = 100;
 constexpr int SettleMs = 100;
 constexpr int FollowMs = 1000;
@@ -168,7 +172,7 @@ TLevelsDock::TLevelsDock(TLevelsHost& host, QWidget* parent)
   BuildMenu();
   Placeholder = QImage(LevelWidth, LevelHeight, QImage::Format_ARGB32_Premultiplied);
   Placeholder.fill(Qt::transparent);
-  Workers.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+  Workers.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, MostWorkers));
   Settle.setSingleShot(true);
   Settle.setInterval(SettleMs);
   WatchMore.setInterval(0);
