@@ -495,6 +495,6 @@ std::vector<std::string> TLevelsDock::Paths() const {
 }
 
 bool TLevelsDock::Settled() const {
-  return !Listing && !ListAgain && !Settle.isActive() && DrawingsOut == 0 &&
+  return !Listing && !ListAgain && !Settle.isActive() && FilesToWatch.empty() && DrawingsOut == 0 &&
          std::all_of(Rows.begin(), Rows.end(), [](const TRow& row) { return row.Drawn; });
 }

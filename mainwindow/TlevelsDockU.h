@@ -76,7 +76,7 @@ class TLevelsDock : public QDockWidget {
   TLevelsList* List() { return LevelList; }
 
   // For tests and benchmarks: the path of each row, in order; whether nothing is being looked
-  // at or drawn any more; how many listings and thumbnails have come back.
+  // at, watched or drawn any more; how many listings and thumbnails have come back.
   std::vector<std::string> Paths() const;
   bool Settled() const;
   int Listings() const { return ListingCount; }
