@@ -7,14 +7,17 @@
 //   bench_levels [--runs=N] [--levels=N]
 // One line a run, then:
 //   levels=<n> runs=<n> listed_ms=<lowest>..<highest> thumbnails_ms=<lowest>..<highest>
-//     longest_gap_ms=<lowest>..<highest> goals=<met|missed>
-// (one line) with the goals: all thumbnails within 2000 ms, no gap above 16 ms.
+//     longest_gap_ms=<lowest>..<highest> longest_gap_cpu_ms=<lowest>..<highest> goals=<met|missed>
+// (one line) with the goals: all thumbnails within 2000 ms, no gap above 16 ms. The CPU figure is
+// the most the GUI thread itself used between two turns, to tell its own work from waiting.
 #include "level/Tlevelu.h"
 #include "mainwindow/TlevelsDockU.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QTimer>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +35,13 @@ using TClock = std::chrono::steady_clock;
 
 double MsBetween(TClock::time_point from, TClock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The CPU time the calling thread has used, in milliseconds.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 class TNoLevelsOpen : public TLevelsHost {
@@ -74,6 +84,9 @@ struct TRun {
   double Listed = -1;
   double Thumbnails = -1;
   double LongestGap = 0;
+  // The most CPU time the GUI thread itself spent between two turns: a gap longer than that was
+  // spent waiting, for the other work on the machine or for helpers.
+  double LongestGapCpu = 0;
 };
 
 TRun RunOnce(const std::filesystem::path& folder, const QImage& palette, int levels) {
@@ -90,10 +103,14 @@ TRun RunOnce(const std::filesystem::path& folder, const QImage& palette, int lev
   turns.setInterval(0);
   const TClock::time_point start = TClock::now();
   TClock::time_point lastTurn = start;
+  double lastCpu = ThreadCpuMs();
   QObject::connect(&turns, &QTimer::timeout, [&] {
     const TClock::time_point now = TClock::now();
+    const double cpu = ThreadCpuMs();
     run.LongestGap = std::max(run.LongestGap, MsBetween(lastTurn, now));
+    run.LongestGapCpu = std::max(run.LongestGapCpu, cpu - lastCpu);
     lastTurn = now;
+    lastCpu = cpu;
     if (run.Listed < 0 && dock->List()->count() == levels) {
       run.Listed = MsBetween(start, now);
     }
@@ -144,8 +161,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     all.push_back(RunOnce(folder, palette, levels));
     const TRun& run = all.back();
-    std::printf("run %d: listed_ms=%.1f thumbnails_ms=%.1f longest_gap_ms=%.1f\n", i + 1,
-                run.Listed, run.Thumbnails, run.LongestGap);
+    std::printf(
+        "run %d: listed_ms=%.1f thumbnails_ms=%.1f longest_gap_ms=%.1f longest_gap_cpu_ms=%.1f\n",
+        i + 1, run.Listed, run.Thumbnails, run.LongestGap, run.LongestGapCpu);
   }
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
@@ -157,11 +175,12 @@ int main(int argc, char** argv) {
   const auto [listedLow, listedHigh] = range(&TRun::Listed);
   const auto [thumbsLow, thumbsHigh] = range(&TRun::Thumbnails);
   const auto [gapLow, gapHigh] = range(&TRun::LongestGap);
+  const auto [cpuLow, cpuHigh] = range(&TRun::LongestGapCpu);
   const bool met = thumbsLow >= 0 && thumbsHigh <= 2000 && gapHigh <= 16;
   std::printf(
       "levels=%d runs=%d listed_ms=%.1f..%.1f thumbnails_ms=%.1f..%.1f longest_gap_ms=%.1f..%.1f "
-      "goals=%s\n",
-      levels, runs, listedLow, listedHigh, thumbsLow, thumbsHigh, gapLow, gapHigh,
+      "longest_gap_cpu_ms=%.1f..%.1f goals=%s\n",
+      levels, runs, listedLow, listedHigh, thumbsLow, thumbsHigh, gapLow, gapHigh, cpuLow, cpuHigh,
       met ? "met" : "missed");
   return 0;
 }

@@ -10,6 +10,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +28,7 @@ constexpr std::size_t FilesPerTask = 16;
 // folder of a thousand; more would take the cores that the window's own painting hands work to,
 // and leave it waiting for them (at all 15 cores of the benchmark's machine a paint took 20 ms).
 constexpr int MostWorkers = 4;
+constexpr int WorkerNice = 10;
 constexpr int WatchesPerTurn = 100;
 constexpr int SettleMs = 100;
 constexpr int FollowMs = 1000;
@@ -33,6 +37,16 @@ std::string NormalPath(const std::string& fileName) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(fileName, error);
   return (error ? std::filesystem::path(fileName) : absolute).lexically_normal().string();
+}
+
+// Workers yield to the window's thread and its helpers whenever the cores are all busy: on Linux
+// a thread's nice value is its own. Once a thread is enough.
+void YieldToTheWindow() {
+  thread_local bool lowered = false;
+  if (!lowered) {
+    lowered = true;
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), WorkerNice);
+  }
 }
 
 bool HoldsALevel(const TFileIdentity& identity) {
@@ -240,6 +254,7 @@ void TLevelsDock::StartListing() {
   Listing = true;
   Workers.start(
       [this, folder = FolderName, generation = FolderGeneration] {
+        YieldToTheWindow();
         TGameFolderListing listing = ListWorldFiles(folder);
         std::vector<TEntry> entries;
         entries.reserve(listing.Files.size());
@@ -408,6 +423,7 @@ void TLevelsDock::Post(std::vector<TDrawJob> jobs) {
                                 std::make_move_iterator(jobs.begin() + last));
     ++DrawingsOut;
     Workers.start([this, batch = std::move(batch), colors = Colors, palette = PaletteGeneration] {
+      YieldToTheWindow();
       std::vector<TDrawing> drawings;
       drawings.reserve(batch.size());
       for (const TDrawJob& job : batch) {
