@@ -23,7 +23,7 @@ class TMainLevelsHost : public TLevelsHost {
 void TMainForm::CreateLevelsDock() {
   LevelsHost = std::make_unique<TMainLevelsHost>(*this);
   dckLevels = new TLevelsDock(*LevelsHost, this);
-  addDockWidget(Qt::LeftDockWidgetArea, dckLevels);
+  addDockWidget(Qt::RightDockWidgetArea, dckLevels);
   dckLevels->hide();
 }
 

@@ -163,6 +163,8 @@ TLevelsDock::TLevelsDock(TLevelsHost& host, QWidget* parent)
   auto* top = new QHBoxLayout;
   FolderLabel = new QLabel(body);
   FolderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A long path or reason must not widen the dock: it is cut, and whole in the tool tip.
+  FolderLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   top->addWidget(FolderLabel, 1);
   MenuButton = new QToolButton(body);
   MenuButton->setText(QStringLiteral("\u2630"));
@@ -226,7 +228,7 @@ void TLevelsDock::ShowFolder(const std::string& folder) {
   }
   FolderName = folder;
   FolderLabel->setText(QString::fromStdString(folder));
-  FolderLabel->setToolTip(QString::fromStdString(folder));
+  FolderLabel->setToolTip(FolderLabel->text());
   if (folder.empty()) {
     Follow.stop();
     return;
@@ -277,8 +279,10 @@ void TLevelsDock::ListingArrived(std::uint64_t generation, const std::vector<TEn
   if (generation == FolderGeneration) {
     ++ListingCount;
     const QString folder = QString::fromStdString(FolderName);
-    FolderLabel->setText(
-        error.empty() ? folder : folder + QStringLiteral(": ") + QString::fromStdString(error));
+    const QString said =
+        error.empty() ? folder : folder + QStringLiteral(": ") + QString::fromStdString(error);
+    FolderLabel->setText(said);
+    FolderLabel->setToolTip(said);
     Merge(entries);
   }
   if (std::exchange(ListAgain, false)) {

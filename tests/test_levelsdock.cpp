@@ -335,6 +335,21 @@ TEST_F(LevelsDock, AFolderThatCannotBeReadSaysSo) {
   const auto labels = Dock->findChildren<QLabel*>();
   EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
                           [&](const QLabel* label) { return label->text().startsWith(said); }));
+  // Made since: the menu's Reload List shows it.
+  std::filesystem::create_directory(Folder.File("missing"));
+  WriteLevel(Folder.File("missing/a.vt1"), PatternLevel(1));
+  const QList<QAction*> items = Dock->Menu()->actions();
+  ASSERT_FALSE(items.isEmpty());
+  EXPECT_EQ(items.front()->text(), "&Reload List");
+  items.front()->trigger();
+  ASSERT_TRUE(Await([this] { return Dock->List()->count() == 1; }));
+}
+
+TEST_F(LevelsDock, ALongPathDoesNotWidenTheDock) {
+  const int before = Dock->minimumSizeHint().width();
+  Dock->ShowFolder(Folder.File(std::string(200, 'x') + "/" + std::string(200, 'y')));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Dock->Listings() > 0; }, 10000));
+  EXPECT_EQ(Dock->minimumSizeHint().width(), before);
 }
 
 // ---- In the real window -----------------------------------------------------------------------
