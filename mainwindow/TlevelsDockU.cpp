@@ -22,7 +22,7 @@
 namespace {
 
 // Files drawn by one worker task: enough to make a task worth its hand-over, few enough that a
-// thousand levels keep every core busy and each batch shown costs the window little.
+// thousand levels keep every worker busy and each batch shown costs the window little.
 constexpr std::size_t FilesPerTask = 16;
 // Reading and drawing a level takes a fraction of a millisecond, so a few workers keep up with a
 // folder of a thousand; more would take the cores that the window's own painting hands work to,
