@@ -32,6 +32,9 @@ TMainForm::~TMainForm() {
   // Before the view it watches, which goes with the window's other children.
   delete dckOverview;
   dckOverview = nullptr;
+  // Before the levels its host hands it.
+  delete dckLevels;
+  dckLevels = nullptr;
   hide();
   FormDestroy(this);
   if (MainForm == this) {
@@ -75,6 +78,7 @@ void TMainForm::BindComponents() {
   StatusBar1->setSizeGripEnabled(false);
   CreateToolBar();
   CreateDocks();
+  CreateLevelsDock();
   BuildMenus();
 
   // The top panes keep their size when the window grows, as docked panels do; the lower pane

@@ -16,6 +16,7 @@
 #include "mainwindow/TexportCommandsU.h"
 #include "mainwindow/TfileWatchU.h"
 #include "mainwindow/TlevelOverviewU.h"
+#include "mainwindow/TlevelsDockU.h"
 #include "mainwindow/Tlevelviewu.h"
 #include "mainwindow/TviewZoomU.h"
 #include "mainwindow/TwindowGeometryU.h"
@@ -157,6 +158,9 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   // The whole editor level scaled down, with the part its view shows; hidden unless asked for.
   QDockWidget* dckOverview;
   TLevelOverview* Overview;
+  // A folder's world files, with thumbnails; hidden until a folder is shown.
+  TLevelsDock* dckLevels = nullptr;
+  QAction* mnuViewLevels;
   QMenu* mnuHelp;
   QAction* mnuHelpManual;
   QAction* mnuHelpShortcuts;
@@ -292,6 +296,12 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void SelectTool(TTool& tool);
   void About1Click(QObject* Sender);
 
+  // The Levels dock (MainLevelsU): lists `folder`'s world files and shows the dock; empty: none.
+  void ShowLevelsOf(const std::string& folder);
+  // The palette in use changed: the dock draws its thumbnails again with it.
+  void LevelsPaletteChanged();
+  void mnuViewLevelsClick(QObject* Sender);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -338,6 +348,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void CreateToolBar();
   void AddToolItems(QMenu& menu);
   void CreateDocks();
+  void CreateLevelsDock();
   // The name of the step Undo (or Redo) would take back; empty when there is none.
   std::string UndoStepName(bool redo) const;
   // The level Undo (or Redo) would act on; none when there is nothing to take back.
@@ -415,6 +426,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   std::unique_ptr<TCellDockLink> CellLink;
   std::unique_ptr<TRecoveryLink> RecoveryLink;
   std::unique_ptr<TCompareLink> CompareLink;
+  std::unique_ptr<TLevelsHost> LevelsHost;
   bool HooksInstalled = false;
   // The outer geometry asked for before the window system could tell how thick its frame is.
   std::optional<QRect> PendingOuterGeometry;

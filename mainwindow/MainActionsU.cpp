@@ -34,6 +34,15 @@ TMenuRow ToolItems(QMenu* F::*in) {
   return row;
 }
 
+// Only with a folder to list.
+TMenuRow LevelsItem() {
+  TMenuRow row = Check(&F::mnuView, "&Levels", &F::mnuViewLevels, &F::mnuViewLevelsClick);
+  row.EnabledWhen = [](const F& f) {
+    return f.dckLevels != nullptr && !f.dckLevels->Folder().empty();
+  };
+  return row;
+}
+
 QKeySequence Keys(QKeyCombination combination) {
   return QKeySequence(combination);
 }
@@ -137,6 +146,7 @@ const std::vector<TMenuRow>& TMainForm::MenuRows() {
            [](F& f, QObject*) { f.ZoomTarget().ZoomTo(ActualSize); }, {Keys(Qt::CTRL | Qt::Key_0)}),
       Item(&F::mnuView, "&Fit", &F::mnuViewFit, [](F& f, QObject*) { f.ZoomTarget().Fit(); }),
       Check(&F::mnuView, "O&verview", &F::mnuViewOverview, &F::mnuViewOverviewClick),
+      LevelsItem(),
       Separator(&F::mnuView),
       Check(&F::mnuView, "Show &Grid", &F::mnuViewShowGrid, &F::mnuViewShowGridClick,
             {Keys(Qt::CTRL | Qt::Key_G)}),

@@ -989,6 +989,7 @@ TEST_F(Commands, TheMenuBarHoldsFileEditAndHelp) {
                                 {"&Actual Size", QKeySequence(Qt::CTRL | Qt::Key_0)},
                                 {"&Fit", {}},
                                 {"O&verview", {}},
+                                {"&Levels", {}},
                                 {"-", {}},
                                 {"Show &Grid", QKeySequence(Qt::CTRL | Qt::Key_G)},
                                 {"Cycle Library &Height", QKeySequence(Qt::Key_F9)}});

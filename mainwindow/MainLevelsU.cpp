@@ -1,0 +1,44 @@
+// The main window's part of the Levels dock: what it asks of the window, the folder it shows,
+// the palette it draws with, and its View item.
+#include "mainwindow/MainPrivate.h"
+#include "mainwindow/TlevelsDockU.h"
+
+// The dock's requests, answered by the window. The window holds one level in the editor view
+// and the library beside it; a level asked for beside the others therefore takes the editor
+// view as well, after the same question about unsaved changes.
+class TMainLevelsHost : public TLevelsHost {
+ public:
+  explicit TMainLevelsHost(TMainForm& form) : Form(form) {}
+
+  std::vector<TLevelDocument*> OpenDocuments() override {
+    return {&Form.EditorDocument(), &Form.LibraryDocument()};
+  }
+  void OpenLevel(const std::string& fileName) override { Form.OpenFile(fileName); }
+  void OpenLevelBeside(const std::string& fileName) override { Form.OpenFile(fileName); }
+
+ private:
+  TMainForm& Form;
+};
+
+void TMainForm::CreateLevelsDock() {
+  LevelsHost = std::make_unique<TMainLevelsHost>(*this);
+  dckLevels = new TLevelsDock(*LevelsHost, this);
+  addDockWidget(Qt::RightDockWidgetArea, dckLevels);
+  dckLevels->hide();
+}
+
+void TMainForm::ShowLevelsOf(const std::string& folder) {
+  dckLevels->ShowFolder(folder);
+  LevelsPaletteChanged();
+  dckLevels->setVisible(!folder.empty());
+  mnuViewLevels->setChecked(!folder.empty());
+  UpdateActions();
+}
+
+void TMainForm::LevelsPaletteChanged() {
+  dckLevels->SetPalette(imgPalette->Picture());
+}
+
+void TMainForm::mnuViewLevelsClick(QObject*) {
+  dckLevels->setVisible(mnuViewLevels->isChecked());
+}

@@ -1,0 +1,445 @@
+// The Levels dock on real folders: its order and marks, a folder that another process changes,
+// the clicks and keys that open a level, the thumbnails against a drawing of the level itself,
+// and, in the real window, the question about unsaved changes before a level is replaced.
+#include "EditorFixture.h"
+#include "ProgramRun.h"
+#include "level/TlevelImageU.h"
+#include "level/TlevelThumbnailU.h"
+#include "mainwindow/TlevelsDockU.h"
+
+#include <QContextMenuEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every cell a different tile, drawn from `seed`, with object codes, the codes past the
+// standard palette's last tile and codes that show tile 0 among them.
+TEditLevel PatternLevel(int seed) {
+  TEditLevel level;
+  for (int i = 0; i < LevelCells; ++i) {
+    const int pick = (i * 7 + seed * 131) % 700;
+    const std::int16_t code =
+        pick < 384 ? TRawLevel::IndexToCode(pick)
+                   : static_cast<std::int16_t>(pick < 640 ? 0x3000 + pick - 384 : 0x4000 + pick);
+    level.Cells[i] = code;
+  }
+  return level;
+}
+
+void WriteLevel(const std::string& path, const TRawLevel& level) {
+  const TWorldFileBytes bytes = EncodeWorldFile(level);
+  WriteBytes(path, {bytes.begin(), bytes.end()});
+}
+
+// The level drawn full size, each 16 x 16 block then averaged, rounding to nearest.
+QImage ReferenceThumbnail(const TEditLevel& level, const QImage& palette) {
+  const QImage drawn = TLevelImage::Render(level, palette, 1, TGridLines{});
+  QImage small(LevelWidth, LevelHeight, QImage::Format_RGB32);
+  for (int row = 0; row < LevelHeight; ++row) {
+    for (int col = 0; col < LevelWidth; ++col) {
+      int sum[3] = {};
+      for (int y = 0; y < TileSize; ++y) {
+        for (int x = 0; x < TileSize; ++x) {
+          const QRgb pixel = drawn.pixel(col * TileSize + x, row * TileSize + y);
+          sum[0] += qRed(pixel);
+          sum[1] += qGreen(pixel);
+          sum[2] += qBlue(pixel);
+        }
+      }
+      small.setPixel(col, row,
+                     qRgb((sum[0] + 128) / 256, (sum[1] + 128) / 256, (sum[2] + 128) / 256));
+    }
+  }
+  return small;
+}
+
+void Shell(const std::string& script, const std::filesystem::path& folder) {
+  const TProgramResult run = RunProgram({"/bin/sh", "-c", script}, {}, folder);
+  ASSERT_EQ(run.Exit, 0) << script << ": " << run.Err;
+}
+
+class TFakeHost : public TLevelsHost {
+ public:
+  std::vector<TLevelDocument*> Open;
+  std::vector<std::string> Asked;
+  std::vector<TLevelDocument*> OpenDocuments() override { return Open; }
+  void OpenLevel(const std::string& fileName) override { Asked.push_back("open " + fileName); }
+  void OpenLevelBeside(const std::string& fileName) override {
+    Asked.push_back("beside " + fileName);
+  }
+};
+
+class LevelsDock : public ::testing::Test {
+ protected:
+  TTempDir Folder;
+  TFakeHost Host;
+  QMainWindow Window;
+  TLevelsDock* Dock = nullptr;
+  QImage Palette = MakeTestPalette();
+
+  void SetUp() override {
+    Dock = new TLevelsDock(Host, &Window);
+    Window.addDockWidget(Qt::LeftDockWidgetArea, Dock);
+    Window.resize(600, 800);
+    Window.show();
+    Dock->SetPalette(Palette);
+  }
+
+  std::string Path(const std::string& name) const { return Folder.File(name); }
+
+  void Show() {
+    Dock->ShowFolder(Folder.Path().string());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Dock->Listings() > 0 && Dock->Settled(); }, 10000));
+  }
+
+  // Lets the dock run until `done` holds and it has nothing left to look at or draw.
+  bool Await(const std::function<bool()>& done) {
+    return QTest::qWaitFor([&] { return Dock->Settled() && done(); }, 10000);
+  }
+
+  int RowOf(const std::string& name) const {
+    const std::vector<std::string> paths = Dock->Paths();
+    const auto found = std::find(paths.begin(), paths.end(), Path(name));
+    return found == paths.end() ? -1 : static_cast<int>(found - paths.begin());
+  }
+
+  std::string TextOf(const std::string& name) {
+    const int row = RowOf(name);
+    return row < 0 ? "(none)" : Dock->List()->item(row)->text().toStdString();
+  }
+
+  QImage ThumbnailOf(const std::string& name) {
+    const int row = RowOf(name);
+    return row < 0 ? QImage() : Dock->List()->item(row)->data(Qt::DecorationRole).value<QImage>();
+  }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const std::string& path : Dock->Paths()) {
+      names.push_back(std::filesystem::path(path).filename().string());
+    }
+    return names;
+  }
+
+  QPoint CentreOf(int row) {
+    return Dock->List()->visualItemRect(Dock->List()->item(row)).center();
+  }
+};
+
+TEST_F(LevelsDock, ListsWorldFilesInNaturalOrderWithWhatIsSpecialAboutThem) {
+  for (const char* name : {"worldal10.vt1", "worldal2.VT1", "worldal1.vt1", "library.vt0"}) {
+    WriteLevel(Path(name), PatternLevel(1));
+  }
+  WriteBytes(Path("short.vt2"), std::vector<unsigned char>(100, 7));
+  WriteBytes(Path("long.vt3"), std::vector<unsigned char>(WorldFileSize + 1, 7));
+  WriteBytes(Path("notes.txt"), {1, 2, 3});
+  std::filesystem::create_directory(Path("folder.vt1"));
+  TLevelDocument open("Editor");
+  ASSERT_TRUE(open.Load(Path("worldal2.VT1")));
+  open.Level().SetCell(0, 0, 5);
+  open.Level().Modified = true;
+  TLevelDocument saved("Library");
+  ASSERT_TRUE(saved.Load(Path("library.vt0")));
+  Host.Open = {&open, &saved};
+  Show();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"library.vt0", "long.vt3", "short.vt2",
+                                               "worldal1.vt1", "worldal2.VT1", "worldal10.vt1"}));
+  EXPECT_EQ(TextOf("library.vt0"), "library.vt0\nopen");
+  EXPECT_EQ(TextOf("long.vt3"), "long.vt3\nnot a level: 23041 bytes");
+  EXPECT_EQ(TextOf("short.vt2"), "short.vt2\nnot a level: 100 bytes");
+  EXPECT_EQ(TextOf("worldal1.vt1"), "worldal1.vt1");
+  EXPECT_EQ(TextOf("worldal2.VT1"), "worldal2.VT1\nopen, unsaved changes");
+  // What is not a level has no picture to show.
+  const QImage blank = ThumbnailOf("short.vt2");
+  EXPECT_EQ(blank.size(), QSize(LevelWidth, LevelHeight));
+  EXPECT_EQ(blank.pixel(3, 3), qRgba(0, 0, 0, 0));
+  // Saved and closed, a level loses its marks within a second.
+  open.Level().Modified = false;
+  ASSERT_TRUE(Await([&] { return TextOf("worldal2.VT1") == "worldal2.VT1\nopen"; }));
+  Host.Open = {};
+  ASSERT_TRUE(Await([&] { return TextOf("worldal2.VT1") == "worldal2.VT1"; }));
+}
+
+TEST_F(LevelsDock, FollowsTheFolderAsAnotherProcessChangesIt) {
+  WriteLevel(Path("worldal1.vt1"), PatternLevel(1));
+  WriteLevel(Path("worldal2.vt1"), PatternLevel(2));
+  TTempDir elsewhere;
+  WriteLevel(elsewhere.File("three"), PatternLevel(3));
+  WriteLevel(elsewhere.File("four"), PatternLevel(4));
+  Show();
+  ASSERT_EQ(Names(), (std::vector<std::string>{"worldal1.vt1", "worldal2.vt1"}));
+  EXPECT_EQ(ThumbnailOf("worldal2.vt1"), ReferenceThumbnail(PatternLevel(2), Palette));
+  Dock->List()->setCurrentRow(1);
+  const std::string folder = "'" + Folder.Path().string() + "'";
+  const std::string three = "'" + elsewhere.File("three") + "'";
+  const std::string four = "'" + elsewhere.File("four") + "'";
+  struct TStep {
+    std::string Script;
+    std::vector<std::string> Names;
+    std::string Name;
+    std::string Text;
+    int Level;  // whose thumbnail `Name` then shows; 0: none
+  };
+  const std::vector<TStep> steps{
+      {"cp " + three + " " + folder + "/worldal3.vt1",
+       {"worldal1.vt1", "worldal2.vt1", "worldal3.vt1"},
+       "worldal3.vt1",
+       "worldal3.vt1",
+       3},
+      {"rm " + folder + "/worldal1.vt1",
+       {"worldal2.vt1", "worldal3.vt1"},
+       "worldal2.vt1",
+       "worldal2.vt1",
+       2},
+      // In place: the folder itself sees no change.
+      {"cat " + four + " > " + folder + "/worldal2.vt1",
+       {"worldal2.vt1", "worldal3.vt1"},
+       "worldal2.vt1",
+       "worldal2.vt1",
+       4},
+      {"head -c 500 " + four + " > " + folder + "/worldal3.vt1",
+       {"worldal2.vt1", "worldal3.vt1"},
+       "worldal3.vt1",
+       "worldal3.vt1\nnot a level: 500 bytes",
+       0},
+      {"mv " + folder + "/worldal3.vt1 " + folder + "/notes.txt",
+       {"worldal2.vt1"},
+       "worldal2.vt1",
+       "worldal2.vt1",
+       4},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Script);
+    const int before = Dock->Listings();
+    Shell(step.Script, elsewhere.Path());
+    const QImage want =
+        step.Level > 0 ? ReferenceThumbnail(PatternLevel(step.Level), Palette) : QImage();
+    const bool shown = Await([&] {
+      return Dock->Listings() > before && Names() == step.Names && TextOf(step.Name) == step.Text &&
+             (step.Level == 0 || ThumbnailOf(step.Name) == want);
+    });
+    ASSERT_TRUE(shown) << TextOf(step.Name);
+  }
+  // The row that stayed kept its place as the current one.
+  EXPECT_EQ(Dock->List()->currentRow(), RowOf("worldal2.vt1"));
+}
+
+TEST_F(LevelsDock, ClicksAndKeysOpenTheLevel) {
+  for (const char* name : {"alpha.vt1", "bonus.vt1", "worldal1.vt1"}) {
+    WriteLevel(Path(name), PatternLevel(1));
+  }
+  Show();
+  QWidget* viewport = Dock->List()->viewport();
+  struct TCase {
+    const char* What;
+    std::function<void()> Do;
+    std::string Asked;
+  };
+  const std::vector<TCase> cases{
+      {"click", [&] { QTest::mouseClick(viewport, Qt::LeftButton, {}, CentreOf(1)); },
+       "open " + Path("bonus.vt1")},
+      {"ctrl+click",
+       [&] { QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, CentreOf(2)); },
+       "beside " + Path("worldal1.vt1")},
+      {"middle click", [&] { QTest::mouseClick(viewport, Qt::MiddleButton, {}, CentreOf(0)); },
+       "beside " + Path("alpha.vt1")},
+      {"type-ahead, Return",
+       [&] {
+         Dock->List()->setCurrentRow(0);
+         QTest::keyClicks(Dock->List(), "wor");
+         QTest::keyClick(Dock->List(), Qt::Key_Return);
+       },
+       "open " + Path("worldal1.vt1")},
+      {"Enter", [&] { QTest::keyClick(Dock->List(), Qt::Key_Enter); },
+       "open " + Path("worldal1.vt1")},
+      {"ctrl+Return",
+       [&] {
+         Dock->List()->keyboardSearch(QString());  // as when the typing pauses
+         QTest::keyClicks(Dock->List(), "b");
+         QTest::keyClick(Dock->List(), Qt::Key_Return, Qt::ControlModifier);
+       },
+       "beside " + Path("bonus.vt1")},
+  };
+  Dock->List()->setFocus();
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.What);
+    Host.Asked.clear();
+    test.Do();
+    EXPECT_EQ(Host.Asked, std::vector<std::string>{test.Asked});
+  }
+  // A right click opens nothing but the dock's menu.
+  Host.Asked.clear();
+  QTest::mouseClick(viewport, Qt::RightButton, {}, CentreOf(0));
+  QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, CentreOf(0),
+                              viewport->mapToGlobal(CentreOf(0)));
+  QApplication::sendEvent(viewport, &menuAsked);
+  EXPECT_TRUE(Dock->Menu()->isVisible());
+  Dock->Menu()->close();
+  EXPECT_TRUE(Host.Asked.empty());
+  // A double click opens once: press, release, the second press as a double click, release.
+  Host.Asked.clear();
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, CentreOf(1));
+  QTest::mouseDClick(viewport, Qt::LeftButton, {}, CentreOf(1));
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, CentreOf(1));
+  EXPECT_EQ(Host.Asked.size(), 1u);
+}
+
+TEST_F(LevelsDock, ThumbnailsAreTheLevelDrawnSmallWithThePaletteInUse) {
+  WriteLevel(Path("a.vt1"), PatternLevel(1));
+  WriteLevel(Path("b.vt1"), PatternLevel(2));
+  Show();
+  EXPECT_EQ(ThumbnailOf("a.vt1"), ReferenceThumbnail(PatternLevel(1), Palette));
+  EXPECT_EQ(ThumbnailOf("b.vt1"), ReferenceThumbnail(PatternLevel(2), Palette));
+  // A palette of another size, and one whose tiles are laid out differently: every thumbnail is
+  // drawn again with it.
+  for (const QImage& palette :
+       {MakeTestPalette(256, 240), MakeTestPalette().mirrored(true, false)}) {
+    const int before = Dock->ThumbnailsDrawn();
+    Dock->SetPalette(palette);
+    ASSERT_TRUE(Await([&] { return Dock->ThumbnailsDrawn() >= before + 2; }));
+    EXPECT_EQ(ThumbnailOf("a.vt1"), ReferenceThumbnail(PatternLevel(1), palette));
+    EXPECT_EQ(ThumbnailOf("b.vt1"), ReferenceThumbnail(PatternLevel(2), palette));
+  }
+}
+
+TEST_F(LevelsDock, AnOpenLevelsThumbnailFollowsItsEdits) {
+  WriteLevel(Path("a.vt1"), PatternLevel(1));
+  TLevelDocument open("Editor");
+  ASSERT_TRUE(open.Load(Path("a.vt1")));
+  Host.Open = {&open};
+  Show();
+  TEditLevel edited = PatternLevel(1);
+  for (int col = 10; col < 60; ++col) {
+    edited.SetCell(col, 20, TRawLevel::IndexToCode(3));
+    open.Level().SetCell(col, 20, TRawLevel::IndexToCode(3));
+  }
+  const QImage want = ReferenceThumbnail(edited, Palette);
+  ASSERT_NE(ThumbnailOf("a.vt1"), want);
+  ASSERT_TRUE(Await([&] { return ThumbnailOf("a.vt1") == want; }));
+  // Closed without saving: the file's own picture again.
+  Host.Open = {};
+  ASSERT_TRUE(
+      Await([&] { return ThumbnailOf("a.vt1") == ReferenceThumbnail(PatternLevel(1), Palette); }));
+}
+
+TEST_F(LevelsDock, AFolderThatCannotBeReadSaysSo) {
+  Dock->ShowFolder(Folder.File("missing"));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Dock->Listings() > 0; }, 10000));
+  EXPECT_EQ(Dock->List()->count(), 0);
+  const QString said = QString::fromStdString(Folder.File("missing") + ": ");
+  const auto labels = Dock->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                          [&](const QLabel* label) { return label->text().startsWith(said); }));
+  // Made since: the menu's Reload List shows it.
+  std::filesystem::create_directory(Folder.File("missing"));
+  WriteLevel(Folder.File("missing/a.vt1"), PatternLevel(1));
+  const QList<QAction*> items = Dock->Menu()->actions();
+  ASSERT_FALSE(items.isEmpty());
+  EXPECT_EQ(items.front()->text(), "&Reload List");
+  items.front()->trigger();
+  ASSERT_TRUE(Await([this] { return Dock->List()->count() == 1; }));
+}
+
+TEST_F(LevelsDock, ALongPathDoesNotWidenTheDock) {
+  const int before = Dock->minimumSizeHint().width();
+  Dock->ShowFolder(Folder.File(std::string(200, 'x') + "/" + std::string(200, 'y')));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Dock->Listings() > 0; }, 10000));
+  EXPECT_EQ(Dock->minimumSizeHint().width(), before);
+}
+
+// ---- In the real window -----------------------------------------------------------------------
+
+class LevelsWindow : public EditorTest {
+ protected:
+  TTempDir Game;
+
+  void SetUp() override {
+    EditorTest::SetUp();
+    WriteLevel(Game.File("worldal1.vt1"), PatternLevel(1));
+    WriteLevel(Game.File("worldal2.vt1"), PatternLevel(2));
+    StartEditor();
+  }
+
+  TLevelsDock& Dock() { return *Form().dckLevels; }
+
+  void ShowGame() {
+    Form().ShowLevelsOf(Game.Path().string());
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return Dock().Listings() > 0 && Dock().Settled(); }, 10000));
+  }
+
+  void ClickRow(int row) {
+    QListWidget* list = Dock().List();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+  }
+
+  // One real click of the stamp tool with palette index 37: cell (2, 2) of the editor level.
+  void Stamp() {
+    Press(Form().imgPalette, Qt::LeftButton, 5 * 16 + 3, 2 * 16 + 3);
+    Release(Form().imgPalette, Qt::LeftButton, 5 * 16 + 3, 2 * 16 + 3);
+    Press(Form().imgEditor, Qt::LeftButton, 2 * 16 + 4, 2 * 16 + 4);
+    Release(Form().imgEditor, Qt::LeftButton, 2 * 16 + 4, 2 * 16 + 4);
+    ASSERT_TRUE(EditorLevel->Modified);
+  }
+};
+
+TEST_F(LevelsWindow, IsHiddenUntilAFolderIsShownThenTheViewMenuTogglesIt) {
+  EXPECT_FALSE(Dock().isVisible());
+  EXPECT_FALSE(Form().mnuViewLevels->isEnabled());
+  ShowGame();
+  EXPECT_TRUE(Dock().isVisible());
+  EXPECT_TRUE(Form().mnuViewLevels->isEnabled());
+  EXPECT_TRUE(Form().mnuViewLevels->isChecked());
+  EXPECT_EQ(Dock().List()->count(), 2);
+  // Drawn with the window's palette.
+  EXPECT_EQ(Dock().List()->item(1)->data(Qt::DecorationRole).value<QImage>(),
+            ReferenceThumbnail(PatternLevel(2), Palette));
+  Form().mnuViewLevels->trigger();
+  EXPECT_FALSE(Dock().isVisible());
+  Form().mnuViewLevels->trigger();
+  EXPECT_TRUE(Dock().isVisible());
+}
+
+TEST_F(LevelsWindow, AClickWithUnsavedChangesAsksFirstAndCancelKeepsTheLevel) {
+  ShowGame();
+  Stamp();
+  const std::int16_t stamped = EditorLevel->GetCell(2, 2);
+  Dialogs->MessageAnswers = {mrCancel};
+  ClickRow(1);
+  EXPECT_EQ(Dialogs->Asked,
+            (std::vector<std::string>{"message Editor: Save changes to Editor level?"}));
+  EXPECT_TRUE(EditorLevel->Modified);
+  EXPECT_EQ(EditorLevel->GetCell(2, 2), stamped);
+  EXPECT_NE(EditorLevel->FileName, Game.File("worldal2.vt1"));
+  Dialogs->Asked.clear();
+  Dialogs->MessageAnswers = {mrNo};
+  ClickRow(1);
+  EXPECT_EQ(Dialogs->Asked,
+            (std::vector<std::string>{"message Editor: Save changes to Editor level?"}));
+  EXPECT_EQ(EditorLevel->FileName, Game.File("worldal2.vt1"));
+  EXPECT_FALSE(EditorLevel->Modified);
+  EXPECT_EQ(Dock().List()->item(1)->text().toStdString(), "worldal2.vt1\nopen");
+  // Edited in the window: marked within a second.
+  Stamp();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] { return Dock().List()->item(1)->text() == "worldal2.vt1\nopen, unsaved changes"; },
+      10000));
+}
+
+TEST_F(LevelsWindow, ReturnOpensTheCurrentLevelWithoutAQuestionWhenNothingIsUnsaved) {
+  ShowGame();
+  Dock().List()->setFocus();
+  Dock().List()->setCurrentRow(0);
+  Key(Dock().List(), Qt::Key_Down);
+  Key(Dock().List(), Qt::Key_Return);
+  EXPECT_TRUE(Dialogs->Asked.empty());
+  EXPECT_EQ(EditorLevel->FileName, Game.File("worldal2.vt1"));
+}
+
+}  // namespace
