@@ -80,6 +80,7 @@ void TMainForm::BindComponents() {
   CreateDocks();
   CreateLevelsDock();
   BuildMenus();
+  AddLevelsMenuItems();
 
   // The top panes keep their size when the window grows, as docked panels do; the lower pane
   // takes the rest.

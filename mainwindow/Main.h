@@ -349,6 +349,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void AddToolItems(QMenu& menu);
   void CreateDocks();
   void CreateLevelsDock();
+  void AddLevelsMenuItems();
   // The name of the step Undo (or Redo) would take back; empty when there is none.
   std::string UndoStepName(bool redo) const;
   // The level Undo (or Redo) would act on; none when there is nothing to take back.

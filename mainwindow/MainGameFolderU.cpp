@@ -84,6 +84,7 @@ void TMainForm::OpenGameFolder(const std::string& dir) {
   RedrawLibraryView();
   RedrawEditorView();
   RememberFolder();
+  ShowLevelsOf(GameFolder());
 }
 
 // The library's file is another, so the level in the library view is another: loaded as at
@@ -127,4 +128,7 @@ void TMainForm::StartGameFolder() {
     ShowStatus(Chosen.Passed);
   }
   RememberFolder();
+  if (!GameFolder().empty()) {
+    ShowLevelsOf(GameFolder());
+  }
 }

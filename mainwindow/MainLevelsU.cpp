@@ -27,6 +27,11 @@ void TMainForm::CreateLevelsDock() {
   dckLevels->hide();
 }
 
+// The folder's own choice sits with the folder's list, as well as in the File menu.
+void TMainForm::AddLevelsMenuItems() {
+  dckLevels->Menu()->addAction(mnuFolderReopenAtStart);
+}
+
 void TMainForm::ShowLevelsOf(const std::string& folder) {
   dckLevels->ShowFolder(folder);
   LevelsPaletteChanged();

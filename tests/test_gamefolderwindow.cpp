@@ -4,11 +4,15 @@
 #include "EditorFixture.h"
 #include "PlantedLinks.h"
 #include "level/TassetChoiceU.h"
+#include "level/TlevelThumbnailU.h"
+#include "mainwindow/TlevelsDockU.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -87,6 +91,7 @@ TEST_F(GameFolderWindow, AFolderGivenAtStartIsDrawnWithItsOwnArt) {
   TMainForm::StartWith({"", "", Game.Path().string()});
   StartEditor();
   EXPECT_EQ(Form().GameFolder(), Game.Path().string());
+  EXPECT_TRUE(Form().dckLevels->isVisible());
   EXPECT_EQ(Form().imgPalette->Picture(), Art);
   EXPECT_EQ(Form().imgLibrary->Picture(), FreshDraw(SomeLevel(0x0100), Art));
   EXPECT_EQ(Form().imgEditor->Picture(), FreshDraw(TEditLevel(), Art));
@@ -322,3 +327,25 @@ TEST_F(GameFolderWindow, TheLibrarysSaveGoesThroughNoLinkAnotherUserPlanted) {
 }
 
 }  // namespace
+
+// Opening a folder lists its levels in the Levels dock, drawn with the folder's own art, and its
+// menu holds the folder's reopen choice.
+TEST_F(GameFolderWindow, OpeningAFolderListsItsLevelsDrawnWithItsArt) {
+  GiveGamePalette();
+  ASSERT_TRUE(SomeLevel(0x0200).Save(Game.File("worldal10.vt1")));
+  ASSERT_TRUE(SomeLevel(0x0020).Save(Game.File("worldal2.vt1")));
+  StartEditor();
+  TLevelsDock& dock = *Form().dckLevels;
+  EXPECT_FALSE(dock.isVisible());
+
+  Form().OpenGameFolder(Game.Path().string());
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dock.Listings() > 0 && dock.Settled(); }, 10000));
+  EXPECT_TRUE(dock.isVisible());
+  // The library of the program folder is no level of the game: only the two are listed.
+  ASSERT_EQ(dock.List()->count(), 2);
+  EXPECT_TRUE(dock.List()->item(0)->text().startsWith("worldal2.vt1"));
+  EXPECT_EQ(dock.List()->item(1)->data(Qt::DecorationRole).value<QImage>(),
+            LevelThumbnail(SomeLevel(0x0200), TileColorsOf(Art)));
+  EXPECT_TRUE(dock.Menu()->actions().contains(Form().mnuFolderReopenAtStart));
+}
