@@ -50,6 +50,7 @@ void TMainForm::FinishStartUpDrawing() {
 void TMainForm::ApplyPrefs() {
   Prefs = std::make_unique<TEditorPrefs>();
   Recent = std::make_unique<TRecentFiles>();
+  OpenTabs = std::make_unique<TOpenTabs>();
   RebuildRecentMenu();
   Tools.Options.SkipZero = Prefs->Get(TPref::SkipZero);
   Tools.Options.ShowStampPreview = Prefs->Get(TPref::StampPreview);
@@ -69,16 +70,13 @@ void TMainForm::ApplyPrefs() {
 // The editor level starts empty and untitled, the library comes from the program directory;
 // the views and the commands work on them from here on.
 void TMainForm::CreateLevels() {
-  EditorDoc = std::make_unique<TLevelDocument>("Editor");
-  EditorLevel = &EditorDoc->Level();
+  TViewHost& viewHost = *this;
+  TCommandHost& commandHost = *this;
+  CreateTabs();
   UpdateTitle();
   LibraryDoc = std::make_unique<TLevelDocument>("Library");
   LibraryLevel = &LibraryDoc->Level();
-  for (TLevelDocument* document : {EditorDoc.get(), LibraryDoc.get()}) {
-    document->SetUndoLimit(Prefs->UndoLimitBytes());
-  }
-  TViewHost& viewHost = *this;
-  TCommandHost& commandHost = *this;
+  LibraryDoc->SetUndoLimit(Prefs->UndoLimitBytes());
   Commands =
       std::make_unique<TCommands>(commandHost, *EditorDoc, *LibraryDoc, OpenDialog1, SaveDialog1);
   Commands->OpenLibrary(LibraryFileName(ProgramDirectory()));
@@ -89,15 +87,16 @@ void TMainForm::CreateLevels() {
                               static_cast<TFileDialog*>(&Exports->ImportDialog)}) {
     dialog->InitialDir = OpenDialog1.InitialDir;
   }
-  EditorWatch = std::make_unique<TFileWatch>(commandHost, *EditorDoc,
-                                             [this] { return Commands->ReloadEditor(); });
   RecoveryLink = std::make_unique<TRecoveryLink>(
-      commandHost, *EditorDoc, *LibraryDoc, [this](TLevelDocument& d) { Commands->Edited(d); });
+      commandHost, *LibraryDoc, [this](TLevelDocument& d) { Commands->Edited(d); },
+      [this]() -> TLevelDocument& { return AddTab(); });
+  Tabs->SetRecovery(RecoveryLink.get());
   // Told once the window is up, so that the box has the window it speaks of behind it.
   QTimer::singleShot(0, this, [this] {
     if (Commands) {
       Commands->ReportStartUpProblems();
       RecoveryLink->Offer();
+      ReopenTabs();
     }
   });
   TTool& picker = Tools.Find<TPickerTool>();

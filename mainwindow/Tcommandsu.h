@@ -28,12 +28,23 @@ class TCommandHost {
   virtual void FileUsed(const std::string& fileName) = 0;
   // The editor level was replaced: made new, or loaded from its file.
   virtual void EditorReplaced() {}
+  // The file is open in another editor tab: true when that tab is shown instead of loading it.
+  virtual bool ShowOpenTab(const std::string& /*fileName*/) { return false; }
 };
 
 class TCommands {
  public:
   TCommands(TCommandHost& host, TLevelDocument& editor, TLevelDocument& library,
             TOpenDialog& openDialog, TSaveDialog& saveDialog);
+
+  // The editor level the commands act on from now on (another tab's).
+  void SetEditor(TLevelDocument& editor) { Editor = &editor; }
+  // The document is about to go (its tab closes): the Edit menu no longer acts on it.
+  void Forget(const TLevelDocument& document);
+  // Loads the editor level from `fileName` without asking first; a failure is reported.
+  bool OpenWithoutPrompt(const std::string& fileName);
+  // Saves the library's changes, if any; false when they could not be saved.
+  bool SaveLibraryChanges();
 
   // True when the caller may go on: the level's changes are saved or may be dropped.
   bool ConfirmSaveEditor();
@@ -48,6 +59,8 @@ class TCommands {
   void ReportStartUpProblems();
 
   void New();
+  // New without the save prompt, for a caller that asked already.
+  void Renew();
   void Open();
   // Open without the dialog: from the command line, a drop, the recent files.
   void OpenFile(const std::string& fileName);
@@ -92,7 +105,7 @@ class TCommands {
   void UndoRedo(bool redo);
 
   TCommandHost& Host;
-  TLevelDocument& Editor;
+  TLevelDocument* Editor;
   TLevelDocument& Library;
   TOpenDialog& OpenDialog;
   TSaveDialog& SaveDialog;
