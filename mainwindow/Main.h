@@ -326,6 +326,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   // Whether any level, a tab's or the library, has unsaved changes.
   bool AnyModified() const;
   bool ShowOpenTab(const std::string& fileName) override;
+  void ShowDocument(TLevelDocument& document) override;
   bool ReloadTab(TLevelDocument& document);
   void StoreViewPlace();
   void ApplyViewPlace();

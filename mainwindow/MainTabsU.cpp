@@ -42,6 +42,10 @@ bool TMainForm::ReloadTab(TLevelDocument& document) {
   return Commands->ReloadEditor();
 }
 
+void TMainForm::ShowDocument(TLevelDocument& document) {
+  ActivateDocument(document);
+}
+
 bool TMainForm::ShowOpenTab(const std::string& fileName) {
   TLevelDocument* open = Tabs->Find(fileName);
   if (open == nullptr || open == EditorDoc) {
@@ -67,15 +71,12 @@ TLevelDocument* TMainForm::OpenInNewTab(const std::string& fileName) {
   return nullptr;
 }
 
-// The Undo of a tab left behind would change a level that is not on screen: the Edit menu
-// starts again from the level shown.
 void TMainForm::ActivateDocument(TLevelDocument& document) {
   if (&document == EditorDoc || Tabs->IndexOf(document) < 0) {
     return;
   }
   EndGestures();
   StoreViewPlace();
-  Commands->Forget(*EditorDoc);
   Tabs->SetActive(document);
   EditorDoc = &document;
   EditorLevel = &document.Level();

@@ -172,6 +172,13 @@ bool TCommands::SaveLibraryChanges() {
   return !Library.Modified() || SaveLibrary();
 }
 
+void TCommands::SetEditor(TLevelDocument& editor) {
+  if (LastEdited == Editor) {
+    LastEdited = &editor;
+  }
+  Editor = &editor;
+}
+
 void TCommands::Forget(const TLevelDocument& document) {
   if (LastEdited == &document) {
     LastEdited = nullptr;

@@ -28,6 +28,8 @@ class TCommandHost {
   virtual void FileUsed(const std::string& fileName) = 0;
   // The editor level was replaced: made new, or loaded from its file.
   virtual void EditorReplaced() {}
+  // The level is about to be asked about: it is shown first, if it is an editor tab's.
+  virtual void ShowDocument(TLevelDocument& /*document*/) {}
   // The file is open in another editor tab: true when that tab is shown instead of loading it.
   virtual bool ShowOpenTab(const std::string& /*fileName*/) { return false; }
 };
@@ -37,8 +39,9 @@ class TCommands {
   TCommands(TCommandHost& host, TLevelDocument& editor, TLevelDocument& library,
             TOpenDialog& openDialog, TSaveDialog& saveDialog);
 
-  // The editor level the commands act on from now on (another tab's).
-  void SetEditor(TLevelDocument& editor) { Editor = &editor; }
+  // The editor level the commands act on from now on (another tab's). The Undo of the level
+  // left would change a level no longer on screen: the Edit menu takes the one shown instead.
+  void SetEditor(TLevelDocument& editor);
   // The document is about to go (its tab closes): the Edit menu no longer acts on it.
   void Forget(const TLevelDocument& document);
   // Loads the editor level from `fileName` without asking first; a failure is reported.
