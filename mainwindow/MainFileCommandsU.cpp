@@ -70,13 +70,23 @@ void TMainForm::DocumentsChanged() {
   }
 }
 
+// With several tabs, each modified one is named by its file.
 void TMainForm::UpdateModifiedLabel() {
+  const bool byFile = Tabs && Tabs->Count() > 1;
+  std::vector<const TLevelDocument*> documents;
+  if (Tabs) {
+    const std::vector<TLevelDocument*> tabs = Tabs->Documents();
+    documents.assign(tabs.begin(), tabs.end());
+  }
+  documents.push_back(LibraryDoc.get());
   QStringList levels;
-  for (const TLevelDocument* document : {static_cast<const TLevelDocument*>(EditorDoc),
-                                         static_cast<const TLevelDocument*>(LibraryDoc.get())}) {
-    if (document != nullptr && document->Modified()) {
-      levels << QString::fromStdString(document->Name());
+  for (const TLevelDocument* document : documents) {
+    if (document == nullptr || !document->Modified()) {
+      continue;
     }
+    levels << (byFile && document != LibraryDoc.get()
+                   ? QFileInfo(QString::fromStdString(document->FileName())).fileName()
+                   : QString::fromStdString(document->Name()));
   }
   lblStatusModified->setText(QStringLiteral("Unsaved changes: ") +
                              levels.join(QStringLiteral(", ")));
@@ -184,12 +194,14 @@ void TMainForm::RememberTabs() {
 }
 
 // The first file goes into the tab the editor starts with while that is still empty and
-// untitled; a file that has gone since is left out, and the status bar says so.
+// untitled; a file that has gone since is left out, and the status bar says so. A level named
+// on the command line, or restored, stays the one shown.
 void TMainForm::ReopenTabs() {
   if (!OpenTabs || !OpenTabs->Reopen() || OpenTabs->Files().empty()) {
     return;
   }
-  TLevelDocument* shown = nullptr;
+  TLevelDocument* shown = EditorDoc->Untitled() && !EditorDoc->Modified() ? nullptr : EditorDoc;
+  const bool keepShown = shown != nullptr;
   int gone = 0;
   for (std::size_t i = 0; i < OpenTabs->Files().size(); ++i) {
     const std::string& fileName = OpenTabs->Files()[i];
@@ -203,7 +215,7 @@ void TMainForm::ReopenTabs() {
     } else {
       document = OpenInNewTab(fileName);
     }
-    if (static_cast<int>(i) == OpenTabs->Active() && document != nullptr) {
+    if (static_cast<int>(i) == OpenTabs->Active() && document != nullptr && !keepShown) {
       shown = document;
     }
   }

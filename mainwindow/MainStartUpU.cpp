@@ -96,7 +96,12 @@ void TMainForm::CreateLevels() {
     if (Commands) {
       Commands->ReportStartUpProblems();
       RecoveryLink->Offer();
-      ReopenTabs();
+      // After a file named on the command line, which is shown then.
+      QTimer::singleShot(0, this, [this] {
+        if (Commands) {
+          ReopenTabs();
+        }
+      });
     }
   });
   TTool& picker = Tools.Find<TPickerTool>();

@@ -9,6 +9,7 @@
 #include "mainwindow/RecoveryFormU.h"
 #include "mainwindow/TrecoveryLinkU.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -276,6 +277,9 @@ TEST_F(Tabs, ExitAsksForEveryModifiedLevelAndCancelClosesNothing) {
   Press(Form().imgLibrary, Qt::LeftButton, 4, 4);
   Release(Form().imgLibrary, Qt::LeftButton, 4, 4);
   ClickTab(1);
+  const auto* label = Form().findChild<QLabel*>("lblStatusModified");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "Unsaved changes: level0.vt1, level2.vt1, Library");
 
   Dialogs->MessageAnswers = {mrNo, mrCancel};
   Form().mnuFileExit->trigger();
@@ -452,8 +456,9 @@ TEST_F(Tabs, TheTabsComeBackAtTheNextStartOnlyWhenChosen) {
                   ReadSettings().find("[Tabs]") != std::string::npos,
               chosen);
     StartEditor();
-    QTest::qWait(0);
-    QApplication::processEvents();
+    // Without the choice, a few turns of the loop for the start-up's queued work to show none.
+    EXPECT_EQ(QTest::qWaitFor([&] { return Documents().size() == 3; }, chosen ? 5000 : 200),
+              chosen);
     if (!chosen) {
       EXPECT_EQ(Documents().size(), 1u);
       EXPECT_TRUE(Form().EditorDocument().Untitled());
