@@ -110,9 +110,16 @@ void TMainForm::ApplyViewPlace() {
   sbxEditor->verticalScrollBar()->setValue(place.Scroll.y());
 }
 
+// A tab in the background without changes goes without being shown; one with changes is shown
+// for its prompt.
 bool TMainForm::CloseDocument(TLevelDocument& document) {
   if (Tabs->IndexOf(document) < 0) {
     return false;
+  }
+  if (&document != EditorDoc && !document.Modified()) {
+    EndGestures();
+    DropTab(document);
+    return true;
   }
   ActivateDocument(document);
   if (!Commands->ConfirmSaveEditor()) {

@@ -4,6 +4,7 @@
 // Save All, the tab keys, the recent files' middle-click and Ctrl+click, and the tabs that come
 // back at the next start when the user chose that. The one-tab window stays as it was.
 #include "EditorFixture.h"
+#include "KillableChild.h"
 #include "RecoveryTestSupport.h"
 #include "level/TrecoveryU.h"
 #include "mainwindow/RecoveryFormU.h"
@@ -16,10 +17,6 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -261,6 +258,13 @@ TEST_F(Tabs, ClosingATabAsksOnlyForChangesAndCancelKeepsIt) {
   Form().mnuFileCloseTab->trigger();
   EXPECT_EQ(Documents().size(), 1u);
   EXPECT_TRUE(SameCells(FileLevel(Files[2]), edited));
+
+  // The close button of a tab in the background without changes: it goes, the tab shown stays.
+  ASSERT_NE(Form().OpenInNewTab(Files[1]), nullptr);
+  ClickTab(0);
+  QTest::mouseClick(Bar().tabButton(1, QTabBar::RightSide), Qt::LeftButton);
+  ASSERT_EQ(Documents().size(), 1u);
+  EXPECT_EQ(Form().EditorDocument().FileName(), Files[0]);
 }
 
 // The editor prompt for each modified tab in tab order, then the library's; Cancel at the
@@ -478,41 +482,6 @@ TEST_F(Tabs, TheTabsComeBackAtTheNextStartOnlyWhenChosen) {
 
 // ---- Recovery of every tab --------------------------------------------------------------------
 
-class TabsDriver {
- public:
-  explicit TabsDriver(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-      argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    Pid = ::fork();
-    if (Pid == 0) {
-      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-  }
-  ~TabsDriver() { Kill(); }
-  TabsDriver(const TabsDriver&) = delete;
-  TabsDriver& operator=(const TabsDriver&) = delete;
-
-  // True when it was the kill that ended it.
-  bool Kill() {
-    if (Pid <= 0) {
-      return false;
-    }
-    ::kill(Pid, SIGKILL);
-    int status = 0;
-    ::waitpid(Pid, &status, 0);
-    Pid = -1;
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  }
-
- private:
-  pid_t Pid = -1;
-};
-
 std::vector<std::string> ReadyLine(const std::string& log) {
   std::ifstream in(log);
   std::string line;
@@ -527,7 +496,8 @@ std::vector<std::string> ReadyLine(const std::string& log) {
 
 TEST_F(Tabs, AKilledEditorWithThreeModifiedTabsGetsAllThreeBack) {
   const std::string log = Work.File("driver.log");
-  TabsDriver driver({TABS_DRIVER, ProgramDir.Path().string(), log, Files[0], Files[1], Files[2]});
+  TKillableChild driver(
+      {TABS_DRIVER, ProgramDir.Path().string(), log, Files[0], Files[1], Files[2]});
   ASSERT_TRUE(QTest::qWaitFor([&] { return ReadyLine(log).size() == 4; }, 60000))
       << "the driver never had its three copies";
   ASSERT_TRUE(driver.Kill());
