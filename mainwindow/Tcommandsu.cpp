@@ -128,8 +128,9 @@ bool TCommands::SaveEditorTo(const std::string& fileName) {
   const bool saved = Editor->Save(fileName, ownFile ? &over : nullptr);
   if (!saved) {
     ReportFailure("save", fileName, Editor->LastError());
-  } else if (fileName == OversizedFile) {
-    OversizedFile.clear();
+  } else if (const auto big = Oversized.find(Editor);
+             big != Oversized.end() && big->second.File == fileName) {
+    Oversized.erase(big);
   }
   Host.DocumentsChanged();
   if (saved) {
@@ -180,6 +181,7 @@ void TCommands::SetEditor(TLevelDocument& editor) {
 }
 
 void TCommands::Forget(const TLevelDocument& document) {
+  Oversized.erase(&document);
   if (LastEdited == &document) {
     LastEdited = nullptr;
   }
@@ -240,25 +242,25 @@ bool TCommands::MayOverwrite(const std::string& fileName, TFileIdentity& over) {
 }
 
 void TCommands::NoteOversizedFile() {
-  OversizedFile.clear();
+  Oversized.erase(Editor);
   const std::uintmax_t bytes = Editor->Level().LoadedFileSize;
   if (bytes <= static_cast<std::uintmax_t>(WorldFileSize)) {
     return;
   }
-  OversizedFile = Editor->FileName();
-  OversizedBytes = bytes;
-  const std::string text = ShorteningText(OversizedFile, bytes);
+  Oversized[Editor] = {Editor->FileName(), bytes};
+  const std::string text = ShorteningText(Editor->FileName(), bytes);
   Host.ShowStatus(text + ".");
   ShowNotice(&Host.Window(), text + ".", Editor->Name());
 }
 
 bool TCommands::MayShorten(const std::string& fileName) {
-  if (OversizedFile.empty() || fileName != OversizedFile) {
+  const auto big = Oversized.find(Editor);
+  if (big == Oversized.end() || fileName != big->second.File) {
     return true;
   }
   return MessageBoxYesNo(
              &Host.Window(),
-             ShorteningText(fileName, OversizedBytes) + " and shortens the file. " + "Save it?",
+             ShorteningText(fileName, big->second.Bytes) + " and shortens the file. " + "Save it?",
              Editor->Name()) == mrYes;
 }
 

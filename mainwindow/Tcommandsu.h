@@ -7,6 +7,7 @@
 #include "platform/Dialogsu.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 class QWidget;
@@ -117,6 +118,10 @@ class TCommands {
   std::string LibraryFile;
   std::string LibraryLoadError;
   std::string UnreadableLibrary;
-  std::string OversizedFile;
-  std::uintmax_t OversizedBytes = 0;
+  // Each editor document's file that is longer than a level, as its last Open found it.
+  struct TOversized {
+    std::string File;
+    std::uintmax_t Bytes = 0;
+  };
+  std::map<const TLevelDocument*, TOversized> Oversized;
 };

@@ -176,7 +176,11 @@ TEST_F(Tabs, TheKeysGoRoundTheTabs) {
     Qt::KeyboardModifiers Modifiers;
     int Then;
   };
-  // From the third tab.
+  // From the third tab, with the keyboard in the editor view, which takes arrows and PgUp/PgDn
+  // for its cursor.
+  Form().activateWindow();
+  Form().imgEditor->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), Form().imgEditor);
   for (const TCase& c :
        {TCase{Qt::Key_Tab, Qt::ControlModifier, 0}, TCase{Qt::Key_Tab, Qt::ControlModifier, 1},
         TCase{Qt::Key_PageDown, Qt::ControlModifier, 2},
@@ -351,6 +355,27 @@ TEST_F(Tabs, SaveAllSavesEveryTabThenTheLibraryAndStopsAtACancelledDialog) {
   }
   EXPECT_EQ(Active(), 1) << "back to the tab shown before";
   EXPECT_FALSE(Form().mnuFileSaveAll->isEnabled());
+}
+
+// A file longer than a level, open in one tab while another file is opened in a second: the
+// first tab's save still asks before it shortens the file.
+TEST_F(Tabs, AnOversizedFileInOneTabIsStillAskedAboutAfterAnotherTabOpens) {
+  std::vector<unsigned char> bytes = ReadBytes(Files[0]);
+  bytes.resize(100000, 0xAB);
+  WriteBytes(Files[0], bytes);
+  StartEditor();
+  Dialogs->MessageAnswers = {mrOk};
+  Form().OpenFile(Files[0]);
+  ASSERT_NE(Form().OpenInNewTab(Files[1]), nullptr);
+  ClickTab(0);
+  Dialogs->Asked.clear();
+  Dialogs->MessageAnswers = {mrNo};
+  Form().mnuFileSave->trigger();
+  EXPECT_EQ(Dialogs->Asked, std::vector<std::string>{"message Editor: \"" + Files[0] +
+                                                     "\" holds 100000 bytes. Saving it keeps only "
+                                                     "the level's 23040 bytes and shortens the "
+                                                     "file. Save it?"});
+  EXPECT_EQ(fs::file_size(Files[0]), bytes.size());
 }
 
 // ---- Each tab's view place and file watch ------------------------------------------------------
