@@ -502,6 +502,11 @@ TEST_F(Tabs, TheTabsComeBackAtTheNextStartOnlyWhenChosen) {
     EXPECT_EQ(Active(), 1);
     emit Form().mnuFileRecent->aboutToShow();
     EXPECT_TRUE(Form().mnuFileRecentReopenTabs->isChecked());
+    // Unchecked again, the files are forgotten at once.
+    Form().mnuFileRecentReopenTabs->trigger();
+    const std::string settings = ReadSettings();
+    EXPECT_NE(settings.find("Reopen=0"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("File1=" + Files[0]), std::string::npos) << settings;
   }
 }
 
