@@ -67,16 +67,16 @@ void TMainForm::ApplyPrefs() {
   CreateZooms();
 }
 
-// The editor level starts empty and untitled, the library comes from the program directory;
-// the views and the commands work on them from here on.
+// The editor level starts empty and untitled in the one tab, the library comes from the program
+// directory; the views and the commands work on them from here on.
 void TMainForm::CreateLevels() {
-  TViewHost& viewHost = *this;
-  TCommandHost& commandHost = *this;
   CreateTabs();
   UpdateTitle();
   LibraryDoc = std::make_unique<TLevelDocument>("Library");
   LibraryLevel = &LibraryDoc->Level();
   LibraryDoc->SetUndoLimit(Prefs->UndoLimitBytes());
+  TViewHost& viewHost = *this;
+  TCommandHost& commandHost = *this;
   Commands =
       std::make_unique<TCommands>(commandHost, *EditorDoc, *LibraryDoc, OpenDialog1, SaveDialog1);
   Commands->OpenLibrary(LibraryFileName(ProgramDirectory()));
