@@ -2,8 +2,9 @@
 // its menu items, images and keys to the level views and the commands. Main.cpp holds the form,
 // its handlers and bindings; its other parts, one file a concern, share MainPrivate.h: the menus'
 // table (MainActionsU), the File, Edit and View commands (MainFileCommandsU, MainEditCommandsU,
-// MainViewCommandsU), the tools (MainToolsU), start-up and geometry (MainStartUpU), and the
-// compare with another level or a merge's conflicts (MainCompareU).
+// MainViewCommandsU), the tools (MainToolsU), start-up and geometry (MainStartUpU), the
+// compare with another level or a merge's conflicts (MainCompareU), and the editor levels in
+// tabs (MainTabsU).
 #pragma once
 
 #include "level/Tdocumentu.h"
