@@ -3,9 +3,11 @@
 #include "mainwindow/TrecoveryLinkU.h"
 
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QTabBar>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -51,8 +53,37 @@ TDocumentTabs::TDocumentTabs(QTabBar& bar, TCommandHost& host, std::size_t undoL
       OnCloseAsked(At(index));
     }
   });
+  QObject::connect(&Bar, &QTabBar::tabMoved, &Bar, [this](int from, int to) { Moved(from, to); });
+  Bar.setMovable(true);
+  Bar.installEventFilter(this);
   Add();
   Refresh();
+}
+
+bool TDocumentTabs::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != &Bar || event->type() != QEvent::MouseButtonRelease) {
+    return false;
+  }
+  const auto& click = static_cast<const QMouseEvent&>(*event);
+  const int index = Bar.tabAt(click.position().toPoint());
+  if (click.button() != Qt::MiddleButton || index < 0 || index >= Count() || !OnCloseAsked) {
+    return false;
+  }
+  OnCloseAsked(At(index));
+  return true;
+}
+
+void TDocumentTabs::Moved(int from, int to) {
+  if (from < 0 || to < 0 || from >= Count() || to >= Count()) {
+    return;
+  }
+  const TLevelDocument& active = Active();
+  if (from < to) {
+    std::rotate(Tabs.begin() + from, Tabs.begin() + from + 1, Tabs.begin() + to + 1);
+  } else {
+    std::rotate(Tabs.begin() + to, Tabs.begin() + from, Tabs.begin() + from + 1);
+  }
+  ActiveIndex = IndexOf(active);
 }
 
 // Each watch goes before the document it watches.

@@ -9,6 +9,7 @@
 #include "mainwindow/Tcommandsu.h"
 #include "mainwindow/TfileWatchU.h"
 
+#include <QObject>
 #include <QPoint>
 
 #include <cstddef>
@@ -28,13 +29,13 @@ struct TViewPlace {
   QPoint Scroll;
 };
 
-class TDocumentTabs {
+class TDocumentTabs : public QObject {
  public:
   // `reload(document)` loads the document again from its file, for its watch. `undoLimit` is
   // each new document's (0: the history's default).
   TDocumentTabs(QTabBar& bar, TCommandHost& host, std::size_t undoLimit,
                 std::function<bool(TLevelDocument&)> reload);
-  ~TDocumentTabs();
+  ~TDocumentTabs() override;
   TDocumentTabs(const TDocumentTabs&) = delete;
   TDocumentTabs& operator=(const TDocumentTabs&) = delete;
 
@@ -65,12 +66,18 @@ class TDocumentTabs {
   // document's file.
   void Refresh();
 
-  // The user picked a tab, or pressed its close button.
+  // The user picked a tab, or pressed its close button or the middle button over it. Tabs
+  // dragged to another place keep the documents in the order shown.
   std::function<void(TLevelDocument&)> OnPicked;
   std::function<void(TLevelDocument&)> OnCloseAsked;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   struct TTab;
+
+  void Moved(int from, int to);
 
   TTab& TabOf(const TLevelDocument& document) const;
 

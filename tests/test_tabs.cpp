@@ -271,6 +271,37 @@ TEST_F(Tabs, ClosingATabAsksOnlyForChangesAndCancelKeepsIt) {
   EXPECT_EQ(Form().EditorDocument().FileName(), Files[0]);
 }
 
+// A tab dragged to the front: the documents follow the order shown, which the exit prompts
+// and Save All go by; a middle-click on a tab closes it.
+TEST_F(Tabs, TabsDraggedElsewhereKeepTheirDocumentsAndAMiddleClickClosesOne) {
+  StartEditor();
+  OpenThree();
+  const QPoint from = Bar().tabRect(2).center();
+  const QPoint to = Bar().tabRect(0).topLeft() + QPoint(2, from.y() - Bar().tabRect(0).top());
+  Press(&Bar(), Qt::LeftButton, from.x(), from.y());
+  for (int x = from.x(); x >= to.x(); x -= 5) {
+    Move(&Bar(), x, from.y(), Qt::LeftButton);
+  }
+  Release(&Bar(), Qt::LeftButton, to.x(), to.y());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Bar().tabText(0) == "level2.vt1"; }, 2000));
+  std::vector<std::string> order;
+  for (const TLevelDocument* document : Documents()) {
+    order.push_back(document->FileName());
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{Files[2], Files[0], Files[1]}));
+  EXPECT_EQ(Documents()[Active()], &Form().EditorDocument());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Bar().tabToolTip(i).toStdString(), order[i]);
+  }
+
+  const QPoint middle = Bar().tabRect(1).center();
+  QTest::mouseClick(&Bar(), Qt::MiddleButton, {}, middle);
+  ASSERT_EQ(Documents().size(), 2u);
+  EXPECT_EQ(Documents()[0]->FileName(), Files[2]);
+  EXPECT_EQ(Documents()[1]->FileName(), Files[1]);
+  EXPECT_TRUE(Dialogs->Asked.empty());
+}
+
 // The editor prompt for each modified tab in tab order, then the library's; Cancel at the
 // second keeps every level open as it was.
 TEST_F(Tabs, ExitAsksForEveryModifiedLevelAndCancelClosesNothing) {
