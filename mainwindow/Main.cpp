@@ -199,6 +199,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   }
   TrackSpace(watched, *event);
   TrackModifiers(watched, *event);
+  if (RecentMenuClick(watched, *event)) {
+    return true;
+  }
   if (ViewKey(watched, *event)) {
     return true;
   }
@@ -263,6 +266,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::FormClose(QObject*, TCloseAction&) {
   RemoveHooks();
+  RememberTabs();
   if (RecoveryLink) {
     RecoveryLink->Closed();
   }
@@ -278,13 +282,18 @@ void TMainForm::FormDestroy(QObject*) {
   CellLink.reset();
   CompareLink.reset();
   Exports.reset();
-  EditorWatch.reset();
+  EditorWatch = nullptr;
+  // Copies the window did not remove on closing stay, to be offered at the next start.
+  if (Tabs) {
+    Tabs->SetRecovery(nullptr);
+  }
   RecoveryLink.reset();
   Commands.reset();
   EditorView.reset();
   LibraryView.reset();
+  Tabs.reset();
   EditorLevel = nullptr;
-  EditorDoc.reset();
+  EditorDoc = nullptr;
   LibraryLevel = nullptr;
   LibraryDoc.reset();
   delete EditBuffer;
@@ -468,7 +477,7 @@ bool TMainForm::ConfirmSaveLibrary() {
 }
 
 void TMainForm::FormCloseQuery(QObject*, bool& CanClose) {
-  if (!Commands->CanClose()) {
+  if (!CanCloseAll()) {
     CanClose = false;
   }
 }

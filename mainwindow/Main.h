@@ -2,8 +2,9 @@
 // its menu items, images and keys to the level views and the commands. Main.cpp holds the form,
 // its handlers and bindings; its other parts, one file a concern, share MainPrivate.h: the menus'
 // table (MainActionsU), the File, Edit and View commands (MainFileCommandsU, MainEditCommandsU,
-// MainViewCommandsU), the tools (MainToolsU), start-up and geometry (MainStartUpU), and the
-// compare with another level or a merge's conflicts (MainCompareU).
+// MainViewCommandsU), the tools (MainToolsU), start-up and geometry (MainStartUpU), the
+// compare with another level or a merge's conflicts (MainCompareU), and the editor levels in
+// tabs (MainTabsU).
 #pragma once
 
 #include "level/TassetChoiceU.h"
@@ -13,6 +14,7 @@
 #include "mainwindow/TcellDockLinkU.h"
 #include "mainwindow/TcellDockU.h"
 #include "mainwindow/Tcommandsu.h"
+#include "mainwindow/TdocumentTabsU.h"
 #include "mainwindow/TexportCommandsU.h"
 #include "mainwindow/TfileWatchU.h"
 #include "mainwindow/TlevelOverviewU.h"
@@ -27,6 +29,7 @@
 #include "platform/Timageu.h"
 #include "platform/TsurfaceReserveU.h"
 #include "settings/TeditorPrefsU.h"
+#include "settings/TopenTabsU.h"
 #include "settings/TrecentFilesU.h"
 
 #include <QMainWindow>
@@ -53,6 +56,7 @@ class QMenu;
 class QMenuBar;
 class QSplitter;
 class QStatusBar;
+class QTabBar;
 class QToolBar;
 class QTimer;
 class TRecoveryLink;
@@ -200,11 +204,38 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   TSaveDialog SaveDialog1;
   TOpenDialog CompareDialog;
 
-  // The two levels, each with its history; they exist from the create event on.
+  // The two levels on screen, each with its history; they exist from the create event on. The
+  // editor's is the active tab's: ask for it each time, it changes with the tab.
   TLevelDocument& EditorDocument() { return *EditorDoc; }
   TLevelDocument& LibraryDocument() { return *LibraryDoc; }
-  // The watch on the editor level's file.
+  // The watch on the editor level's file (the active tab's).
   TFileWatch& EditorFileWatch() { return *EditorWatch; }
+
+  // ---- The editor levels in tabs (MainTabsU) ----
+  // Every tab's document, in tab order.
+  std::vector<TLevelDocument*> EditorDocuments();
+  // Opens the file in a tab of its own and shows it; a file already open shows its tab. None,
+  // after the error box, when it cannot be opened.
+  TLevelDocument* OpenInNewTab(const std::string& fileName);
+  // Shows the document's tab; the editor view, the commands and the watch work on it then.
+  void ActivateDocument(TLevelDocument& document);
+  // Closes the document's tab after the save prompt; the last tab is made new instead, as
+  // File > New does. False when the prompt was cancelled.
+  bool CloseDocument(TLevelDocument& document);
+  // Saves every tab with unsaved changes, then the library; stops at a Save dialog cancelled
+  // or a save that failed, with that tab shown.
+  void SaveAll();
+  // The next (step 1) or the previous (step -1) tab, round the end.
+  void SwitchTab(int step);
+  // The save prompt of each modified tab in tab order, then the library's; false at a Cancel.
+  bool CanCloseAll();
+  QTabBar* tabEditor = nullptr;
+  QAction* mnuFileOpenInNewTab;
+  QAction* mnuFileCloseTab;
+  QAction* mnuFileSaveAll;
+  QAction* mnuFileNextTab;
+  QAction* mnuFilePreviousTab;
+  QAction* mnuFileRecentReopenTabs = nullptr;
   // The recovery copies of both levels; exists from the create event on.
   TRecoveryLink& Recovery() { return *RecoveryLink; }
   // The compare of the editor level with another level or with a merge's conflicts; exists
@@ -259,6 +290,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   bool ConfirmSaveLibrary();
   void mnuFileNewClick(QObject* Sender);
   void mnuFileOpenClick(QObject* Sender);
+  // File > Open in New Tab: the Open dialog, then the file in a tab of its own.
+  void OpenInNewTabClick();
   void mnuFileSaveClick(QObject* Sender);
   void mnuFileSaveAsClick(QObject* Sender);
   void mnuFileRevertClick(QObject* Sender);
@@ -324,6 +357,24 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void EditorReplaced() override;
   std::vector<TLevelDocument*> LevelsOnScreen() override;
   void CreateCompare();
+  // The tab set, with the one untitled tab the editor starts with.
+  void CreateTabs();
+  TLevelDocument& AddTab();
+  void DropTab(TLevelDocument& document);
+  // Whether any level, a tab's or the library, has unsaved changes.
+  bool AnyModified() const;
+  bool ShowOpenTab(const std::string& fileName) override;
+  void ShowDocument(TLevelDocument& document) override;
+  bool ReloadTab(TLevelDocument& document);
+  void StoreViewPlace();
+  void ApplyViewPlace();
+  // Middle-click or Ctrl+click on a recent file opens it in a new tab.
+  bool RecentMenuClick(QObject* watched, QEvent& event);
+  // The tabs open at the last close, when the user chose to have them back.
+  void ReopenTabs();
+  void RememberTabs();
+  // Open Recent's check item for the tabs to come back at the next start.
+  void AddReopenTabsItem();
   void RebuildRecentMenu();
   void UpdateModifiedLabel();
 
@@ -410,20 +461,24 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   std::future<TToolDrawings> ToolDrawings =
       std::async(std::launch::async, [this] { return DrawToolIcons(Tools.All()); });
   std::unique_ptr<Ui::TMainForm> Form;
-  std::unique_ptr<TLevelDocument> EditorDoc;
+  // The active tab's document, which the tabs own.
+  TLevelDocument* EditorDoc = nullptr;
+  std::unique_ptr<TDocumentTabs> Tabs;
   std::unique_ptr<TLevelDocument> LibraryDoc;
   // Both level pictures, drawn on helper threads while the rest of the window is built, shown
   // and first painted; finished at the latest when the message loop first runs.
   std::unique_ptr<TLevelsDrawing> StartUpDrawing;
   std::unique_ptr<TEditorPrefs> Prefs;
   std::unique_ptr<TRecentFiles> Recent;
+  std::unique_ptr<TOpenTabs> OpenTabs;
   // The view the selection commands act on: the one pressed in last.
   TLevelView* ActiveView = nullptr;
   std::unique_ptr<TLevelView> EditorView;
   std::unique_ptr<TLevelView> LibraryView;
   std::unique_ptr<TCommands> Commands;
   std::unique_ptr<TExportCommands> Exports;
-  std::unique_ptr<TFileWatch> EditorWatch;
+  // The active tab's watch.
+  TFileWatch* EditorWatch = nullptr;
   std::unique_ptr<TCellDockLink> CellLink;
   std::unique_ptr<TRecoveryLink> RecoveryLink;
   std::unique_ptr<TCompareLink> CompareLink;

@@ -55,12 +55,15 @@ const std::vector<TMenuRow>& TMainForm::MenuRows() {
   static const TEnabledWhen hasDifferences = [](const F& f) {
     return f.CompareLink && f.CompareLink->HasRows();
   };
+  static const TEnabledWhen hasTabs = [](const F& f) { return f.Tabs && f.Tabs->Count() > 1; };
   static const std::vector<TMenuRow> rows{
       Menu(nullptr, "&File", &F::mnuFile),
       Item(&F::mnuFile, "&New", &F::mnuFileNew, &F::mnuFileNewClick, {Keys(Qt::CTRL | Qt::Key_N)}),
       Item(&F::mnuFile, "&Open...", &F::mnuFileOpen, &F::mnuFileOpenClick,
            {Keys(Qt::CTRL | Qt::Key_O)}),
-      // The game folder; its check item moves to the Levels dock's menu with the dock.
+      Item(&F::mnuFile, "Open in New &Tab...", &F::mnuFileOpenInNewTab,
+           [](F& f, QObject*) { f.OpenInNewTabClick(); }, {Keys(Qt::CTRL | Qt::Key_T)}),
+      // The game folder; its check item is in the Levels dock's menu as well.
       Item(&F::mnuFile, "Open Fo&lder...", &F::mnuFileOpenFolder, &F::mnuFileOpenFolderClick,
            {Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_O)}),
       Check(&F::mnuFile, "Reopen This Folder at S&tart", &F::mnuFolderReopenAtStart,
@@ -74,16 +77,29 @@ const std::vector<TMenuRow>& TMainForm::MenuRows() {
            {Keys(Qt::CTRL | Qt::Key_S)}),
       Item(&F::mnuFile, "Save &As...", &F::mnuFileSaveAs, &F::mnuFileSaveAsClick,
            {Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}),
+      Item(
+          &F::mnuFile, "Save A&ll", &F::mnuFileSaveAll, [](F& f, QObject*) { f.SaveAll(); }, {},
+          [](const F& f) { return f.AnyModified(); }),
+      Item(&F::mnuFile, "Close Ta&b", &F::mnuFileCloseTab,
+           [](F& f, QObject*) { f.CloseDocument(f.EditorDocument()); },
+           {Keys(Qt::CTRL | Qt::Key_W)}),
+      Item(
+          &F::mnuFile, "Next Tab", &F::mnuFileNextTab, [](F& f, QObject*) { f.SwitchTab(1); },
+          {Keys(Qt::CTRL | Qt::Key_Tab), Keys(Qt::CTRL | Qt::Key_PageDown)}, hasTabs),
+      Item(
+          &F::mnuFile, "Previous Tab", &F::mnuFilePreviousTab,
+          [](F& f, QObject*) { f.SwitchTab(-1); },
+          {Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), Keys(Qt::CTRL | Qt::Key_PageUp)}, hasTabs),
       // Nothing to go back to while the level is untitled. Its mnemonic is the v, as Open
       // Recent has the R.
       Item(&F::mnuFile, "Re&vert", &F::mnuFileRevert, &F::mnuFileRevertClick, {},
-           [](const F& f) { return f.EditorDoc && !f.EditorDoc->Untitled(); }),
+           [](const F& f) { return f.EditorDoc != nullptr && !f.EditorDoc->Untitled(); }),
       // The compare of the editor level with another level, or with a merge's conflicts.
       Separator(&F::mnuFile),
       Item(&F::mnuFile, "Compare &With...", &F::mnuFileCompare, &F::mnuFileCompareClick),
       Item(&F::mnuFile, "Compare With Save&d Version", &F::mnuFileCompareSaved,
            &F::mnuFileCompareSavedClick, {},
-           [](const F& f) { return f.EditorDoc && !f.EditorDoc->Untitled(); }),
+           [](const F& f) { return f.EditorDoc != nullptr && !f.EditorDoc->Untitled(); }),
       Item(&F::mnuFile, "Next Di&fference", &F::mnuFileNextDifference,
            &F::mnuFileNextDifferenceClick, {Keys(Qt::Key_F8)}, hasDifferences),
       Item(&F::mnuFile, "&Previous Difference", &F::mnuFilePreviousDifference,

@@ -2,7 +2,8 @@
 // classes its parts work with. Only the main window's files include it: Main.cpp (the form, its
 // handlers and bindings) and its parts by concern, MainActionsU (the menus and their table),
 // MainFileCommandsU, MainEditCommandsU, MainViewCommandsU (View and zoom), MainToolsU and
-// MainStartUpU (start-up and geometry), MainCompareU (the compare with another level).
+// MainStartUpU (start-up and geometry), MainCompareU (the compare with another level), MainTabsU
+// (the editor levels in tabs).
 #pragma once
 
 #include "level/TclipBlockU.h"

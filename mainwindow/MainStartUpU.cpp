@@ -52,6 +52,7 @@ void TMainForm::FinishStartUpDrawing() {
 void TMainForm::ApplyPrefs() {
   Prefs = std::make_unique<TEditorPrefs>();
   Recent = std::make_unique<TRecentFiles>();
+  OpenTabs = std::make_unique<TOpenTabs>();
   RebuildRecentMenu();
   Tools.Options.SkipZero = Prefs->Get(TPref::SkipZero);
   Tools.Options.ShowStampPreview = Prefs->Get(TPref::StampPreview);
@@ -68,17 +69,14 @@ void TMainForm::ApplyPrefs() {
   CreateZooms();
 }
 
-// The editor level starts empty and untitled, the library comes from the program directory;
-// the views and the commands work on them from here on.
+// The editor level starts empty and untitled in the one tab, the library comes from the program
+// directory; the views and the commands work on them from here on.
 void TMainForm::CreateLevels() {
-  EditorDoc = std::make_unique<TLevelDocument>("Editor");
-  EditorLevel = &EditorDoc->Level();
+  CreateTabs();
   UpdateTitle();
   LibraryDoc = std::make_unique<TLevelDocument>("Library");
   LibraryLevel = &LibraryDoc->Level();
-  for (TLevelDocument* document : {EditorDoc.get(), LibraryDoc.get()}) {
-    document->SetUndoLimit(Prefs->UndoLimitBytes());
-  }
+  LibraryDoc->SetUndoLimit(Prefs->UndoLimitBytes());
   TViewHost& viewHost = *this;
   TCommandHost& commandHost = *this;
   Commands =
@@ -90,15 +88,21 @@ void TMainForm::CreateLevels() {
                               static_cast<TFileDialog*>(&Exports->ImportDialog)}) {
     dialog->InitialDir = OpenDialog1.InitialDir;
   }
-  EditorWatch = std::make_unique<TFileWatch>(commandHost, *EditorDoc,
-                                             [this] { return Commands->ReloadEditor(); });
   RecoveryLink = std::make_unique<TRecoveryLink>(
-      commandHost, *EditorDoc, *LibraryDoc, [this](TLevelDocument& d) { Commands->Edited(d); });
+      commandHost, *LibraryDoc, [this](TLevelDocument& d) { Commands->Edited(d); },
+      [this]() -> TLevelDocument& { return AddTab(); });
+  Tabs->SetRecovery(RecoveryLink.get());
   // Told once the window is up, so that the box has the window it speaks of behind it.
   QTimer::singleShot(0, this, [this] {
     if (Commands) {
       Commands->ReportStartUpProblems();
       RecoveryLink->Offer();
+      // After a file named on the command line, which is shown then.
+      QTimer::singleShot(0, this, [this] {
+        if (Commands) {
+          ReopenTabs();
+        }
+      });
     }
   });
   TTool& picker = Tools.Find<TPickerTool>();

@@ -195,13 +195,18 @@ void TMainForm::TrackModifiers(const QObject* watched, const QEvent& event) {
 }
 
 TLevelView& TMainForm::ViewOf(const TLevelDocument& document) {
-  return &document == EditorDoc.get() ? *EditorView : *LibraryView;
+  return &document == EditorDoc ? *EditorView : *LibraryView;
 }
 
+// A tab in the background is drawn when it is shown.
 void TMainForm::RedrawLevel(TLevelDocument& document) {
-  ViewOf(document).Redraw();
+  if (&document == EditorDoc || &document == LibraryDoc.get()) {
+    ViewOf(document).Redraw();
+  }
 }
 
 void TMainForm::RedrawCells(TLevelDocument& document, const TCellRect& cells) {
-  ViewOf(document).RedrawCells(cells);
+  if (&document == EditorDoc || &document == LibraryDoc.get()) {
+    ViewOf(document).RedrawCells(cells);
+  }
 }

@@ -48,7 +48,7 @@ bool Confirm(TCommandHost& host, const TLevelDocument& document, TSave save) {
 TCommands::TCommands(TCommandHost& host, TLevelDocument& editor, TLevelDocument& library,
                      TOpenDialog& openDialog, TSaveDialog& saveDialog)
     : Host(host),
-      Editor(editor),
+      Editor(&editor),
       Library(library),
       OpenDialog(openDialog),
       SaveDialog(saveDialog) {}
@@ -59,9 +59,9 @@ void TCommands::ReportFailure(const std::string& action, const std::string& file
 }
 
 bool TCommands::ConfirmSaveEditor() {
-  return Confirm(Host, Editor, [this] {
+  return Confirm(Host, *Editor, [this] {
     Save();
-    return !Editor.Modified();
+    return !Editor->Modified();
   });
 }
 
@@ -120,16 +120,17 @@ bool TCommands::SaveLibrary() {
 }
 
 bool TCommands::SaveEditorTo(const std::string& fileName) {
-  const bool ownFile = !Editor.Untitled() && fileName == Editor.FileName();
-  TFileIdentity over = Editor.DiskIdentity();
+  const bool ownFile = !Editor->Untitled() && fileName == Editor->FileName();
+  TFileIdentity over = Editor->DiskIdentity();
   if ((ownFile && !MayOverwrite(fileName, over)) || !MayShorten(fileName)) {
     return false;
   }
-  const bool saved = Editor.Save(fileName, ownFile ? &over : nullptr);
+  const bool saved = Editor->Save(fileName, ownFile ? &over : nullptr);
   if (!saved) {
-    ReportFailure("save", fileName, Editor.LastError());
-  } else if (fileName == OversizedFile) {
-    OversizedFile.clear();
+    ReportFailure("save", fileName, Editor->LastError());
+  } else if (const auto big = Oversized.find(Editor);
+             big != Oversized.end() && big->second.File == fileName) {
+    Oversized.erase(big);
   }
   Host.DocumentsChanged();
   if (saved) {
@@ -139,12 +140,15 @@ bool TCommands::SaveEditorTo(const std::string& fileName) {
 }
 
 void TCommands::New() {
-  if (!ConfirmSaveEditor()) {
-    return;
+  if (ConfirmSaveEditor()) {
+    Renew();
   }
-  Editor.New();
+}
+
+void TCommands::Renew() {
+  Editor->New();
   Host.DocumentsChanged();
-  Host.RedrawLevel(Editor);
+  Host.RedrawLevel(*Editor);
   Host.EditorReplaced();
 }
 
@@ -153,25 +157,49 @@ void TCommands::Open() {
     return;
   }
   OpenDialog.FileName = StartFileName;
-  if (OpenDialog.Execute(&Host.Window())) {
+  if (OpenDialog.Execute(&Host.Window()) && !Host.ShowOpenTab(OpenDialog.FileName)) {
     LoadEditor(OpenDialog.FileName, "open");
   }
   OpenDialog.InitialDir = ExtractFilePath(OpenDialog.FileName);
 }
 
+bool TCommands::OpenWithoutPrompt(const std::string& fileName) {
+  Host.EndGestures();
+  return LoadEditor(fileName, "open");
+}
+
+bool TCommands::SaveLibraryChanges() {
+  Host.EndGestures();
+  return !Library.Modified() || SaveLibrary();
+}
+
+void TCommands::SetEditor(TLevelDocument& editor) {
+  if (LastEdited == Editor) {
+    LastEdited = &editor;
+  }
+  Editor = &editor;
+}
+
+void TCommands::Forget(const TLevelDocument& document) {
+  Oversized.erase(&document);
+  if (LastEdited == &document) {
+    LastEdited = nullptr;
+  }
+}
+
 void TCommands::OpenFile(const std::string& fileName) {
-  if (ConfirmSaveEditor()) {
+  if (!Host.ShowOpenTab(fileName) && ConfirmSaveEditor()) {
     LoadEditor(fileName, "open");
   }
 }
 
 bool TCommands::LoadEditor(const std::string& fileName, const std::string& action) {
-  const bool loaded = Editor.Load(fileName);
+  const bool loaded = Editor->Load(fileName);
   if (!loaded && !action.empty()) {
-    ReportFailure(action, fileName, Editor.LastError());
+    ReportFailure(action, fileName, Editor->LastError());
   }
   Host.DocumentsChanged();
-  Host.RedrawLevel(Editor);
+  Host.RedrawLevel(*Editor);
   if (loaded) {
     Host.FileUsed(fileName);
     NoteOversizedFile();
@@ -182,13 +210,13 @@ bool TCommands::LoadEditor(const std::string& fileName, const std::string& actio
 
 void TCommands::Revert() {
   Host.EndGestures();
-  if (Editor.Untitled()) {
+  if (Editor->Untitled()) {
     return;
   }
-  const std::string fileName = Editor.FileName();
-  if (Editor.Modified() &&
+  const std::string fileName = Editor->FileName();
+  if (Editor->Modified() &&
       MessageBoxYesNo(&Host.Window(), "Revert to \"" + fileName + "\" and lose your changes?",
-                      Editor.Name()) != mrYes) {
+                      Editor->Name()) != mrYes) {
     return;
   }
   LoadEditor(fileName, "revert to");
@@ -196,7 +224,7 @@ void TCommands::Revert() {
 
 bool TCommands::ReloadEditor() {
   Host.EndGestures();
-  return !Editor.Untitled() && LoadEditor(Editor.FileName(), "");
+  return !Editor->Untitled() && LoadEditor(Editor->FileName(), "");
 }
 
 bool TCommands::MayOverwrite(const std::string& fileName, TFileIdentity& over) {
@@ -206,7 +234,7 @@ bool TCommands::MayOverwrite(const std::string& fileName, TFileIdentity& over) {
   }
   if (MessageBoxYesNo(&Host.Window(),
                       "The file has changed on disk since it was opened. Overwrite it?",
-                      Editor.Name()) != mrYes) {
+                      Editor->Name()) != mrYes) {
     return false;
   }
   over = now;
@@ -214,39 +242,39 @@ bool TCommands::MayOverwrite(const std::string& fileName, TFileIdentity& over) {
 }
 
 void TCommands::NoteOversizedFile() {
-  OversizedFile.clear();
-  const std::uintmax_t bytes = Editor.Level().LoadedFileSize;
+  Oversized.erase(Editor);
+  const std::uintmax_t bytes = Editor->Level().LoadedFileSize;
   if (bytes <= static_cast<std::uintmax_t>(WorldFileSize)) {
     return;
   }
-  OversizedFile = Editor.FileName();
-  OversizedBytes = bytes;
-  const std::string text = ShorteningText(OversizedFile, bytes);
+  Oversized[Editor] = {Editor->FileName(), bytes};
+  const std::string text = ShorteningText(Editor->FileName(), bytes);
   Host.ShowStatus(text + ".");
-  ShowNotice(&Host.Window(), text + ".", Editor.Name());
+  ShowNotice(&Host.Window(), text + ".", Editor->Name());
 }
 
 bool TCommands::MayShorten(const std::string& fileName) {
-  if (OversizedFile.empty() || fileName != OversizedFile) {
+  const auto big = Oversized.find(Editor);
+  if (big == Oversized.end() || fileName != big->second.File) {
     return true;
   }
   return MessageBoxYesNo(
              &Host.Window(),
-             ShorteningText(fileName, OversizedBytes) + " and shortens the file. " + "Save it?",
-             Editor.Name()) == mrYes;
+             ShorteningText(fileName, big->second.Bytes) + " and shortens the file. " + "Save it?",
+             Editor->Name()) == mrYes;
 }
 
 bool TCommands::AskSaveName() {
-  if (!Editor.SuggestedFileName().empty()) {
-    SaveDialog.FileName = Editor.SuggestedFileName();
+  if (!Editor->SuggestedFileName().empty()) {
+    SaveDialog.FileName = Editor->SuggestedFileName();
   }
   return SaveDialog.Execute(&Host.Window());
 }
 
 void TCommands::Save() {
   Host.EndGestures();
-  std::string fileName = Editor.FileName();
-  if (Editor.Untitled()) {
+  std::string fileName = Editor->FileName();
+  if (Editor->Untitled()) {
     if (!AskSaveName()) {
       return;
     }
@@ -269,7 +297,7 @@ void TCommands::Settings() {
   ShowModal(*SettingsForm, &Host.Window());
   if (::Settings->Changed) {
     Host.RedrawLevel(Library);
-    Host.RedrawLevel(Editor);
+    Host.RedrawLevel(*Editor);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Dialogsu.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,26 @@ class TCommandHost {
   virtual void EditorReplaced() {}
   // The levels on screen now, which Undo and Redo reach: asked afresh for each command.
   virtual std::vector<TLevelDocument*> LevelsOnScreen() = 0;
+  // The level is about to be asked about: it is shown first, if it is an editor tab's.
+  virtual void ShowDocument(TLevelDocument& /*document*/) {}
+  // The file is open in another editor tab: true when that tab is shown instead of loading it.
+  virtual bool ShowOpenTab(const std::string& /*fileName*/) { return false; }
 };
 
 class TCommands {
  public:
   TCommands(TCommandHost& host, TLevelDocument& editor, TLevelDocument& library,
             TOpenDialog& openDialog, TSaveDialog& saveDialog);
+
+  // The editor level the commands act on from now on (another tab's). The Undo of the level
+  // left would change a level no longer on screen: the Edit menu takes the one shown instead.
+  void SetEditor(TLevelDocument& editor);
+  // The document is about to go (its tab closes): the Edit menu no longer acts on it.
+  void Forget(const TLevelDocument& document);
+  // Loads the editor level from `fileName` without asking first; a failure is reported.
+  bool OpenWithoutPrompt(const std::string& fileName);
+  // Saves the library's changes, if any; false when they could not be saved.
+  bool SaveLibraryChanges();
 
   // True when the caller may go on: the level's changes are saved or may be dropped.
   bool ConfirmSaveEditor();
@@ -52,6 +67,8 @@ class TCommands {
   void ReportStartUpProblems();
 
   void New();
+  // New without the save prompt, for a caller that asked already.
+  void Renew();
   void Open();
   // Open without the dialog: from the command line, a drop, the recent files.
   void OpenFile(const std::string& fileName);
@@ -98,7 +115,7 @@ class TCommands {
   void UndoRedo(bool redo);
 
   TCommandHost& Host;
-  TLevelDocument& Editor;
+  TLevelDocument* Editor;
   TLevelDocument& Library;
   TOpenDialog& OpenDialog;
   TSaveDialog& SaveDialog;
@@ -106,6 +123,10 @@ class TCommands {
   std::string LibraryFile;
   std::string LibraryLoadError;
   std::string UnreadableLibrary;
-  std::string OversizedFile;
-  std::uintmax_t OversizedBytes = 0;
+  // Each editor document's file that is longer than a level, as its last Open found it.
+  struct TOversized {
+    std::string File;
+    std::uintmax_t Bytes = 0;
+  };
+  std::map<const TLevelDocument*, TOversized> Oversized;
 };

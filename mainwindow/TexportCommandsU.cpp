@@ -121,7 +121,7 @@ TMapReaderOverride::~TMapReaderOverride() {
 
 TExportCommands::TExportCommands(TCommandHost& host, TCommands& commands, TLevelDocument& editor,
                                  std::string paletteFile)
-    : Host(host), Commands(commands), Editor(editor), PaletteFile(std::move(paletteFile)) {
+    : Host(host), Commands(commands), Editor(&editor), PaletteFile(std::move(paletteFile)) {
   SetUpDialog(ImageDialog, "Export Image", "png", "PNG Images (*.png)|*.png|All Files|*.*",
               ofOverwritePrompt);
   SetUpDialog(MapDialog, "Export Tiled Map", "tmx", "Tiled Maps (*.tmx)|*.tmx|All Files|*.*",
@@ -161,13 +161,13 @@ bool TExportCommands::ChooseImageOptions(bool& grid, int& scale) {
 // Asks for the file, reads the palette and writes; the status bar or an error box tells.
 void TExportCommands::Export(TSaveDialog& dialog, const TWriter& write) {
   QImage palette;
-  if (!Run(dialog, Host.Window(), Editor) || !LoadPalette(palette)) {
+  if (!Run(dialog, Host.Window(), *Editor) || !LoadPalette(palette)) {
     return;
   }
   // The picture or map never replaces the level it shows or the palette it is drawn from.
   std::string error = OutputOverInput(dialog.FileName, "the palette", PaletteFile);
-  if (error.empty() && !Editor.Untitled()) {
-    error = OutputOverInput(dialog.FileName, "the level", Editor.FileName());
+  if (error.empty() && !Editor->Untitled()) {
+    error = OutputOverInput(dialog.FileName, "the level", Editor->FileName());
   }
   if (error.empty() && write(palette, dialog.FileName, error)) {
     Exported(dialog.FileName);
@@ -187,7 +187,7 @@ void TExportCommands::ExportImage() {
     // Grid lines as the form says, in the views' colour; the settings keep what the user set.
     TGridLines lines = SettingsGridLines();
     lines.Shown = grid;
-    return TLevelExport::WritePng(Editor.Level(), palette, scale, lines, fileName, error);
+    return TLevelExport::WritePng(Editor->Level(), palette, scale, lines, fileName, error);
   });
 }
 
@@ -200,12 +200,12 @@ void TExportCommands::ExportTiledMap() {
       error = PaletteFile + ": " + problem;
       return false;
     }
-    return TLevelExport::WriteTmx(Editor.Level(), palette, PaletteFile, fileName, error);
+    return TLevelExport::WriteTmx(Editor->Level(), palette, PaletteFile, fileName, error);
   });
 }
 
 void TExportCommands::ImportTiledMap() {
-  if (!Commands.ConfirmSaveEditor() || !Run(ImportDialog, Host.Window(), Editor)) {
+  if (!Commands.ConfirmSaveEditor() || !Run(ImportDialog, Host.Window(), *Editor)) {
     return;
   }
   const std::string fileName = ImportDialog.FileName;
@@ -220,14 +220,14 @@ void TExportCommands::ImportTiledMap() {
 }
 
 void TExportCommands::TakeImport(const TRawLevel& map, const std::string& fileName) {
-  Editor.New();
-  Editor.Change("Import", [&map](TEditLevel& level, TLevelHistory& history) {
+  Editor->New();
+  Editor->Change("Import", [&map](TEditLevel& level, TLevelHistory& history) {
     history.RecordBlock(level, 0, 0, LevelWidth, LevelHeight);
     std::copy(std::begin(map.Cells), std::end(map.Cells), std::begin(level.Cells));
     return TCellRect{0, 0, LevelWidth - 1, LevelHeight - 1};
   });
-  Editor.EndEdit();
-  Commands.Edited(Editor);
-  Host.RedrawLevel(Editor);
+  Editor->EndEdit();
+  Commands.Edited(*Editor);
+  Host.RedrawLevel(*Editor);
   Host.ShowStatus("Imported \"" + fileName + "\".");
 }

@@ -39,6 +39,8 @@ class TExportCommands {
   TExportCommands(TCommandHost& host, TCommands& commands, TLevelDocument& editor,
                   std::string paletteFile);
 
+  // The editor level the exports act on from now on (another tab's).
+  void SetEditor(TLevelDocument& editor) { Editor = &editor; }
   void ExportImage();
   void ExportTiledMap();
   // Replaces the editor level like Open does, after the same prompt; the map's level is untitled
@@ -68,7 +70,7 @@ class TExportCommands {
 
   TCommandHost& Host;
   TCommands& Commands;
-  TLevelDocument& Editor;
+  TLevelDocument* Editor;
   std::string PaletteFile;
   // The last choices of the image form, offered again; the grid starts as the settings draw it.
   int ImageScale = 1;

@@ -118,6 +118,9 @@ void TFileWatch::Changed(const TFileIdentity& now) {
     Host.ShowStatus(name + " was deleted or moved: the level counts as modified");
     return;
   }
+  if (Document.Modified()) {
+    Host.ShowDocument(Document);
+  }
   if (Document.Modified() &&
       MessageBoxYesNo(&Host.Window(), name + " has changed on disk. Reload and lose your changes?",
                       Document.Name()) != mrYes) {

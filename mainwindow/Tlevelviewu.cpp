@@ -47,7 +47,7 @@ class TOutlineOff {
 TLevelView::TLevelView(TLevelDocument& document, TImage& image, TImage& palette, TViewRect& rect,
                        TEditBuffer& buffer, TViewHost& host, TTool& tool, TTool& pickTool,
                        const TToolOptions& options)
-    : Doc(document),
+    : Doc(&document),
       Image(image),
       Palette(palette),
       ViewRect(rect),
@@ -89,7 +89,7 @@ QRect PixelsOf(const TCellRect& cells) {
 
 void TLevelView::PaintOverlay(QPainter& painter, const QRect& exposed) {
   if (ToolOptions.ShowCodeBits) {
-    PaintCodeBits(painter, exposed, Doc.Level());
+    PaintCodeBits(painter, exposed, Doc->Level());
   }
   if (MarkedCells.any()) {
     PaintCellMarks(painter, exposed, MarkedCells, CurrentMark);
@@ -447,7 +447,17 @@ void TLevelView::WndProc(TMessage& message, const TWndMethod& saved) {
 
 void TLevelView::Redraw() {
   const TOutlineOff off(*this);
-  Doc.Level().Draw(Canvas(), PaletteCanvas());
+  Doc->Level().Draw(Canvas(), PaletteCanvas());
+}
+
+void TLevelView::SetDocument(TLevelDocument& document) {
+  EndGesture();
+  if (!Selected.Empty()) {
+    SetSelection({});
+  }
+  ClearMarks();
+  Doc = &document;
+  Redraw();
 }
 
 void TLevelView::RedrawCells(const TCellRect& cells) {
@@ -459,8 +469,8 @@ void TLevelView::RedrawCells(const TCellRect& cells) {
 }
 
 void TLevelView::DrawCells(const TCellRect& cells) {
-  Doc.Level().DrawRegion(Canvas(), PaletteCanvas(), cells.Left, cells.Top, cells.Right,
-                         cells.Bottom);
+  Doc->Level().DrawRegion(Canvas(), PaletteCanvas(), cells.Left, cells.Top, cells.Right,
+                          cells.Bottom);
 }
 
 void TLevelView::Rehover(TShiftState shift) {
@@ -478,11 +488,11 @@ void TLevelView::ShowStatusAt(int x, int y, TShiftState shift) {
   PointerX = x;
   PointerY = y;
   if (const std::string said = Gesture ? Gesture->Status() : std::string(); !said.empty()) {
-    Say(Doc.Name() + ": " + said);
+    Say(Doc->Name() + ": " + said);
     return;
   }
   if (MouseMode == mmSelect && Gesture) {
-    Say(SelectionStatusText(Doc.Name(), ViewRect.AnchorX, ViewRect.AnchorY, x, y));
+    Say(SelectionStatusText(Doc->Name(), ViewRect.AnchorX, ViewRect.AnchorY, x, y));
     return;
   }
   const int col = CellOf(x);
@@ -493,6 +503,6 @@ void TLevelView::ShowStatusAt(int x, int y, TShiftState shift) {
   }
   ViewHost.CellHovered(*this, col, row);
   const std::string action = Gesture ? std::string() : Tool->Describe(*this, shift, x, y);
-  Say(action.empty() ? CellStatusText(Doc.Name(), col, row, Doc.Level().GetCell(col, row))
-                     : Doc.Name() + ": " + action);
+  Say(action.empty() ? CellStatusText(Doc->Name(), col, row, Doc->Level().GetCell(col, row))
+                     : Doc->Name() + ": " + action);
 }

@@ -51,7 +51,10 @@ class TLevelView {
   void OverlaysChanged();
   TLevelView& operator=(const TLevelView&) = delete;
 
-  TLevelDocument& Document() { return Doc; }
+  TLevelDocument& Document() { return *Doc; }
+  // The view shows another level from now on (another tab's): a gesture in progress ends, the
+  // selection, the marks and the keyboard's cursor go, and the picture is drawn again.
+  void SetDocument(TLevelDocument& document);
   TEditBuffer& Buffer() { return EditBuffer; }
   TViewRect& Rect() { return ViewRect; }
   TViewHost& Host() { return ViewHost; }
@@ -124,15 +127,15 @@ class TLevelView {
   // changed; steps that change nothing are dropped.
   template <class TOperation>
   void ChangeAsOneStep(const std::string& action, TOperation&& operation) {
-    Doc.BeginEdit(action);
-    const TCellRect changed = Doc.Change(action, operation);
-    Doc.EndEdit(false);
+    Doc->BeginEdit(action);
+    const TCellRect changed = Doc->Change(action, operation);
+    Doc->EndEdit(false);
     RedrawCells(changed);
-    ViewHost.LevelEdited(Doc);
+    ViewHost.LevelEdited(*Doc);
   }
 
  private:
-  TLevelDocument& Doc;
+  TLevelDocument* Doc;
   TImage& Image;
   TImage& Palette;
   TViewRect& ViewRect;

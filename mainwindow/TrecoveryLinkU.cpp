@@ -16,45 +16,92 @@ TRecoveryClock::TTime Now() {
 
 }  // namespace
 
-TRecoveryLink::TRecoveryLink(TCommandHost& host, TLevelDocument& editor, TLevelDocument& library,
-                             std::function<void(TLevelDocument&)> edited, const std::string& folder)
+TRecoveryLink::TRecoveryLink(TCommandHost& host, TLevelDocument& library,
+                             std::function<void(TLevelDocument&)> edited,
+                             std::function<TLevelDocument&()> newEditor, const std::string& folder)
     : Host(host),
-      Editor(editor),
       Library(library),
       Edited(std::move(edited)),
+      NewEditor(std::move(newEditor)),
+      Folder(folder),
       RecoveryStore(folder, ::getpid()),
-      Keepers{TRecoveryKeeper(RecoveryStore, TRecoverySlot::Editor, editor),
-              TRecoveryKeeper(RecoveryStore, TRecoverySlot::Library, library)} {
+      LibraryKeeper(RecoveryStore, TRecoverySlot::Library, library) {
   Timer.setSingleShot(true);
   connect(&Timer, &QTimer::timeout, this, [this] { Tick(); });
 }
 
-TLevelDocument& TRecoveryLink::DocumentOf(TRecoverySlot slot) {
-  return slot == TRecoverySlot::Library ? Library : Editor;
+// The keepers go before their stores, which the vector's entries own.
+TRecoveryLink::~TRecoveryLink() {
+  for (TKept& kept : Editors) {
+    kept.Keeper.reset();
+  }
+}
+
+void TRecoveryLink::Add(TLevelDocument& editor) {
+  if (KeptOf(editor) != nullptr) {
+    return;
+  }
+  const bool sharedTaken =
+      std::any_of(Editors.begin(), Editors.end(), [](const TKept& kept) { return !kept.OwnStore; });
+  TKept kept;
+  kept.Document = &editor;
+  if (sharedTaken) {
+    kept.OwnStore = std::make_unique<TRecoveryStore>(Folder, ::getpid());
+  }
+  kept.Keeper = std::make_unique<TRecoveryKeeper>(kept.Store(RecoveryStore), TRecoverySlot::Editor,
+                                                  editor, KeeperClock);
+  Editors.push_back(std::move(kept));
+  DocumentsChanged();
+}
+
+void TRecoveryLink::Remove(const TLevelDocument& editor) {
+  const auto kept = std::find_if(Editors.begin(), Editors.end(),
+                                 [&editor](const TKept& k) { return k.Document == &editor; });
+  if (kept == Editors.end()) {
+    return;
+  }
+  kept->Keeper->Drop();
+  kept->Keeper.reset();
+  Editors.erase(kept);
+  Schedule();
+}
+
+TRecoveryLink::TKept* TRecoveryLink::KeptOf(const TLevelDocument& document) {
+  for (TKept& kept : Editors) {
+    if (kept.Document == &document) {
+      return &kept;
+    }
+  }
+  return nullptr;
+}
+
+template <class TVisit>
+void TRecoveryLink::ForEachKeeper(TVisit visit) {
+  for (TKept& kept : Editors) {
+    visit(*kept.Keeper);
+  }
+  visit(LibraryKeeper);
 }
 
 void TRecoveryLink::SetTimes(TRecoveryClock::TDuration interval, TRecoveryClock::TDuration idle) {
-  for (TRecoveryKeeper& keeper : Keepers) {
-    keeper.SetClock(TRecoveryClock(interval, idle));
-  }
+  KeeperClock = TRecoveryClock(interval, idle);
+  ForEachKeeper([this](TRecoveryKeeper& keeper) { keeper.SetClock(KeeperClock); });
   DocumentsChanged();
 }
 
 void TRecoveryLink::DocumentsChanged() {
   const TRecoveryClock::TTime now = Now();
-  for (TRecoveryKeeper& keeper : Keepers) {
-    keeper.DocumentChanged(now);
-  }
+  ForEachKeeper([now](TRecoveryKeeper& keeper) { keeper.DocumentChanged(now); });
   Schedule();
 }
 
 void TRecoveryLink::Schedule() {
   std::optional<TRecoveryClock::TTime> due;
-  for (const TRecoveryKeeper& keeper : Keepers) {
+  ForEachKeeper([&due](const TRecoveryKeeper& keeper) {
     if (const auto at = keeper.DueAt(); at && (!due || *at < *due)) {
       due = at;
     }
-  }
+  });
   if (!due) {
     Timer.stop();
     return;
@@ -67,20 +114,18 @@ void TRecoveryLink::Schedule() {
 // keeper tries again later.
 void TRecoveryLink::Tick() {
   const TRecoveryClock::TTime now = Now();
-  for (TRecoveryKeeper& keeper : Keepers) {
+  ForEachKeeper([this, now](TRecoveryKeeper& keeper) {
     const std::string error = keeper.Tick(now);
     if (!error.empty()) {
       Host.ShowStatus("Cannot keep a recovery copy: " + error);
     }
-  }
+  });
   Schedule();
 }
 
 void TRecoveryLink::Closed() {
   Timer.stop();
-  for (TRecoveryKeeper& keeper : Keepers) {
-    keeper.Drop();
-  }
+  ForEachKeeper([](TRecoveryKeeper& keeper) { keeper.Drop(); });
 }
 
 // A library copy that names another file than the library's own is none of the library's: it
@@ -121,30 +166,50 @@ void TRecoveryLink::Offer() {
   }
 }
 
-// The newest whole copy of each level is loaded, the editor's last, so that the Edit menu
-// undoes its restore first; older or damaged copies stay for another time.
+// The newest whole copy of the library is loaded, then the editor levels of the editor that
+// left the newest whole editor copy, each in a tab of its own, the newest last, so that the
+// Edit menu undoes its restore first. Older or damaged copies stay for another time.
 void TRecoveryLink::Restore(const std::vector<TRecoveryCopy>& copies) {
-  for (const TRecoverySlot slot : {TRecoverySlot::Library, TRecoverySlot::Editor}) {
-    const auto copy = std::find_if(copies.begin(), copies.end(), [slot](const TRecoveryCopy& c) {
-      return c.Slot == slot && !c.Damaged;
-    });
-    if (copy == copies.end()) {
-      continue;
+  const auto whole = [](TRecoverySlot slot) {
+    return [slot](const TRecoveryCopy& c) { return c.Slot == slot && !c.Damaged; };
+  };
+  if (const auto library =
+          std::find_if(copies.begin(), copies.end(), whole(TRecoverySlot::Library));
+      library != copies.end()) {
+    RestoreInto(Library, RecoveryStore, *library);
+  }
+  const auto newest = std::find_if(copies.begin(), copies.end(), whole(TRecoverySlot::Editor));
+  if (newest == copies.end() || Editors.empty()) {
+    return;
+  }
+  std::vector<const TRecoveryCopy*> session;
+  for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) {
+    if (whole(TRecoverySlot::Editor)(*copy) && copy->Pid == newest->Pid) {
+      session.push_back(&*copy);
     }
-    TLevelDocument& document = DocumentOf(slot);
-    TRawLevel level;
-    std::string error;
-    if (RecoveryStore.Take(*copy, level, error)) {
-      if (!RestoreRecoveredLevel(document, level, copy->FileName, copy->FileIdentity) &&
-          !document.SuggestedFileName().empty()) {
-        Host.ShowStatus("\"" + DisplayedName(copy->FileName) + "\" is not the file the recovered " +
-                        document.Name() + " level was made of: the level is untitled");
-      }
-      Edited(document);
-      Host.RedrawLevel(document);
+  }
+  for (const TRecoveryCopy* copy : session) {
+    TLevelDocument& document = copy == session.front() ? *Editors.front().Document : NewEditor();
+    if (TKept* kept = KeptOf(document)) {
+      RestoreInto(document, kept->Store(RecoveryStore), *copy);
     }
-    if (!error.empty()) {
-      Host.ShowStatus("Cannot keep the recovered " + document.Name() + " level: " + error);
+  }
+}
+
+void TRecoveryLink::RestoreInto(TLevelDocument& document, TRecoveryStore& store,
+                                const TRecoveryCopy& copy) {
+  TRawLevel level;
+  std::string error;
+  if (store.Take(copy, level, error)) {
+    if (!RestoreRecoveredLevel(document, level, copy.FileName, copy.FileIdentity) &&
+        !document.SuggestedFileName().empty()) {
+      Host.ShowStatus("\"" + DisplayedName(copy.FileName) + "\" is not the file the recovered " +
+                      document.Name() + " level was made of: the level is untitled");
     }
+    Edited(document);
+    Host.RedrawLevel(document);
+  }
+  if (!error.empty()) {
+    Host.ShowStatus("Cannot keep the recovered " + document.Name() + " level: " + error);
   }
 }

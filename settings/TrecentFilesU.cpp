@@ -20,28 +20,28 @@ bool Gone(const std::string& fileName) {
   return !std::filesystem::exists(fileName, error);
 }
 
-// What a profile value can hold and give back as it was.
-bool Storable(const std::string& fileName) {
+}  // namespace
+
+bool StorableFileName(const std::string& fileName) {
   return !fileName.empty() && fileName.size() < ProfileBufferSize &&
          fileName.find_first_of("\r\n") == std::string::npos && fileName.front() != ' ' &&
          fileName.front() != '\t' && fileName.back() != ' ' && fileName.back() != '\t';
 }
-
-}  // namespace
 
 TRecentFiles::TRecentFiles() : Stored(Limit) {
   const TIniFile file(SettingsFileName);
   for (std::size_t slot = 0; slot < Limit; ++slot) {
     Stored[slot] = file.ReadString(Section, SlotKey(slot), "");
     const std::string& name = Stored[slot];
-    if (Storable(name) && std::find(Entries.begin(), Entries.end(), name) == Entries.end()) {
+    if (StorableFileName(name) &&
+        std::find(Entries.begin(), Entries.end(), name) == Entries.end()) {
       Entries.push_back(name);
     }
   }
 }
 
 void TRecentFiles::Add(const std::string& fileName) {
-  if (!Storable(fileName)) {
+  if (!StorableFileName(fileName)) {
     return;
   }
   std::erase_if(Entries,

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// Whether the settings file can hold the name and give it back as it was: not empty, no line
+// break, no blanks at either end, not too long.
+bool StorableFileName(const std::string& fileName);
+
 class TRecentFiles {
  public:
   static constexpr std::size_t Limit = 10;

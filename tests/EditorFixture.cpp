@@ -67,6 +67,19 @@ QRect OutlineOf(const TViewRect& r) {
   return PixelRect(x1 / 16 * 16, y1 / 16 * 16, x2 / 16 * 16 + 16, y2 / 16 * 16 + 16);
 }
 
+bool CreateDriverWindow(const std::string& programFolder) {
+  QCoreApplication::setApplicationName("Vantor 1 Edit 3.0");
+  SetProgramDirectory(programFolder);
+  if (!MakeTestPalette().save(QString::fromStdString(programFolder + "/tilepalette.bmp"), "BMP")) {
+    return false;
+  }
+  MainForm = new TMainForm();
+  MainForm->DoCreate();
+  SettingsForm = new TSettingsForm(TFormBuild::WhenNeeded);
+  AboutForm = new TAboutForm(TFormBuild::WhenNeeded);
+  return true;
+}
+
 void EditorTest::SetUp() {
   QCoreApplication::setApplicationName("Vantor 1 Edit 3.0");
   setenv("XDG_CONFIG_HOME", ConfigDir.Path().c_str(), 1);

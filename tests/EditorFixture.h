@@ -38,6 +38,11 @@ QImage WithOutline(QImage picture, const QRect& outline, TColor pen);
 // toward zero.
 QRect OutlineOf(const TViewRect& r);
 
+// For a driver process, once its QApplication exists: the window as the program makes it at
+// start-up, with `programFolder` as the program directory and the test palette put there, not
+// yet shown. False when the palette cannot be written.
+bool CreateDriverWindow(const std::string& programFolder);
+
 class EditorTest : public ::testing::Test {
  protected:
   TTempDir ProgramDir;

@@ -149,15 +149,9 @@ int main(int argc, char** argv) {
   const bool edit = std::string(argv[5]) == "edit";
 
   QApplication app(argc, argv);
-  QCoreApplication::setApplicationName("Vantor 1 Edit 3.0");
-  SetProgramDirectory(programFolder);
-  if (!MakeTestPalette().save(QString::fromStdString(programFolder + "/tilepalette.bmp"), "BMP")) {
+  if (!CreateDriverWindow(programFolder)) {
     return 2;
   }
-  MainForm = new TMainForm();
-  MainForm->DoCreate();
-  SettingsForm = new TSettingsForm(TFormBuild::WhenNeeded);
-  AboutForm = new TAboutForm(TFormBuild::WhenNeeded);
   MainForm->Recovery().SetTimes(500ms, 100ms);
   MainForm->show();
 

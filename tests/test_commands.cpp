@@ -953,11 +953,16 @@ TEST_F(Commands, TheMenuBarHoldsFileEditAndHelp) {
 
   ExpectItems(*Form().mnuFile, {{"&New", QKeySequence(Qt::CTRL | Qt::Key_N)},
                                 {"&Open...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+                                {"Open in New &Tab...", QKeySequence(Qt::CTRL | Qt::Key_T)},
                                 {"Open Fo&lder...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
                                 {"Reopen This Folder at S&tart", {}},
                                 {"Open &Recent", {}},
                                 {"&Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
                                 {"Save &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+                                {"Save A&ll", {}},
+                                {"Close Ta&b", QKeySequence(Qt::CTRL | Qt::Key_W)},
+                                {"Next Tab", QKeySequence(Qt::CTRL | Qt::Key_Tab)},
+                                {"Previous Tab", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)},
                                 {"Re&vert", {}},
                                 {"-", {}},
                                 {"Compare &With...", {}},
@@ -974,7 +979,7 @@ TEST_F(Commands, TheMenuBarHoldsFileEditAndHelp) {
                                 {"E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q)}});
   EXPECT_EQ(Form().mnuFile->actions()[0], Form().mnuFileNew);
   EXPECT_EQ(Form().mnuFile->actions().back(), Form().mnuFileExit);
-  EXPECT_EQ(Form().mnuFile->actions()[7], Form().mnuFileRevert);
+  EXPECT_EQ(Form().mnuFile->actions()[12], Form().mnuFileRevert);
   EXPECT_TRUE(Form().mnuFolderReopenAtStart->isCheckable());
 
   // The View menu, between Edit and Tools: what is shown, then zooming, then the grid and the

@@ -65,6 +65,13 @@ class OpenFiles : public EditorTest {
   }
 
   QAction* RecentItem(std::size_t index) { return Form().mnuFileRecent->actions()[index]; }
+  // Below the files: Clear, and the choice to have the tabs back at the next start.
+  static constexpr std::size_t RowsBelowFiles = 4;
+  static std::vector<std::string> EmptyRecentMenu() {
+    return {"-", "&Clear Recent Files | Clear Recent Files | disabled", "-",
+            "Reopen &Tabs at Start | The levels open in tabs when the editor closes come back at "
+            "its next start"};
+  }
 
   std::string ModifiedLabel() {
     const auto* label = Form().findChild<QLabel*>("lblStatusModified");
@@ -120,7 +127,8 @@ TEST_F(OpenFiles, ANamedFileOpensAsOpenWould) {
   }
 }
 
-// One local file is taken, after the save prompt; anything else is refused and nothing changes.
+// One local file is taken (in a new tab when the level has unsaved changes); anything else is
+// refused and nothing changes.
 TEST_F(OpenFiles, DropsOpenOneLocalFileOnly) {
   const std::string first = Level("first.vt1", 1);
   const std::string second = Level("second.vt1", 2);
@@ -150,16 +158,16 @@ TEST_F(OpenFiles, DropsOpenOneLocalFileOnly) {
   EXPECT_TRUE(SameCells(*EditorLevel, Pattern(1)));
   EXPECT_EQ(EditorLevel->FileName, first);
 
+  // Over unsaved changes the file comes in a tab of its own, without a prompt; the changes stay.
   EditorLevel->Modified = true;
-  Dialogs->MessageAnswers = {mrCancel, mrNo};
   one.setUrls({QUrl::fromLocalFile(QString::fromStdString(second))});
   DragAndDrop(one);
-  EXPECT_EQ(EditorLevel->FileName, first) << "the prompt was cancelled";
-  DragAndDrop(one);
   EXPECT_EQ(EditorLevel->FileName, second);
-  EXPECT_EQ(Dialogs->Asked,
-            (std::vector<std::string>{"message Editor: Save changes to Editor level?",
-                                      "message Editor: Save changes to Editor level?"}));
+  EXPECT_TRUE(SameCells(*EditorLevel, Pattern(2)));
+  ASSERT_EQ(Form().EditorDocuments().size(), 2u);
+  EXPECT_EQ(Form().EditorDocuments()[0]->FileName(), first);
+  EXPECT_TRUE(Form().EditorDocuments()[0]->Modified());
+  EXPECT_TRUE(Dialogs->Asked.empty());
 }
 
 // Newest first, each once, at most ten; a file that has gone shows disabled until another file
@@ -169,15 +177,14 @@ TEST_F(OpenFiles, RecentFilesKeepOrderLimitAndStaleEntries) {
       "[General]\r\nDrawGrid=1\r\nGridColor=255\r\n; kept as written\r\nLeft=10\r\n";
   WriteSettings(original);
   StartEditor();
-  EXPECT_EQ(RecentMenu(),
-            (std::vector<std::string>{"-", "&Clear Recent Files | Clear Recent Files | disabled"}));
+  EXPECT_EQ(RecentMenu(), EmptyRecentMenu());
   std::vector<std::string> levels;
   for (int i = 0; i < 12; ++i) {
     levels.push_back(Level("level" + std::to_string(i) + ".vt1", i));
     Form().OpenFile(levels.back());
   }
   std::vector<std::string> menu = RecentMenu();
-  ASSERT_EQ(menu.size(), 12u);
+  ASSERT_EQ(menu.size(), 10 + RowsBelowFiles);
   EXPECT_EQ(menu[0], "&1 level11.vt1 | " + levels[11]);
   EXPECT_EQ(menu[8], "&9 level3.vt1 | " + levels[3]);
   EXPECT_EQ(menu[9], "1&0 level2.vt1 | " + levels[2]);
@@ -208,9 +215,8 @@ TEST_F(OpenFiles, RecentFilesKeepOrderLimitAndStaleEntries) {
             0);
   EXPECT_EQ(menu[0], "&1 level4.vt1 | " + levels[4]);
 
-  RecentItem(menu.size() - 1)->trigger();
-  EXPECT_EQ(RecentMenu(),
-            (std::vector<std::string>{"-", "&Clear Recent Files | Clear Recent Files | disabled"}));
+  RecentItem(menu.size() - RowsBelowFiles + 1)->trigger();
+  EXPECT_EQ(RecentMenu(), EmptyRecentMenu());
   StopEditor();
   const std::string settings = ReadSettings();
   EXPECT_EQ(settings.rfind(original, 0), 0u) << settings;

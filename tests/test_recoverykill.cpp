@@ -11,6 +11,7 @@
 // Seeded: MAPWRIGHT_RECOVERY_SEED=<n> repeats a run; the seed is printed.
 #include "level/TrecoveryU.h"
 
+#include "KillableChild.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -200,46 +201,18 @@ TExpected CheckKilled(const TLog& log, const std::map<int, TFoundCopy>& found, l
   return expected;
 }
 
-class TDriver {
+class TDriver : public TKillableChild {
  public:
   // The driver's error output goes to `errors`, for a failed run to show.
   TDriver(const fs::path& program, const std::string& log, unsigned seed, const std::string& answer,
-          const std::string& mode, const std::string& errors) {
-    const std::vector<std::string> args = {RECOVERY_DRIVER,      program.string(), log,
-                                           std::to_string(seed), answer,           mode};
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-      argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    Pid = ::fork();
-    if (Pid == 0) {
-      const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-      if (fd >= 0) {
-        ::dup2(fd, STDERR_FILENO);
-      }
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-  }
-  ~TDriver() {
-    if (Pid > 0) {
-      Kill();
-    }
-  }
-  TDriver(const TDriver&) = delete;
-  TDriver& operator=(const TDriver&) = delete;
-
-  pid_t Pid = -1;
+          const std::string& mode, const std::string& errors)
+      : TKillableChild({RECOVERY_DRIVER, program.string(), log, std::to_string(seed), answer, mode},
+                       errors) {}
 
   // The moment of the kill, on the clock of the log.
   long long Kill() {
     const long long at = Ns(TClock::now());
-    ::kill(Pid, SIGKILL);
-    int status = 0;
-    ::waitpid(Pid, &status, 0);
-    Exited = !(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    Pid = -1;
+    Exited = !TKillableChild::Kill();
     return at;
   }
   bool Exited = false;
