@@ -173,18 +173,10 @@ bool TCommands::SaveLibraryChanges() {
   return !Library.Modified() || SaveLibrary();
 }
 
-void TCommands::SetEditor(TLevelDocument& editor) {
-  if (LastEdited == Editor) {
-    LastEdited = &editor;
-  }
-  Editor = &editor;
-}
+void TCommands::SetEditor(TLevelDocument& editor) { Editor = &editor; }
 
 void TCommands::Forget(const TLevelDocument& document) {
   Oversized.erase(&document);
-  if (LastEdited == &document) {
-    LastEdited = nullptr;
-  }
 }
 
 void TCommands::OpenFile(const std::string& fileName) {

@@ -44,10 +44,9 @@ class TCommands {
   TCommands(TCommandHost& host, TLevelDocument& editor, TLevelDocument& library,
             TOpenDialog& openDialog, TSaveDialog& saveDialog);
 
-  // The editor level the commands act on from now on (another tab's). The Undo of the level
-  // left would change a level no longer on screen: the Edit menu takes the one shown instead.
+  // The editor level the commands act on from now on (another tab's).
   void SetEditor(TLevelDocument& editor);
-  // The document is about to go (its tab closes): the Edit menu no longer acts on it.
+  // The document is about to go (its tab closes): nothing of it is kept.
   void Forget(const TLevelDocument& document);
   // Loads the editor level from `fileName` without asking first; a failure is reported.
   bool OpenWithoutPrompt(const std::string& fileName);
