@@ -55,6 +55,9 @@ class QTimer;
 class TRecoveryLink;
 class TCompareLink;
 class TDifferencesDock;
+class TFindDock;
+class TFindHost;
+class TFindLink;
 struct TMenuRow;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -109,6 +112,11 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QAction* mnuEditDelete;
   QAction* mnuEditSelectAll;
   QAction* mnuEditDeselect;
+  // Edit > Find Code and its dock (MainFindU).
+  QAction* mnuEditFind;
+  QAction* mnuEditFindNext;
+  QAction* mnuEditFindPrevious;
+  TFindDock* dckFind = nullptr;
   QMenu* mnuTools;
   QToolBar* tbTools;
   // One item per tool, in the tool box's order; checked: the active tool.
@@ -182,6 +190,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   // The compare of the editor level with another level or with a merge's conflicts; exists
   // from the create event on.
   TCompareLink& Comparison() { return *CompareLink; }
+  // The search for a code; exists from the create event on.
+  TFindLink& Finder() { return *FindLink; }
   // The cells the editor view marks as differing.
   const std::bitset<LevelCells>& EditorMarks() const;
 
@@ -287,6 +297,13 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void FileUsed(const std::string& fileName) override;
   void EditorReplaced() override;
   void CreateCompare();
+  // The Find dock and its tie to the levels (MainFindU); step 0 opens the dock, 1 and -1 go to
+  // the next and previous result.
+  friend class TMainFindHost;
+  void CreateFind();
+  void FindCommand(int step);
+  std::unique_ptr<TFindHost> FindHost;
+  std::unique_ptr<TFindLink> FindLink;
   void RebuildRecentMenu();
   void UpdateModifiedLabel();
 

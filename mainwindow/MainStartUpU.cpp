@@ -109,6 +109,7 @@ void TMainForm::CreateLevels() {
                                    viewHost, Tools.ActiveTool(), picker, Tools.Options);
   CellLink = std::make_unique<TCellDockLink>(*dckCell);
   CreateCompare();
+  CreateFind();
 }
 
 std::future<TBitmapFile> TMainForm::ReadPaletteAhead() {

@@ -1,0 +1,126 @@
+#include "level/TcodeSearchU.h"
+
+#include "level/TcellToolsU.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+
+namespace {
+
+constexpr std::uint16_t DataBits = 31;
+
+std::uint16_t Unsigned(std::int16_t code) {
+  return static_cast<std::uint16_t>(code);
+}
+
+}  // namespace
+
+bool TCodeMatch::Matches(std::int16_t code) const {
+  if (MatchDataBits || !TCodeSearch::IsBackground(Code)) {
+    return code == Code;
+  }
+  return TCodeSearch::IsBackground(code) &&
+         (Unsigned(code) & ~DataBits) == (Unsigned(Code) & ~DataBits);
+}
+
+std::int16_t TCodeReplacement::Apply(std::int16_t old) const {
+  if (!KeepDataBits || !TCodeSearch::IsBackground(Code) || !TCodeSearch::IsBackground(old)) {
+    return Code;
+  }
+  return static_cast<std::int16_t>((Unsigned(Code) & ~DataBits) | (Unsigned(old) & DataBits));
+}
+
+std::vector<TCodeHit> TCodeSearch::Find(const TRawLevel& level, const TCodeMatch& match) {
+  std::vector<TCodeHit> hits;
+  for (int i = 0; i < LevelCells; ++i) {
+    if (match.Matches(level.Cells[i])) {
+      hits.push_back({i % LevelWidth, i / LevelWidth, level.Cells[i]});
+    }
+  }
+  return hits;
+}
+
+int TCodeSearch::Count(const TRawLevel& level, const TCodeMatch& match) {
+  return static_cast<int>(std::count_if(std::begin(level.Cells), std::end(level.Cells),
+                                        [&](std::int16_t code) { return match.Matches(code); }));
+}
+
+TCellRect TCodeSearch::Replace(TRawLevel& level, TLevelHistory& history, const TCodeMatch& match,
+                               const TCodeReplacement& replacement) {
+  TCellRect changed;
+  for (const TCodeHit& hit : Find(level, match)) {
+    if (!TCellTools::SetCode(level, history, hit.Col, hit.Row, replacement.Apply(hit.Code))
+             .Empty()) {
+      changed.Include(hit.Col, hit.Row);
+    }
+  }
+  return changed;
+}
+
+namespace {
+
+template <class TOperation>
+TCellRect ReplaceStep(TLevelDocument& document, TOperation&& operation) {
+  document.BeginEdit("Replace", false);
+  const TCellRect changed = document.Change("Replace", operation);
+  document.EndEdit(false);
+  return changed;
+}
+
+}  // namespace
+
+TCellRect TCodeSearch::Replace(TLevelDocument& document, const TCodeMatch& match,
+                               const TCodeReplacement& replacement) {
+  return ReplaceStep(document, [&](TRawLevel& level, TLevelHistory& history) {
+    return Replace(level, history, match, replacement);
+  });
+}
+
+TCellRect TCodeSearch::Replace(TLevelDocument& document, const TCodeMatch& match,
+                               const TCodeReplacement& replacement, int col, int row) {
+  return ReplaceStep(document, [&](TRawLevel& level, TLevelHistory& history) {
+    if (!TCellTools::OnGrid(col, row) || !match.Matches(level.GetCell(col, row))) {
+      return TCellRect{};
+    }
+    return TCellTools::SetCode(level, history, col, row,
+                               replacement.Apply(level.GetCell(col, row)));
+  });
+}
+
+std::vector<TFileHits> TCodeSearch::FindInFiles(const std::vector<std::string>& paths,
+                                                const TCodeMatch& match, unsigned threads) {
+  std::vector<TFileHits> results(paths.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    TRawLevel level;
+    for (std::size_t i = next++; i < paths.size(); i = next++) {
+      TFileHits& result = results[i];
+      result.Path = paths[i];
+      if (level.Load(paths[i])) {
+        result.Hits = Find(level, match);
+      } else {
+        result.Error = level.LastError;
+      }
+    }
+  };
+  if (threads == 0) {
+    threads = std::max(1u, std::thread::hardware_concurrency());
+  }
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, paths.size()));
+  std::vector<std::thread> helpers;
+  // The calling thread takes its share, and the whole when no helper can be started.
+  for (unsigned t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::exception&) {
+      break;
+    }
+  }
+  work();
+  for (std::thread& helper : helpers) {
+    helper.join();
+  }
+  return results;
+}

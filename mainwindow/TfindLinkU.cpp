@@ -1,0 +1,364 @@
+#include "mainwindow/TfindLinkU.h"
+
+#include "level/TgameFolderU.h"
+#include "level/TlevelDiffU.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+namespace {
+
+// The same file under any name the user reached it by.
+std::string CanonicalPath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+  return error ? path : canonical.string();
+}
+
+std::string FileNameOf(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+std::string LevelName(const TLevelDocument& document) {
+  return document.Untitled() ? document.Name() : FileNameOf(document.FileName());
+}
+
+std::string DocumentPath(const TLevelDocument& document) {
+  return document.Untitled() ? std::string() : CanonicalPath(document.FileName());
+}
+
+QString Plural(std::size_t count, const char* one, const char* many) {
+  return QString::number(count) + ' ' + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+// What a search of the game folder found, made on a helper thread.
+struct TFindLink::TFolderSearch {
+  std::string Error;
+  std::vector<std::string> Names;
+  std::vector<std::string> Paths;
+  std::vector<TFileHits> Hits;
+};
+
+TFindLink::TFindLink(TFindDock& dock, TFindHost& host)
+    : Dock(dock), Host(host), Context(std::make_unique<QObject>()) {
+  Dock.OnFind = [this] { Find(); };
+  Dock.OnReplace = [this] { ReplaceChosen(); };
+  Dock.OnReplaceAll = [this] { ReplaceAll(); };
+  Dock.OnBufferCode = [this] { Dock.SetFindCode(Host.BufferCode()); };
+  Dock.OnRowActivated = [this](int row) { Choose(row); };
+}
+
+// The dock may outlive the link as the window goes.
+TFindLink::~TFindLink() {
+  Dock.OnFind = nullptr;
+  Dock.OnReplace = nullptr;
+  Dock.OnReplaceAll = nullptr;
+  Dock.OnBufferCode = nullptr;
+  Dock.OnRowActivated = nullptr;
+}
+
+void TFindLink::Open() {
+  Dock.SetFolderScope(!Host.GameFolder().empty());
+  Dock.show();
+  Dock.raise();
+  Dock.FocusFindField();
+}
+
+bool TFindLink::ReadQuery(TQuery& query) {
+  Dock.SetFolderScope(!Host.GameFolder().empty());
+  const std::optional<std::int16_t> code = Dock.FindCode();
+  if (!code) {
+    Dock.ShowSummary("Type the code to find: 1 to 4 hexadecimal digits");
+    return false;
+  }
+  query.Match = {*code, Dock.MatchDataBits()};
+  query.Scope = Dock.Scope();
+  return true;
+}
+
+void TFindLink::Find() {
+  TQuery query;
+  if (!ReadQuery(query)) {
+    return;
+  }
+  Query = query;
+  Found.clear();
+  ChosenRow = -1;
+  const unsigned serial = ++SearchSerial;
+  switch (Query.Scope) {
+    case TFindScope::Level:
+      FindInOpen({&Host.ActiveLevel()});
+      break;
+    case TFindScope::OpenLevels:
+      FindInOpen(Host.OpenLevels());
+      break;
+    case TFindScope::GameFolder:
+      StartFolderSearch(Host.GameFolder());
+      return;
+  }
+  DoneSerial = serial;
+  ShowFound();
+  AfterSearch();
+}
+
+void TFindLink::FindInOpen(const std::vector<TLevelDocument*>& documents) {
+  for (TLevelDocument* document : documents) {
+    const std::string name = LevelName(*document);
+    const std::string path = DocumentPath(*document);
+    for (const TCodeHit& hit : TCodeSearch::Find(document->Level(), Query.Match)) {
+      Found.push_back({document, path, name, hit});
+    }
+  }
+}
+
+void TFindLink::StartFolderSearch(const std::string& folder) {
+  Dock.ShowResults({}, "Searching the game folder...", -1);
+  const unsigned serial = SearchSerial;
+  const TCodeMatch match = Query.Match;
+  auto* watcher = new QFutureWatcher<TFolderSearch>(Context.get());
+  QObject::connect(watcher, &QFutureWatcher<TFolderSearch>::finished, Context.get(),
+                   [this, watcher, serial] {
+                     FolderSearchDone(serial, watcher->result());
+                     watcher->deleteLater();
+                   });
+  watcher->setFuture(QtConcurrent::run([folder, match] {
+    TFolderSearch search;
+    const TGameFolderListing listing = ListWorldFiles(folder);
+    search.Error = listing.Error;
+    for (const TGameFolderFile& file : listing.Files) {
+      if (file.IsLevelSized()) {
+        search.Names.push_back(file.Name);
+        search.Paths.push_back(CanonicalPath(file.Path));
+      }
+    }
+    search.Hits = TCodeSearch::FindInFiles(search.Paths, match);
+    return search;
+  }));
+}
+
+// Levels open in the window are taken as they are on screen, which their files may not yet be.
+void TFindLink::FolderSearchDone(unsigned serial, const TFolderSearch& search) {
+  if (serial != SearchSerial) {
+    return;
+  }
+  QStringList problems;
+  if (!search.Error.empty()) {
+    problems << QString::fromStdString("The game folder cannot be read: " + search.Error);
+  }
+  const std::vector<TLevelDocument*> open = Host.OpenLevels();
+  for (std::size_t i = 0; i < search.Paths.size(); ++i) {
+    const auto document = std::find_if(open.begin(), open.end(), [&](TLevelDocument* d) {
+      return DocumentPath(*d) == search.Paths[i];
+    });
+    if (document != open.end()) {
+      for (const TCodeHit& hit : TCodeSearch::Find((*document)->Level(), Query.Match)) {
+        Found.push_back({*document, search.Paths[i], search.Names[i], hit});
+      }
+    } else if (!search.Hits[i].Error.empty()) {
+      problems << QString::fromStdString(search.Names[i] + " " + search.Hits[i].Error);
+    } else {
+      for (const TCodeHit& hit : search.Hits[i].Hits) {
+        Found.push_back({nullptr, search.Paths[i], search.Names[i], hit});
+      }
+    }
+  }
+  DoneSerial = serial;
+  ShowFound(problems.join('\n'));
+  AfterSearch();
+}
+
+void TFindLink::AfterSearch() {
+  const int step = PendingStep;
+  PendingStep = 0;
+  if (step != 0 && !Found.empty()) {
+    Go(step);
+  }
+  if (OnResultsChanged) {
+    OnResultsChanged();
+  }
+}
+
+void TFindLink::ShowFound(const QString& problems) {
+  std::vector<TFindRow> rows;
+  rows.reserve(Found.size());
+  std::set<std::pair<std::string, const TLevelDocument*>> levels;
+  for (const TFindResult& result : Found) {
+    rows.push_back({result.Level, result.Hit.Col, result.Hit.Row, result.Hit.Code});
+    levels.insert({result.Path, result.Document});
+  }
+  QString summary =
+      Found.empty() ? QString::fromStdString("No cell holds " + TLevelDiff::Hex(Query.Match.Code)) +
+                          (!Query.Match.MatchDataBits && TCodeSearch::IsBackground(Query.Match.Code)
+                               ? " or another code of its tile"
+                               : "")
+                    : Plural(Found.size(), "cell", "cells") + " in " +
+                          Plural(levels.size(), "level", "levels");
+  if (!problems.isEmpty()) {
+    summary += '\n' + problems;
+  }
+  Dock.ShowResults(rows, summary, ChosenRow);
+}
+
+void TFindLink::Go(int step) {
+  if (Found.empty()) {
+    if (!Searching()) {
+      PendingStep = step;
+      Find();
+    }
+    return;
+  }
+  const int count = static_cast<int>(Found.size());
+  const int row =
+      ChosenRow < 0 ? (step > 0 ? 0 : count - 1) : ((ChosenRow + step) % count + count) % count;
+  Choose(row);
+}
+
+void TFindLink::Choose(int row) {
+  if (row < 0 || row >= static_cast<int>(Found.size())) {
+    return;
+  }
+  ChosenRow = row;
+  TFindResult& result = Found[static_cast<std::size_t>(row)];
+  if (TLevelDocument* document = Resolve(result)) {
+    Host.ShowCell(*document, result.Hit.Col, result.Hit.Row);
+  }
+  ShowFound();
+}
+
+bool TFindLink::StillOpen(const TFindResult& result) {
+  if (result.Document == nullptr) {
+    return false;
+  }
+  const std::vector<TLevelDocument*> open = Host.OpenLevels();
+  return std::find(open.begin(), open.end(), result.Document) != open.end() &&
+         DocumentPath(*result.Document) == result.Path;
+}
+
+// The level of a result as it is open now: a level closed since the search, or a folder level
+// that was not open, is opened again from its file; every result of that level then has it.
+TLevelDocument* TFindLink::Resolve(TFindResult& result) {
+  if (StillOpen(result)) {
+    return result.Document;
+  }
+  if (result.Path.empty()) {
+    return nullptr;
+  }
+  TLevelDocument* document = nullptr;
+  for (TLevelDocument* open : Host.OpenLevels()) {
+    if (DocumentPath(*open) == result.Path) {
+      document = open;
+    }
+  }
+  if (document == nullptr) {
+    document = Host.OpenLevel(result.Path);
+  }
+  if (document != nullptr) {
+    const std::string path = result.Path;
+    for (TFindResult& other : Found) {
+      if (other.Path == path) {
+        other.Document = document;
+      }
+    }
+  }
+  return document;
+}
+
+bool TFindLink::ReadReplacement(TCodeReplacement& replacement) {
+  const std::optional<std::int16_t> code = Dock.ReplaceCode();
+  if (!code) {
+    Dock.ShowSummary("Type the code to replace with: 1 to 4 hexadecimal digits");
+    return false;
+  }
+  replacement = {*code, Dock.KeepDataBits()};
+  return true;
+}
+
+void TFindLink::ReplaceChosen() {
+  TCodeReplacement replacement;
+  if (!ReadReplacement(replacement) || Searching()) {
+    return;
+  }
+  if (ChosenRow < 0) {
+    Go(1);
+    return;
+  }
+  Host.FinishGestures();
+  const std::size_t row = static_cast<std::size_t>(ChosenRow);
+  TFindResult result = Found[row];
+  if (TLevelDocument* document = Resolve(Found[row])) {
+    const TCellRect changed =
+        TCodeSearch::Replace(*document, Query.Match, replacement, result.Hit.Col, result.Hit.Row);
+    Host.LevelReplaced(*document, changed);
+    const std::int16_t now = document->Level().GetCell(result.Hit.Col, result.Hit.Row);
+    if (Query.Match.Matches(now)) {
+      Found[row].Hit.Code = now;
+      ++ChosenRow;
+    } else {
+      Found.erase(Found.begin() + static_cast<std::ptrdiff_t>(row));
+    }
+  }
+  if (Found.empty()) {
+    ChosenRow = -1;
+    ShowFound();
+  } else {
+    Choose(ChosenRow % static_cast<int>(Found.size()));
+  }
+  if (OnResultsChanged) {
+    OnResultsChanged();
+  }
+}
+
+void TFindLink::ReplaceAll() {
+  TCodeReplacement replacement;
+  if (!ReadReplacement(replacement) || Searching() || Found.empty()) {
+    return;
+  }
+  Host.FinishGestures();
+  std::size_t cells = 0;
+  std::size_t levels = 0;
+  std::size_t unopened = 0;
+  std::set<std::string> donePaths;
+  std::set<const TLevelDocument*> doneDocuments;
+  for (TFindResult& result : Found) {
+    if (!result.Path.empty() ? !donePaths.insert(result.Path).second
+                             : !doneDocuments.insert(result.Document).second) {
+      continue;
+    }
+    TLevelDocument* document = Resolve(result);
+    if (document == nullptr) {
+      ++unopened;
+      continue;
+    }
+    const TRawLevel& level = document->Level();
+    cells += static_cast<std::size_t>(
+        std::count_if(std::begin(level.Cells), std::end(level.Cells), [&](std::int16_t code) {
+          return Query.Match.Matches(code) && replacement.Apply(code) != code;
+        }));
+    const TCellRect changed = TCodeSearch::Replace(*document, Query.Match, replacement);
+    Host.LevelReplaced(*document, changed);
+    levels += changed.Empty() ? 0 : 1;
+  }
+  std::string said = "Replaced " + Plural(cells, "cell", "cells").toStdString() + " in " +
+                     Plural(levels, "level", "levels").toStdString();
+  if (unopened > 0) {
+    said += "; " + Plural(unopened, "level", "levels").toStdString() + " could not be opened";
+  }
+  Host.ShowStatus(said);
+  Find();
+}
+
+bool TFindLink::PaletteClicked(std::int16_t code) {
+  if (!Dock.FieldWantsPalette()) {
+    return false;
+  }
+  Dock.SetFindCode(code);
+  Dock.FocusFindField();
+  return true;
+}
