@@ -19,6 +19,7 @@ struct TCodeMatch {
   bool MatchDataBits = true;
 
   bool Matches(std::int16_t code) const;
+  bool operator==(const TCodeMatch&) const = default;
 };
 
 struct TCodeReplacement {

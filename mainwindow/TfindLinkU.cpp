@@ -44,6 +44,8 @@ struct TFindLink::TFolderSearch {
   std::vector<std::string> Names;
   std::vector<std::string> Paths;
   std::vector<TFileHits> Hits;
+  // The world files that are not one level long, each with its size.
+  std::vector<std::string> NotLevels;
 };
 
 TFindLink::TFindLink(TFindDock& dock, TFindHost& host)
@@ -81,6 +83,11 @@ bool TFindLink::ReadQuery(TQuery& query) {
   query.Match = {*code, Dock.MatchDataBits()};
   query.Scope = Dock.Scope();
   return true;
+}
+
+bool TFindLink::QueryChanged() {
+  const std::optional<std::int16_t> code = Dock.FindCode();
+  return code && !(TQuery{{*code, Dock.MatchDataBits()}, Dock.Scope()} == Query);
 }
 
 void TFindLink::Find() {
@@ -136,6 +143,9 @@ void TFindLink::StartFolderSearch(const std::string& folder) {
       if (file.IsLevelSized()) {
         search.Names.push_back(file.Name);
         search.Paths.push_back(CanonicalPath(file.Path));
+      } else {
+        search.NotLevels.push_back(file.Name + " holds " + std::to_string(file.Size) + " of " +
+                                   std::to_string(WorldFileSize) + " bytes");
       }
     }
     search.Hits = TCodeSearch::FindInFiles(search.Paths, match);
@@ -151,6 +161,9 @@ void TFindLink::FolderSearchDone(unsigned serial, const TFolderSearch& search) {
   QStringList problems;
   if (!search.Error.empty()) {
     problems << QString::fromStdString("The game folder cannot be read: " + search.Error);
+  }
+  for (const std::string& notLevel : search.NotLevels) {
+    problems << QString::fromStdString(notLevel);
   }
   const std::vector<TLevelDocument*> open = Host.OpenLevels();
   for (std::size_t i = 0; i < search.Paths.size(); ++i) {
@@ -207,11 +220,14 @@ void TFindLink::ShowFound(const QString& problems) {
 }
 
 void TFindLink::Go(int step) {
-  if (Found.empty()) {
-    if (!Searching()) {
-      PendingStep = step;
-      Find();
-    }
+  if (Searching()) {
+    PendingStep = step;
+    return;
+  }
+  // Results of another code than the field's are found again first.
+  if (Found.empty() || QueryChanged()) {
+    PendingStep = step;
+    Find();
     return;
   }
   const int count = static_cast<int>(Found.size());

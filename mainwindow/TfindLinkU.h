@@ -84,10 +84,13 @@ class TFindLink {
   struct TQuery {
     TCodeMatch Match;
     TFindScope Scope = TFindScope::Level;
+    bool operator==(const TQuery&) const = default;
   };
   struct TFolderSearch;
 
   bool ReadQuery(TQuery& query);
+  // The fields ask for another search than the one whose results are shown.
+  bool QueryChanged();
   void FindInOpen(const std::vector<TLevelDocument*>& documents);
   void StartFolderSearch(const std::string& folder);
   void FolderSearchDone(unsigned serial, const TFolderSearch& search);
