@@ -1,10 +1,13 @@
 #include "level/TcodeSearchU.h"
 
 #include "level/TcellToolsU.h"
+#include "level/TgameFolderU.h"
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -16,14 +19,6 @@ std::uint16_t Unsigned(std::int16_t code) {
 }
 
 }  // namespace
-
-bool TCodeMatch::Matches(std::int16_t code) const {
-  if (MatchDataBits || !TCodeSearch::IsBackground(Code)) {
-    return code == Code;
-  }
-  return TCodeSearch::IsBackground(code) &&
-         (Unsigned(code) & ~DataBits) == (Unsigned(Code) & ~DataBits);
-}
 
 std::int16_t TCodeReplacement::Apply(std::int16_t old) const {
   if (!KeepDataBits || !TCodeSearch::IsBackground(Code) || !TCodeSearch::IsBackground(old)) {
@@ -123,4 +118,34 @@ std::vector<TFileHits> TCodeSearch::FindInFiles(const std::vector<std::string>& 
     helper.join();
   }
   return results;
+}
+
+TFolderHits TCodeSearch::FindInFolder(const std::string& folder, const TCodeMatch& match,
+                                      unsigned threads) {
+  TFolderHits found;
+  const TGameFolderListing listing = ListWorldFiles(folder);
+  found.Error = listing.Error;
+  std::vector<std::string> paths;
+  // The folder made canonical once: only a file that is a link itself needs more.
+  const std::filesystem::path canonicalFolder = CanonicalPath(folder);
+  for (const TGameFolderFile& file : listing.Files) {
+    if (file.IsLevelSized()) {
+      found.Names.push_back(file.Name);
+      std::error_code error;
+      paths.push_back(std::filesystem::is_symlink(file.Path, error)
+                          ? CanonicalPath(file.Path)
+                          : (canonicalFolder / file.Name).string());
+    } else {
+      found.NotLevels.push_back(file.Name + " holds " + std::to_string(file.Size) + " of " +
+                                std::to_string(WorldFileSize) + " bytes");
+    }
+  }
+  found.Levels = FindInFiles(paths, match, threads);
+  return found;
+}
+
+std::string TCodeSearch::CanonicalPath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+  return error ? path : canonical.string();
 }

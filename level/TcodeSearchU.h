@@ -18,7 +18,13 @@ struct TCodeMatch {
   // codes have no data bits and always match exactly.
   bool MatchDataBits = true;
 
-  bool Matches(std::int16_t code) const;
+  // A code of the same tile has the same bits but the low 5, and is then a background code
+  // itself, so one mask tells both; inline, as a search asks it of every cell.
+  bool Matches(std::int16_t code) const {
+    const std::uint16_t mask =
+        MatchDataBits || static_cast<std::uint16_t>(Code) >= 0x3000 ? 0xFFFF : 0xFFE0;
+    return ((static_cast<std::uint16_t>(code) ^ static_cast<std::uint16_t>(Code)) & mask) == 0;
+  }
   bool operator==(const TCodeMatch&) const = default;
 };
 
@@ -43,6 +49,18 @@ struct TCodeHit {
 struct TFileHits {
   std::string Path;
   std::vector<TCodeHit> Hits;
+  std::string Error;
+};
+
+// What a search of a game folder found: its levels in natural order, each named as in the folder
+// with its file's path made canonical, so that a level open under another name is known.
+struct TFolderHits {
+  std::vector<std::string> Names;
+  std::vector<TFileHits> Levels;
+  // The world files that are not one level long, each with its size ("a.vt1 holds 10 of 23040
+  // bytes").
+  std::vector<std::string> NotLevels;
+  // Why the folder could not be read; empty when it was.
   std::string Error;
 };
 
@@ -72,4 +90,10 @@ class TCodeSearch {
   // a core); the results come in the order of `paths`. Nothing is written.
   static std::vector<TFileHits> FindInFiles(const std::vector<std::string>& paths,
                                             const TCodeMatch& match, unsigned threads = 0);
+  // Lists the game folder's world files and finds the code in those one level long.
+  static TFolderHits FindInFolder(const std::string& folder, const TCodeMatch& match,
+                                  unsigned threads = 0);
+  // The same file under any name the user reached it by; the path itself when it cannot be
+  // resolved.
+  static std::string CanonicalPath(const std::string& path);
 };

@@ -1,6 +1,5 @@
 #include "mainwindow/TfindLinkU.h"
 
-#include "level/TgameFolderU.h"
 #include "level/TlevelDiffU.h"
 
 #include <QFutureWatcher>
@@ -13,13 +12,6 @@
 
 namespace {
 
-// The same file under any name the user reached it by.
-std::string CanonicalPath(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
-  return error ? path : canonical.string();
-}
-
 std::string FileNameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
@@ -29,7 +21,7 @@ std::string LevelName(const TLevelDocument& document) {
 }
 
 std::string DocumentPath(const TLevelDocument& document) {
-  return document.Untitled() ? std::string() : CanonicalPath(document.FileName());
+  return document.Untitled() ? std::string() : TCodeSearch::CanonicalPath(document.FileName());
 }
 
 QString Plural(std::size_t count, const char* one, const char* many) {
@@ -37,16 +29,6 @@ QString Plural(std::size_t count, const char* one, const char* many) {
 }
 
 }  // namespace
-
-// What a search of the game folder found, made on a helper thread.
-struct TFindLink::TFolderSearch {
-  std::string Error;
-  std::vector<std::string> Names;
-  std::vector<std::string> Paths;
-  std::vector<TFileHits> Hits;
-  // The world files that are not one level long, each with its size.
-  std::vector<std::string> NotLevels;
-};
 
 TFindLink::TFindLink(TFindDock& dock, TFindHost& host)
     : Dock(dock), Host(host), Context(std::make_unique<QObject>()) {
@@ -129,32 +111,18 @@ void TFindLink::StartFolderSearch(const std::string& folder) {
   Dock.ShowResults({}, "Searching the game folder...", -1);
   const unsigned serial = SearchSerial;
   const TCodeMatch match = Query.Match;
-  auto* watcher = new QFutureWatcher<TFolderSearch>(Context.get());
-  QObject::connect(watcher, &QFutureWatcher<TFolderSearch>::finished, Context.get(),
+  auto* watcher = new QFutureWatcher<TFolderHits>(Context.get());
+  QObject::connect(watcher, &QFutureWatcher<TFolderHits>::finished, Context.get(),
                    [this, watcher, serial] {
                      FolderSearchDone(serial, watcher->result());
                      watcher->deleteLater();
                    });
-  watcher->setFuture(QtConcurrent::run([folder, match] {
-    TFolderSearch search;
-    const TGameFolderListing listing = ListWorldFiles(folder);
-    search.Error = listing.Error;
-    for (const TGameFolderFile& file : listing.Files) {
-      if (file.IsLevelSized()) {
-        search.Names.push_back(file.Name);
-        search.Paths.push_back(CanonicalPath(file.Path));
-      } else {
-        search.NotLevels.push_back(file.Name + " holds " + std::to_string(file.Size) + " of " +
-                                   std::to_string(WorldFileSize) + " bytes");
-      }
-    }
-    search.Hits = TCodeSearch::FindInFiles(search.Paths, match);
-    return search;
-  }));
+  watcher->setFuture(
+      QtConcurrent::run([folder, match] { return TCodeSearch::FindInFolder(folder, match); }));
 }
 
 // Levels open in the window are taken as they are on screen, which their files may not yet be.
-void TFindLink::FolderSearchDone(unsigned serial, const TFolderSearch& search) {
+void TFindLink::FolderSearchDone(unsigned serial, const TFolderHits& search) {
   if (serial != SearchSerial) {
     return;
   }
@@ -166,19 +134,20 @@ void TFindLink::FolderSearchDone(unsigned serial, const TFolderSearch& search) {
     problems << QString::fromStdString(notLevel);
   }
   const std::vector<TLevelDocument*> open = Host.OpenLevels();
-  for (std::size_t i = 0; i < search.Paths.size(); ++i) {
+  for (std::size_t i = 0; i < search.Levels.size(); ++i) {
+    const TFileHits& level = search.Levels[i];
     const auto document = std::find_if(open.begin(), open.end(), [&](TLevelDocument* d) {
-      return DocumentPath(*d) == search.Paths[i];
+      return DocumentPath(*d) == level.Path;
     });
     if (document != open.end()) {
       for (const TCodeHit& hit : TCodeSearch::Find((*document)->Level(), Query.Match)) {
-        Found.push_back({*document, search.Paths[i], search.Names[i], hit});
+        Found.push_back({*document, level.Path, search.Names[i], hit});
       }
-    } else if (!search.Hits[i].Error.empty()) {
-      problems << QString::fromStdString(search.Names[i] + " " + search.Hits[i].Error);
+    } else if (!level.Error.empty()) {
+      problems << QString::fromStdString(search.Names[i] + " " + level.Error);
     } else {
-      for (const TCodeHit& hit : search.Hits[i].Hits) {
-        Found.push_back({nullptr, search.Paths[i], search.Names[i], hit});
+      for (const TCodeHit& hit : level.Hits) {
+        Found.push_back({nullptr, level.Path, search.Names[i], hit});
       }
     }
   }

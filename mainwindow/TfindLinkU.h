@@ -86,14 +86,13 @@ class TFindLink {
     TFindScope Scope = TFindScope::Level;
     bool operator==(const TQuery&) const = default;
   };
-  struct TFolderSearch;
 
   bool ReadQuery(TQuery& query);
   // The fields ask for another search than the one whose results are shown.
   bool QueryChanged();
   void FindInOpen(const std::vector<TLevelDocument*>& documents);
   void StartFolderSearch(const std::string& folder);
-  void FolderSearchDone(unsigned serial, const TFolderSearch& search);
+  void FolderSearchDone(unsigned serial, const TFolderHits& search);
   void ShowFound(const QString& problems = {});
   void Choose(int row);
   TLevelDocument* Resolve(TFindResult& result);
