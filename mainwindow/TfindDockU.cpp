@@ -22,9 +22,12 @@ class TFindResultsModel : public QAbstractTableModel {
  public:
   using QAbstractTableModel::QAbstractTableModel;
 
-  bool Shows(const std::vector<TFindRow>& rows) const { return rows == Rows; }
-  void SetRows(const std::vector<TFindRow>& rows) {
+  bool Shows(const std::vector<std::string>& levels, const std::vector<TFindRow>& rows) const {
+    return levels == Levels && rows == Rows;
+  }
+  void SetRows(const std::vector<std::string>& levels, const std::vector<TFindRow>& rows) {
     beginResetModel();
+    Levels = levels;
     Rows = rows;
     endResetModel();
   }
@@ -42,7 +45,7 @@ class TFindResultsModel : public QAbstractTableModel {
     std::string text;
     switch (index.column()) {
       case 0:
-        text = row.Level;
+        text = Levels[row.Level];
         break;
       case 1:
         TLevelDiff::AppendCell(text, row.Col, row.Row);
@@ -63,6 +66,7 @@ class TFindResultsModel : public QAbstractTableModel {
   }
 
  private:
+  std::vector<std::string> Levels;
   std::vector<TFindRow> Rows;
 };
 
@@ -99,7 +103,9 @@ void TFindDock::BuildFields() {
   btnBufferCode = new QPushButton("From &Buffer", body);
   btnBufferCode->setToolTip("The buffer's top-left code");
   what->addWidget(btnBufferCode);
-  form->addRow("Fi&nd:", what);
+  auto* findLabel = new QLabel("Fi&nd:", body);
+  findLabel->setBuddy(edtFind);
+  form->addRow(findLabel, what);
   chkDataBits = new QCheckBox("&Match the 5 data bits", body);
   chkDataBits->setChecked(true);
   chkDataBits->setToolTip("Off: a background code matches every code that shows the same tile");
@@ -135,6 +141,7 @@ void TFindDock::BuildFields() {
   grdResults->setSelectionMode(QAbstractItemView::SingleSelection);
   grdResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdResults->verticalHeader()->hide();
+  grdResults->verticalHeader()->setDefaultSectionSize(grdResults->fontMetrics().height() + 4);
   grdResults->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   grdResults->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(grdResults, 1);
@@ -216,19 +223,27 @@ void TFindDock::FocusFindField() {
   edtFind->selectAll();
 }
 
-void TFindDock::ShowResults(const std::vector<TFindRow>& rows, const QString& summary,
+void TFindDock::ShowResults(const std::vector<std::string>& levels,
+                            const std::vector<TFindRow>& rows, const QString& summary,
                             int current) {
   BuildFields();
   // The same rows again only move the chosen one: the table keeps its place and its scrolling.
-  if (!Model->Shows(rows)) {
-    Model->SetRows(rows);
+  if (!Model->Shows(levels, rows)) {
+    Model->SetRows(levels, rows);
   }
   lblSummary->setText(summary);
-  if (current >= 0 && current < static_cast<int>(rows.size())) {
+  ShowCurrent(current);
+}
+
+void TFindDock::ShowCurrent(int current) {
+  BuildFields();
+  const QSignalBlocker quiet(grdResults->selectionModel());
+  if (current >= 0 && current < Model->rowCount({})) {
     const QModelIndex index = Model->index(current, 0);
-    const QSignalBlocker quiet(grdResults->selectionModel());
     grdResults->setCurrentIndex(index);
     grdResults->scrollTo(index);
+  } else {
+    grdResults->selectionModel()->clear();
   }
 }
 

@@ -9,6 +9,7 @@
 #include <QDockWidget>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,9 +26,10 @@ class TFindResultsModel;
 
 enum class TFindScope { Level, OpenLevels, GameFolder };
 
-// One row of the results: the level's name, the cell and its code.
+// One row of the results: the level (an index into the names shown with the rows), the cell and
+// its code.
 struct TFindRow {
-  std::string Level;
+  std::size_t Level = 0;
   int Col = 0;
   int Row = 0;
   std::int16_t Code = 0;
@@ -60,9 +62,12 @@ class TFindDock : public QDockWidget {
   // Gives the keyboard to the find field, its text selected.
   void FocusFindField();
 
-  // Shows the results with row `current` (or -1) chosen and the summary above them ("3 cells in
-  // 2 levels"). Fires no callback.
-  void ShowResults(const std::vector<TFindRow>& rows, const QString& summary, int current);
+  // Shows the results, in levels called `levels`, with row `current` (or -1) chosen and the
+  // summary above them ("3 cells in 2 levels"). Fires no callback.
+  void ShowResults(const std::vector<std::string>& levels, const std::vector<TFindRow>& rows,
+                   const QString& summary, int current);
+  // Chooses row `current` of those shown and scrolls to it.
+  void ShowCurrent(int current);
   // Only the summary, as while a search runs or when a field is wrong.
   void ShowSummary(const QString& summary);
 

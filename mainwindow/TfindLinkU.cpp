@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <set>
 #include <system_error>
 
 namespace {
@@ -78,7 +77,10 @@ void TFindLink::Find() {
     return;
   }
   Query = query;
+  Levels.clear();
   Found.clear();
+  FoundCount = 0;
+  Problems.clear();
   ChosenRow = -1;
   const unsigned serial = ++SearchSerial;
   switch (Query.Scope) {
@@ -97,18 +99,30 @@ void TFindLink::Find() {
   AfterSearch();
 }
 
+void TFindLink::AddLevel(TFindLevel level, const std::vector<TCodeHit>& hits) {
+  if (hits.empty()) {
+    return;
+  }
+  level.Count = hits.size();
+  FoundCount += hits.size();
+  for (const TCodeHit& hit : hits) {
+    if (Found.size() == MaxListed) {
+      break;
+    }
+    Found.push_back({Levels.size(), hit});
+  }
+  Levels.push_back(std::move(level));
+}
+
 void TFindLink::FindInOpen(const std::vector<TLevelDocument*>& documents) {
   for (TLevelDocument* document : documents) {
-    const std::string name = LevelName(*document);
-    const std::string path = DocumentPath(*document);
-    for (const TCodeHit& hit : TCodeSearch::Find(document->Level(), Query.Match)) {
-      Found.push_back({document, path, name, hit});
-    }
+    AddLevel({document, DocumentPath(*document), LevelName(*document)},
+             TCodeSearch::Find(document->Level(), Query.Match));
   }
 }
 
 void TFindLink::StartFolderSearch(const std::string& folder) {
-  Dock.ShowResults({}, "Searching the game folder...", -1);
+  Dock.ShowResults({}, {}, "Searching the game folder...", -1);
   const unsigned serial = SearchSerial;
   const TCodeMatch match = Query.Match;
   auto* watcher = new QFutureWatcher<TFolderHits>(Context.get());
@@ -140,19 +154,17 @@ void TFindLink::FolderSearchDone(unsigned serial, const TFolderHits& search) {
       return DocumentPath(*d) == level.Path;
     });
     if (document != open.end()) {
-      for (const TCodeHit& hit : TCodeSearch::Find((*document)->Level(), Query.Match)) {
-        Found.push_back({*document, level.Path, search.Names[i], hit});
-      }
+      AddLevel({*document, level.Path, search.Names[i]},
+               TCodeSearch::Find((*document)->Level(), Query.Match));
     } else if (!level.Error.empty()) {
       problems << QString::fromStdString(search.Names[i] + " " + level.Error);
     } else {
-      for (const TCodeHit& hit : level.Hits) {
-        Found.push_back({nullptr, level.Path, search.Names[i], hit});
-      }
+      AddLevel({nullptr, level.Path, search.Names[i]}, level.Hits);
     }
   }
+  Problems = problems.join('\n');
   DoneSerial = serial;
-  ShowFound(problems.join('\n'));
+  ShowFound();
   AfterSearch();
 }
 
@@ -167,25 +179,37 @@ void TFindLink::AfterSearch() {
   }
 }
 
-void TFindLink::ShowFound(const QString& problems) {
+void TFindLink::ShowFound() {
+  std::vector<std::string> names;
+  names.reserve(Levels.size());
+  for (const TFindLevel& level : Levels) {
+    names.push_back(level.Name);
+  }
   std::vector<TFindRow> rows;
   rows.reserve(Found.size());
-  std::set<std::pair<std::string, const TLevelDocument*>> levels;
   for (const TFindResult& result : Found) {
     rows.push_back({result.Level, result.Hit.Col, result.Hit.Row, result.Hit.Code});
-    levels.insert({result.Path, result.Document});
   }
-  QString summary =
-      Found.empty() ? QString::fromStdString("No cell holds " + TLevelDiff::Hex(Query.Match.Code)) +
-                          (!Query.Match.MatchDataBits && TCodeSearch::IsBackground(Query.Match.Code)
-                               ? " or another code of its tile"
-                               : "")
-                    : Plural(Found.size(), "cell", "cells") + " in " +
-                          Plural(levels.size(), "level", "levels");
-  if (!problems.isEmpty()) {
-    summary += '\n' + problems;
+  QString summary;
+  if (FoundCount == 0) {
+    summary = QString::fromStdString("No cell holds " + TLevelDiff::Hex(Query.Match.Code));
+    if (!Query.Match.MatchDataBits && TCodeSearch::IsBackground(Query.Match.Code)) {
+      summary += " or another code of its tile";
+    }
+  } else {
+    std::size_t levels = 0;
+    for (const TFindLevel& level : Levels) {
+      levels += level.Count > 0 ? 1 : 0;
+    }
+    summary = Plural(FoundCount, "cell", "cells") + " in " + Plural(levels, "level", "levels");
   }
-  Dock.ShowResults(rows, summary, ChosenRow);
+  if (Found.size() < FoundCount) {
+    summary += QString("; the first %1 are listed").arg(Found.size());
+  }
+  if (!Problems.isEmpty()) {
+    summary += '\n' + Problems;
+  }
+  Dock.ShowResults(names, rows, summary, ChosenRow);
 }
 
 void TFindLink::Go(int step) {
@@ -210,49 +234,41 @@ void TFindLink::Choose(int row) {
     return;
   }
   ChosenRow = row;
-  TFindResult& result = Found[static_cast<std::size_t>(row)];
-  if (TLevelDocument* document = Resolve(result)) {
+  const TFindResult& result = Found[static_cast<std::size_t>(row)];
+  if (TLevelDocument* document = Resolve(Levels[result.Level])) {
     Host.ShowCell(*document, result.Hit.Col, result.Hit.Row);
   }
-  ShowFound();
+  Dock.ShowCurrent(row);
 }
 
-bool TFindLink::StillOpen(const TFindResult& result) {
-  if (result.Document == nullptr) {
+bool TFindLink::StillOpen(const TFindLevel& level) {
+  if (level.Document == nullptr) {
     return false;
   }
   const std::vector<TLevelDocument*> open = Host.OpenLevels();
-  return std::find(open.begin(), open.end(), result.Document) != open.end() &&
-         DocumentPath(*result.Document) == result.Path;
+  return std::find(open.begin(), open.end(), level.Document) != open.end() &&
+         DocumentPath(*level.Document) == level.Path;
 }
 
-// The level of a result as it is open now: a level closed since the search, or a folder level
-// that was not open, is opened again from its file; every result of that level then has it.
-TLevelDocument* TFindLink::Resolve(TFindResult& result) {
-  if (StillOpen(result)) {
-    return result.Document;
+// The level as it is open now: a level closed since the search, or a folder level that was not
+// open, is opened again from its file.
+TLevelDocument* TFindLink::Resolve(TFindLevel& level) {
+  if (StillOpen(level)) {
+    return level.Document;
   }
-  if (result.Path.empty()) {
+  level.Document = nullptr;
+  if (level.Path.empty()) {
     return nullptr;
   }
-  TLevelDocument* document = nullptr;
   for (TLevelDocument* open : Host.OpenLevels()) {
-    if (DocumentPath(*open) == result.Path) {
-      document = open;
+    if (DocumentPath(*open) == level.Path) {
+      level.Document = open;
     }
   }
-  if (document == nullptr) {
-    document = Host.OpenLevel(result.Path);
+  if (level.Document == nullptr) {
+    level.Document = Host.OpenLevel(level.Path);
   }
-  if (document != nullptr) {
-    const std::string path = result.Path;
-    for (TFindResult& other : Found) {
-      if (other.Path == path) {
-        other.Document = document;
-      }
-    }
-  }
-  return document;
+  return level.Document;
 }
 
 bool TFindLink::ReadReplacement(TCodeReplacement& replacement) {
@@ -275,9 +291,10 @@ void TFindLink::ReplaceChosen() {
     return;
   }
   Host.FinishGestures();
-  const std::size_t row = static_cast<std::size_t>(ChosenRow);
-  TFindResult result = Found[row];
-  if (TLevelDocument* document = Resolve(Found[row])) {
+  const auto row = static_cast<std::size_t>(ChosenRow);
+  const TFindResult result = Found[row];
+  TFindLevel& level = Levels[result.Level];
+  if (TLevelDocument* document = Resolve(level)) {
     const TCellRect changed =
         TCodeSearch::Replace(*document, Query.Match, replacement, result.Hit.Col, result.Hit.Row);
     Host.LevelReplaced(*document, changed);
@@ -287,14 +304,17 @@ void TFindLink::ReplaceChosen() {
       ++ChosenRow;
     } else {
       Found.erase(Found.begin() + static_cast<std::ptrdiff_t>(row));
+      --level.Count;
+      --FoundCount;
     }
   }
   if (Found.empty()) {
     ChosenRow = -1;
-    ShowFound();
   } else {
-    Choose(ChosenRow % static_cast<int>(Found.size()));
+    ChosenRow %= static_cast<int>(Found.size());
   }
+  ShowFound();
+  Choose(ChosenRow);
   if (OnResultsChanged) {
     OnResultsChanged();
   }
@@ -302,21 +322,15 @@ void TFindLink::ReplaceChosen() {
 
 void TFindLink::ReplaceAll() {
   TCodeReplacement replacement;
-  if (!ReadReplacement(replacement) || Searching() || Found.empty()) {
+  if (!ReadReplacement(replacement) || Searching() || Levels.empty()) {
     return;
   }
   Host.FinishGestures();
   std::size_t cells = 0;
   std::size_t levels = 0;
   std::size_t unopened = 0;
-  std::set<std::string> donePaths;
-  std::set<const TLevelDocument*> doneDocuments;
-  for (TFindResult& result : Found) {
-    if (!result.Path.empty() ? !donePaths.insert(result.Path).second
-                             : !doneDocuments.insert(result.Document).second) {
-      continue;
-    }
-    TLevelDocument* document = Resolve(result);
+  for (TFindLevel& found : Levels) {
+    TLevelDocument* document = Resolve(found);
     if (document == nullptr) {
       ++unopened;
       continue;

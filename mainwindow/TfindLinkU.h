@@ -10,7 +10,9 @@
 #include "mainwindow/TfindDockU.h"
 
 #include <QObject>
+#include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,13 +46,21 @@ class TFindHost {
   virtual void ShowStatus(const std::string& text) = 0;
 };
 
-// One cell found. A folder level that was not open when it was found has no document.
-struct TFindResult {
+// A level that cells were found in. A folder level that was not open when it was found has no
+// document.
+struct TFindLevel {
   TLevelDocument* Document = nullptr;
   // The level's file as found (an untitled level has none), which tells a level that was closed
   // from a new one made where it was.
   std::string Path;
-  std::string Level;
+  std::string Name;
+  // The cells found in it, listed or not.
+  std::size_t Count = 0;
+};
+
+// One cell found, in the level of that index.
+struct TFindResult {
+  std::size_t Level = 0;
   TCodeHit Hit;
 };
 
@@ -76,6 +86,9 @@ class TFindLink {
   bool PaletteClicked(std::int16_t code);
 
   const std::vector<TFindResult>& Results() const { return Found; }
+  const TFindLevel& LevelOf(const TFindResult& result) const { return Levels[result.Level]; }
+  // At most this many cells are listed; the count takes them all.
+  static constexpr std::size_t MaxListed = 1000000;
   int Chosen() const { return ChosenRow; }
   // The results changed, or a search ended.
   std::function<void()> OnResultsChanged;
@@ -91,19 +104,24 @@ class TFindLink {
   // The fields ask for another search than the one whose results are shown.
   bool QueryChanged();
   void FindInOpen(const std::vector<TLevelDocument*>& documents);
+  void AddLevel(TFindLevel level, const std::vector<TCodeHit>& hits);
   void StartFolderSearch(const std::string& folder);
   void FolderSearchDone(unsigned serial, const TFolderHits& search);
-  void ShowFound(const QString& problems = {});
+  void ShowFound();
   void Choose(int row);
-  TLevelDocument* Resolve(TFindResult& result);
-  bool StillOpen(const TFindResult& result);
+  TLevelDocument* Resolve(TFindLevel& level);
+  bool StillOpen(const TFindLevel& level);
   bool ReadReplacement(TCodeReplacement& replacement);
   void AfterSearch();
 
   TFindDock& Dock;
   TFindHost& Host;
   TQuery Query;
+  std::vector<TFindLevel> Levels;
   std::vector<TFindResult> Found;
+  std::size_t FoundCount = 0;
+  // What the last search could not read.
+  QString Problems;
   int ChosenRow = -1;
   // Each search has a number: a folder's search that a newer one overtook is thrown away.
   unsigned SearchSerial = 0;

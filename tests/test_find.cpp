@@ -243,7 +243,8 @@ TEST_F(FindDock, TheGameFolderScopeReadsTheFolderAndTakesOpenLevelsAsTheyAre) {
       << Dock->lblSummary->text().toStdString();
   EXPECT_FALSE(Dock->lblSummary->text().contains("notes.txt"));
   for (const TFindResult& result : Link->Results()) {
-    EXPECT_EQ(result.Document, result.Level == "world3.vt1" ? &open : nullptr) << result.Level;
+    const TFindLevel& level = Link->LevelOf(result);
+    EXPECT_EQ(level.Document, level.Name == "world3.vt1" ? &open : nullptr) << level.Name;
   }
   EXPECT_TRUE(Host.Opened.empty());
 }
@@ -326,6 +327,21 @@ TEST_F(FindDock, NextAndPreviousGoRoundTheResultsAndReplaceTakesTheChosenCell) {
   Host.Buffer = Code(0x2FE1);
   QTest::mouseClick(Dock->btnBufferCode, Qt::LeftButton);
   EXPECT_EQ(Dock->edtFind->text(), "2FE1");
+}
+
+// A code that fills a hundred levels: every cell is counted, the first million listed, and the
+// going round stays within them.
+TEST_F(FindDock, MoreCellsThanCanBeListedAreCountedAndTheFirstMillionListed) {
+  for (int i = 0; i < 100; ++i) {
+    Host.Add("Level " + std::to_string(i));
+  }
+  Search(0x0000, true, TFindScope::OpenLevels);
+  EXPECT_EQ(static_cast<std::size_t>(Rows()), TFindLink::MaxListed);
+  EXPECT_EQ(
+      Dock->lblSummary->text(),
+      QString("1152000 cells in 100 levels; the first %1 are listed").arg(TFindLink::MaxListed));
+  Link->Go(-1);
+  EXPECT_EQ(Host.Shown.back(), std::make_tuple(Host.Documents[86].get(), 63, 72));
 }
 
 // The window itself: the Edit menu's items, the palette and buffer feeding the field, the
