@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <random>
@@ -185,6 +186,7 @@ TEST(CodeReplacement, OfOneCellTouchesOnlyThatCellAndOnlyIfItMatches) {
 // Files of a folder, read by one helper and by many, with the ones that are not a level said as
 // such, and every file as it was: the search reads and never writes.
 TEST(FindInFiles, ReadsEveryFileInOrderOnAnyNumberOfThreadsAndWritesNothing) {
+  // 12 levels, a short file, a folder, a FIFO and a missing file.
   TTempDir folder;
   std::vector<std::string> paths;
   std::vector<TEditLevel> levels;
@@ -198,6 +200,10 @@ TEST(FindInFiles, ReadsEveryFileInOrderOnAnyNumberOfThreadsAndWritesNothing) {
   const std::string aFolder = folder.File("folder.vt2");
   std::filesystem::create_directory(aFolder);
   const std::string missing = folder.File("missing.vt3");
+  // A FIFO would block a plain open until a writer came: it is refused, not waited for.
+  const std::string fifo = folder.File("fifo.vt0");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  paths.insert(paths.begin() + 5, fifo);
   paths.insert(paths.begin() + 3, shortFile);
   paths.insert(paths.begin() + 7, aFolder);
   paths.push_back(missing);
@@ -212,7 +218,7 @@ TEST(FindInFiles, ReadsEveryFileInOrderOnAnyNumberOfThreadsAndWritesNothing) {
     std::size_t level = 0;
     for (std::size_t i = 0; i < paths.size(); ++i) {
       EXPECT_EQ(results[i].Path, paths[i]);
-      if (paths[i] == shortFile || paths[i] == aFolder || paths[i] == missing) {
+      if (paths[i] == shortFile || paths[i] == aFolder || paths[i] == missing || paths[i] == fifo) {
         EXPECT_FALSE(results[i].Error.empty()) << paths[i];
         EXPECT_TRUE(results[i].Hits.empty());
         continue;

@@ -249,6 +249,35 @@ TEST_F(FindDock, TheGameFolderScopeReadsTheFolderAndTakesOpenLevelsAsTheyAre) {
   EXPECT_TRUE(Host.Opened.empty());
 }
 
+// A level of the folder that is a link to a file elsewhere, open under the file's own name, is
+// still the open level: searched as it is on screen and replaced there, not opened again.
+TEST_F(FindDock, ALinkedLevelOpenUnderItsTargetsNameIsTakenAsOpen) {
+  MakeFolder(1);
+  TTempDir elsewhere;
+  const std::string target = elsewhere.File("shared.vt1");
+  ASSERT_TRUE(TEditLevel().Save(target));
+  std::filesystem::create_symlink(target, FolderDir.File("world2.vt1"));
+  TLevelDocument& open = Host.Add("Editor");
+  ASSERT_TRUE(open.Load(target));
+  open.Level().SetCell(9, 9, Code(0x04A1));
+  const TFileState before = StateOf(target);
+
+  Search(0x04A0, false, TFindScope::GameFolder);
+  const auto linked = std::find_if(Link->Results().begin(), Link->Results().end(),
+                                   [&](const TFindResult& r) { return r.Hit.Col == 9; });
+  ASSERT_NE(linked, Link->Results().end());
+  EXPECT_EQ(Link->LevelOf(*linked).Name, "world2.vt1");
+  EXPECT_EQ(Link->LevelOf(*linked).Document, &open);
+  Dock->edtReplace->setText("0820");
+  QTest::mouseClick(Dock->btnReplaceAll, Qt::LeftButton);
+  WaitForSearch();
+  EXPECT_EQ(open.Level().GetCell(9, 9), Code(0x0820));
+  EXPECT_EQ(std::count(Host.Opened.begin(), Host.Opened.end(),
+                       std::filesystem::weakly_canonical(target).string()),
+            0);
+  EXPECT_EQ(StateOf(target), before);
+}
+
 TEST_F(FindDock, ReplaceAllInTheFolderOpensItsLevelsChangedAndWritesNoFile) {
   MakeFolder(5);
   std::vector<TFileState> before;
