@@ -174,9 +174,6 @@ void TFindLink::AfterSearch() {
   if (step != 0 && !Found.empty()) {
     Go(step);
   }
-  if (OnResultsChanged) {
-    OnResultsChanged();
-  }
 }
 
 void TFindLink::ShowFound() {
@@ -315,9 +312,6 @@ void TFindLink::ReplaceChosen() {
   }
   ShowFound();
   Choose(ChosenRow);
-  if (OnResultsChanged) {
-    OnResultsChanged();
-  }
 }
 
 void TFindLink::ReplaceAll() {

@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,8 +89,6 @@ class TFindLink {
   // At most this many cells are listed; the count takes them all.
   static constexpr std::size_t MaxListed = 1000000;
   int Chosen() const { return ChosenRow; }
-  // The results changed, or a search ended.
-  std::function<void()> OnResultsChanged;
 
  private:
   struct TQuery {
