@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -147,15 +148,17 @@ void TFindLink::FolderSearchDone(unsigned serial, const TFolderHits& search) {
   for (const std::string& notLevel : search.NotLevels) {
     problems << QString::fromStdString(notLevel);
   }
-  const std::vector<TLevelDocument*> open = Host.OpenLevels();
+  std::vector<std::pair<std::string, TLevelDocument*>> open;
+  for (TLevelDocument* document : Host.OpenLevels()) {
+    open.emplace_back(DocumentPath(*document), document);
+  }
   for (std::size_t i = 0; i < search.Levels.size(); ++i) {
     const TFileHits& level = search.Levels[i];
-    const auto document = std::find_if(open.begin(), open.end(), [&](TLevelDocument* d) {
-      return DocumentPath(*d) == level.Path;
-    });
+    const auto document = std::find_if(open.begin(), open.end(),
+                                       [&](const auto& o) { return o.first == level.Path; });
     if (document != open.end()) {
-      AddLevel({*document, level.Path, search.Names[i]},
-               TCodeSearch::Find((*document)->Level(), Query.Match));
+      AddLevel({document->second, level.Path, search.Names[i]},
+               TCodeSearch::Find(document->second->Level(), Query.Match));
     } else if (!level.Error.empty()) {
       problems << QString::fromStdString(search.Names[i] + " " + level.Error);
     } else {
