@@ -27,11 +27,28 @@ std::int16_t TCodeReplacement::Apply(std::int16_t old) const {
   return static_cast<std::int16_t>((Unsigned(Code) & ~DataBits) | (Unsigned(old) & DataBits));
 }
 
+// A search of a game folder runs this over every cell of every level, where few cells match: a
+// block of cells is first asked whether any of them matches, which the compiler can do many
+// cells at a time, and only a block that has one is gone through cell by cell.
 std::vector<TCodeHit> TCodeSearch::Find(const TRawLevel& level, const TCodeMatch& match) {
+  constexpr int block = 16;
+  static_assert(LevelWidth % block == 0, "a block lies within one row");
+  const std::uint16_t mask = match.Mask();
+  const std::uint16_t value = Unsigned(match.Code) & mask;
   std::vector<TCodeHit> hits;
-  for (int i = 0; i < LevelCells; ++i) {
-    if (match.Matches(level.Cells[i])) {
-      hits.push_back({i % LevelWidth, i / LevelWidth, level.Cells[i]});
+  for (int start = 0; start < LevelCells; start += block) {
+    const std::int16_t* cells = level.Cells + start;
+    bool any = false;
+    for (int k = 0; k < block; ++k) {
+      any |= (Unsigned(cells[k]) & mask) == value;
+    }
+    if (!any) {
+      continue;
+    }
+    for (int k = 0; k < block; ++k) {
+      if ((Unsigned(cells[k]) & mask) == value) {
+        hits.push_back({start % LevelWidth + k, start / LevelWidth, cells[k]});
+      }
     }
   }
   return hits;

@@ -21,9 +21,10 @@ struct TCodeMatch {
   // A code of the same tile has the same bits but the low 5, and is then a background code
   // itself, so one mask tells both; inline, as a search asks it of every cell.
   bool Matches(std::int16_t code) const {
-    const std::uint16_t mask =
-        MatchDataBits || static_cast<std::uint16_t>(Code) >= 0x3000 ? 0xFFFF : 0xFFE0;
-    return ((static_cast<std::uint16_t>(code) ^ static_cast<std::uint16_t>(Code)) & mask) == 0;
+    return ((static_cast<std::uint16_t>(code) ^ static_cast<std::uint16_t>(Code)) & Mask()) == 0;
+  }
+  std::uint16_t Mask() const {
+    return MatchDataBits || static_cast<std::uint16_t>(Code) >= 0x3000 ? 0xFFFF : 0xFFE0;
   }
   bool operator==(const TCodeMatch&) const = default;
 };
