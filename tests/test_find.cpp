@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QThreadPool>
 
 #include <sys/stat.h>
 
@@ -356,6 +357,42 @@ TEST_F(FindDock, NextAndPreviousGoRoundTheResultsAndReplaceTakesTheChosenCell) {
   Host.Buffer = Code(0x2FE1);
   QTest::mouseClick(Dock->btnBufferCode, Qt::LeftButton);
   EXPECT_EQ(Dock->edtFind->text(), "2FE1");
+}
+
+// The folder is read on a helper thread: a step asked for meanwhile waits for the results, a
+// newer search throws an older one's results away, and a link that goes while its search runs
+// gets nothing.
+TEST_F(FindDock, AFolderSearchMeanwhileKeepsStepsAndGivesWayToANewerOne) {
+  MakeFolder(4);
+  TLevelDocument& open = Host.Add("Editor");
+  open.Level().SetCell(5, 6, Code(0x3005));
+
+  Dock->edtFind->setText("04A0");
+  Dock->chkDataBits->setChecked(false);
+  Dock->cmbScope->setCurrentIndex(static_cast<int>(TFindScope::GameFolder));
+  QTest::mouseClick(Dock->btnFind, Qt::LeftButton);
+  EXPECT_TRUE(Link->Searching());
+  Link->Go(1);
+  WaitForSearch();
+  ASSERT_FALSE(Host.Shown.empty());
+  EXPECT_EQ(Link->Chosen(), 0);
+  EXPECT_EQ(std::get<1>(Host.Shown.back()), Link->Results()[0].Hit.Col);
+
+  QTest::mouseClick(Dock->btnFind, Qt::LeftButton);
+  ASSERT_TRUE(Link->Searching());
+  Search(0x3005, true, TFindScope::Level);
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Link->Results().size(), 1u);
+  EXPECT_EQ(Link->LevelOf(Link->Results()[0]).Document, &open);
+  EXPECT_EQ(Dock->lblSummary->text(), "1 cell in 1 level");
+
+  Search(0x04A0, false, TFindScope::GameFolder);
+  QTest::mouseClick(Dock->btnFind, Qt::LeftButton);
+  Link.reset();
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Dock->lblSummary->text(), "Searching the game folder...");
 }
 
 // A code that fills a hundred levels: every cell is counted, the first million listed, and the
