@@ -573,8 +573,19 @@ int FailureExit(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
+namespace {
+
+// The options the window takes, each with a value.
+bool IsWindowOption(const std::string& argument) {
+  const std::string name = argument.substr(0, argument.find('='));
+  return name == "--palette" || name == "--library";
+}
+
+}  // namespace
+
 bool TCommandLine::IsCommand(const std::vector<std::string>& arguments) {
-  return !arguments.empty() && arguments[0].rfind("--", 0) == 0 && arguments[0] != "--";
+  return !arguments.empty() && arguments[0].rfind("--", 0) == 0 && arguments[0] != "--" &&
+         !IsWindowOption(arguments[0]);
 }
 
 std::vector<std::string> TCommandLine::WithoutQtOptions(const std::vector<std::string>& arguments) {
@@ -619,12 +630,33 @@ std::vector<std::string> TCommandLine::WithoutQtOptions(const std::vector<std::s
 
 bool TCommandLine::EditorFile(const std::vector<std::string>& arguments, std::string& fileName,
                               std::ostream& err) {
+  TEditorArguments result;
   fileName.clear();
+  if (!EditorArguments(arguments, result, err)) {
+    return false;
+  }
+  fileName = result.File;
+  return true;
+}
+
+bool TCommandLine::EditorArguments(const std::vector<std::string>& arguments,
+                                   TEditorArguments& result, std::ostream& err) {
+  result = {};
   bool optionsEnded = false;
   std::vector<std::string> files;
-  for (const std::string& argument : arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
+    } else if (!optionsEnded && IsWindowOption(argument)) {
+      const std::size_t equals = argument.find('=');
+      if (equals == std::string::npos && i + 1 == arguments.size()) {
+        err << "mapwright: " << argument << " needs a value\n" << Usage();
+        return false;
+      }
+      const std::string value =
+          equals == std::string::npos ? arguments[++i] : argument.substr(equals + 1);
+      (argument.rfind("--palette", 0) == 0 ? result.Palette : result.Library) = value;
     } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
       err << "mapwright: unknown option \"" << argument << "\"\n" << Usage();
       return false;
@@ -637,7 +669,7 @@ bool TCommandLine::EditorFile(const std::vector<std::string>& arguments, std::st
     return false;
   }
   if (!files.empty()) {
-    fileName = files[0];
+    result.File = files[0];
   }
   return true;
 }
@@ -683,7 +715,7 @@ std::string TCommandLine::ProgramFolder() {
 }
 
 std::string TCommandLine::Usage() {
-  return "usage: mapwright [FILE]\n"
+  return "usage: mapwright [--palette BMP] [--library VT0] [FILE | FOLDER]\n"
          "       mapwright [--help | --version | --export-png LEVEL OUT.png [options] |\n"
          "                 --export-tmx LEVEL OUT.tmx [--palette BMP] |\n"
          "                 --import-tmx MAP.tmx OUT.vt1 | --info LEVEL [--json] [--lenient] |\n"
@@ -698,6 +730,10 @@ std::string TCommandLine::Help() {
          "\n"
          "  mapwright [FILE]             opens the editor, with the world file FILE in its\n"
          "                               editor view (\"--\" before a name that starts with -)\n"
+         "  mapwright FOLDER             opens the editor on a game's folder: its own\n"
+         "                               tilepalette.bmp and library.vt0 when it has them\n"
+         "      --palette BMP            the tile palette, before the folder's and the user's\n"
+         "      --library VT0            the library, before the folder's and the user's\n"
          "\n"
          "Commands (no window, no display needed):\n"
          "  --export-png LEVEL OUT.png   the level as the editor draws it, 2048 x 1440 pixels\n"

@@ -19,8 +19,8 @@ class TCommandLine {
   static constexpr int Trouble = 2;
 
   // True when the arguments (without the program name) are for the command line and not for the
-  // editor: the first of them starts with "--" and is not "--" alone. Qt's own options have a
-  // single dash.
+  // editor: the first of them starts with "--" and is not "--" alone nor one of the window's
+  // options. Qt's own options have a single dash.
   static bool IsCommand(const std::vector<std::string>& arguments);
 
   // The editor's own arguments, those Qt has not taken: at most one world file, "--" before it
@@ -33,6 +33,18 @@ class TCommandLine {
 
   static bool EditorFile(const std::vector<std::string>& arguments, std::string& fileName,
                          std::ostream& err);
+
+  // What the window is started with: a world file or a game folder, and the palette and library
+  // to use instead of those the folder or the program has ("--palette BMP", "--library VT0",
+  // also written --name=value).
+  struct TEditorArguments {
+    std::string File;
+    std::string Palette;
+    std::string Library;
+  };
+  // As EditorFile, with the window's options; false, with the reason and the usage on `err`.
+  static bool EditorArguments(const std::vector<std::string>& arguments, TEditorArguments& result,
+                              std::ostream& err);
 
   // Runs the command; results go to `out`, errors to `err`, each naming the file and the reason.
   // `programDirectory` is where the default palette lies.

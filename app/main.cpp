@@ -20,18 +20,26 @@ int main(int argc, char** argv) {
     return TCommandLine::Run(arguments, TCommandLine::ProgramFolder(), std::cout, std::cerr);
   }
   // Also before the application object, which needs a display: a mistake is told as such.
-  std::string fileName;
-  if (!TCommandLine::EditorFile(TCommandLine::WithoutQtOptions(arguments), fileName, std::cerr)) {
+  TCommandLine::TEditorArguments editor;
+  if (!TCommandLine::EditorArguments(TCommandLine::WithoutQtOptions(arguments), editor,
+                                     std::cerr)) {
     return TCommandLine::BadUsage;
   }
   TApplication application(argc, argv);
-  // A full path, as Open gives, so that the recent files know it from any folder.
-  if (std::error_code error; !fileName.empty()) {
-    const std::filesystem::path absolute = std::filesystem::absolute(fileName, error);
-    if (!error) {
-      fileName = absolute.string();
-    }
+  // Full paths, as Open gives, so that the recent files know them from any folder.
+  const auto fullPath = [](const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(name, error);
+    return name.empty() || error ? name : absolute.string();
+  };
+  std::string fileName = fullPath(editor.File);
+  // A folder is a game's folder: the window starts on it, with its palette and library.
+  std::string folder;
+  if (std::error_code error; !fileName.empty() && std::filesystem::is_directory(fileName, error)) {
+    folder = fileName;
+    fileName.clear();
   }
+  TMainForm::StartWith({fullPath(editor.Palette), fullPath(editor.Library), folder});
   application.SetTitle("Vantor 1 Edit 3.0");
   application.setWindowIcon(QIcon(QString::fromStdString(ProgramDirectory() + "mapwright.png")));
   application.Guard([&] {

@@ -17,6 +17,7 @@ void TLevelDocument::BeginEdit(std::string action, bool marksUnchanged) {
   EndEdit();
   EditAction = action;
   EditMarksUnchanged = marksUnchanged;
+  EditBegunAt = TimelineNow();
   LevelHistory.BeginStep(std::move(action));
   UpdateModified();
 }
@@ -50,6 +51,14 @@ std::string TLevelDocument::UndoName() const {
 
 std::string TLevelDocument::RedoName() const {
   return Editing() ? std::string() : LevelHistory.RedoName();
+}
+
+std::uint64_t TLevelDocument::UndoTime() const {
+  return Editing() ? EditBegunAt : LevelHistory.UndoTime();
+}
+
+std::uint64_t TLevelDocument::RedoTime() const {
+  return Editing() ? 0 : LevelHistory.RedoTime();
 }
 
 TCellRect TLevelDocument::Undo() {

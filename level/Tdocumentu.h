@@ -8,6 +8,7 @@
 #include "level/Tlevelu.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -68,6 +69,11 @@ class TLevelDocument {
   // changed no cell takes back only its mark.
   TCellRect Undo();
   TCellRect Redo();
+  // Where the step Undo would take back and the one Redo would do again stand on the timeline
+  // the levels on screen share (TimelineNow); 0 when there is none. An open edit is the
+  // newest step there is.
+  std::uint64_t UndoTime() const;
+  std::uint64_t RedoTime() const;
 
   // The most this level's undo steps may take; past it the oldest are dropped.
   void SetUndoLimit(std::size_t bytes) { LevelHistory.SetLimit(bytes); }
@@ -98,6 +104,7 @@ class TLevelDocument {
   // The name of the open edit's step, and whether it marks the level when it changed no cell.
   std::string EditAction;
   bool EditMarksUnchanged = true;
+  std::uint64_t EditBegunAt = 0;
   // An edit that changed no cell marked the level.
   bool UnchangedMark = false;
   bool FileDetached = false;

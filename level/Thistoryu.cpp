@@ -1,7 +1,13 @@
 #include "level/Thistoryu.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
+
+std::uint64_t TimelineNow() {
+  static std::atomic<std::uint64_t> clock{0};
+  return ++clock;
+}
 
 void TCellRect::Include(int col, int row) {
   if (Empty()) {
@@ -85,6 +91,7 @@ bool TLevelHistory::EndStep(const TRawLevel& level) {
     return false;
   }
   DropRedoSteps();
+  step.DoneAt = TimelineNow();
   StepBytes += BytesOf(step);
   Steps.push_back(std::move(step));
   ++Position;
@@ -140,7 +147,8 @@ TCellRect TLevelHistory::Undo(TRawLevel& level) {
   if (!CanUndo()) {
     return {};
   }
-  const THistoryStep& step = Steps[--Position];
+  THistoryStep& step = Steps[--Position];
+  step.UndoneAt = TimelineNow();
   // Backwards, so that the oldest code of a cell wins even if it were recorded twice.
   for (auto change = step.Changes.rbegin(); change != step.Changes.rend(); ++change) {
     level.Cells[change->Index] = change->Old;
@@ -152,7 +160,8 @@ TCellRect TLevelHistory::Redo(TRawLevel& level) {
   if (!CanRedo()) {
     return {};
   }
-  const THistoryStep& step = Steps[Position++];
+  THistoryStep& step = Steps[Position++];
+  step.DoneAt = TimelineNow();
   for (const TCellChange& change : step.Changes) {
     level.Cells[change.Index] = change.New;
   }

@@ -33,7 +33,15 @@ struct THistoryStep {
   TCellRect Bounds;
   // What the user calls the step: "Stamp", "Fill", "Move".
   std::string Name;
+  // When the step was last done (or redone) and last undone, by TimelineNow(): the levels on
+  // screen share one timeline, and these say where the step stands on it.
+  std::uint64_t DoneAt = 0;
+  std::uint64_t UndoneAt = 0;
 };
+
+// The clock every level's history reads: each call returns a later time than the one before,
+// whichever level asks, so that steps of different levels can be put in the order they were made.
+std::uint64_t TimelineNow();
 
 // What a level's steps may take unless the user chose otherwise.
 inline constexpr std::size_t DefaultUndoLimitBytes = std::size_t(256) << 20;
@@ -62,6 +70,10 @@ class TLevelHistory {
   // Each returns the cells it changed.
   TCellRect Undo(TRawLevel& level);
   TCellRect Redo(TRawLevel& level);
+  // When the step Undo would take back was done, and when the step Redo would do again was
+  // undone; 0 when there is none.
+  std::uint64_t UndoTime() const { return CanUndo() ? Steps[Position - 1].DoneAt : 0; }
+  std::uint64_t RedoTime() const { return CanRedo() ? Steps[Position].UndoneAt : 0; }
 
   // Forgets every step; the level as it is counts as saved.
   void Clear();

@@ -168,6 +168,7 @@ void TMainForm::FormCreate(QObject*) {
   ShowBufferPreview(imgPalette->Canvas(), 0, 0, 0, 0);
   ApplyPrefs();
   CreateLevels();
+  StartGameFolder();
   StartUpDrawing = std::make_unique<TLevelsDrawing>(
       std::vector<TLevelSurface>{{LibraryLevel, &imgLibrary->Canvas()},
                                  {EditorLevel, &imgEditor->Canvas()}},
@@ -452,6 +453,11 @@ void TMainForm::LevelEdited(TLevelDocument& document) {
   Commands->Edited(document);
 }
 
+// The editor level is the one in front; the library is always on screen.
+std::vector<TLevelDocument*> TMainForm::LevelsOnScreen() {
+  return {&EditorDocument(), &LibraryDocument()};
+}
+
 bool TMainForm::ConfirmSaveEditor() {
   return Commands->ConfirmSaveEditor();
 }
@@ -495,7 +501,7 @@ void TMainForm::mnuFileExitClick(QObject*) {
 }
 
 void TMainForm::About1Click(QObject*) {
-  Commands->About(imgPalette->PictureNote());
+  Commands->About(PaletteNote());
 }
 
 void TMainForm::mnuEditUndoClick(QObject*) {

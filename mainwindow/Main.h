@@ -6,8 +6,10 @@
 // compare with another level or a merge's conflicts (MainCompareU).
 #pragma once
 
+#include "level/TassetChoiceU.h"
 #include "level/Tdocumentu.h"
 #include "level/Tlevelu.h"
+#include "mainwindow/TactiveViewU.h"
 #include "mainwindow/TcellDockLinkU.h"
 #include "mainwindow/TcellDockU.h"
 #include "mainwindow/Tcommandsu.h"
@@ -80,6 +82,28 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void DoCreate();
   // A world file named on the command line or dropped on the window, opened as Open would.
   void OpenFile(const std::string& fileName);
+
+  // The game folder: the folder of levels the user works on, whose own palette and library
+  // the window then uses (level/TassetChoiceU.h).
+  struct TStartAssets {
+    std::string Palette;  // --palette, empty when not given
+    std::string Library;  // --library, empty when not given
+    std::string Folder;   // the folder named on the command line, empty when none
+  };
+  // What the command line asks of the next window made; before it is made.
+  static void StartWith(TStartAssets start);
+  // Empty while there is none.
+  std::string GameFolder() const { return Places.GameFolder; }
+  // Makes `dir` the game folder. A library of its own asks about the current library's changes
+  // first; Cancel keeps the folder there was. A folder that cannot be read is reported.
+  void OpenGameFolder(const std::string& dir);
+  // The palette in use and where it comes from.
+  const TAssetChoice& Assets() const { return Chosen; }
+  QAction* mnuFileOpenFolder;
+  QAction* mnuFolderReopenAtStart;
+  void mnuFileOpenFolderClick(QObject* Sender);
+  void mnuFolderReopenAtStartClick(QObject* Sender);
+  TOpenDialog FolderDialog;
 
   // Components, named as in the form.
   QMenuBar* MainMenu1;
@@ -270,8 +294,10 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void CycleLibraryHeight();
   // The zoom and scrolling of each of the four views; they exist from the create event on.
   TViewZoom& ZoomOf(TZoomView view) { return *Zooms[static_cast<int>(view)]; }
-  // The view the zoom keys and items act on: the one under the pointer, else the one used last.
+  // The view the zoom keys and items act on: the active one.
   TViewZoom& ZoomTarget();
+  // Which view is active; exists from the create event on.
+  TActiveView& ActiveViewTracker() { return *ActiveViews; }
   // Makes `tool` the tool of both level views; a gesture in progress ends first.
   void SelectTool(TTool& tool);
   void About1Click(QObject* Sender);
@@ -296,6 +322,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void DocumentsChanged() override;
   void FileUsed(const std::string& fileName) override;
   void EditorReplaced() override;
+  std::vector<TLevelDocument*> LevelsOnScreen() override;
   void CreateCompare();
   // The Find dock and its tie to the levels (MainFindU); step 0 opens the dock, 1 and -1 go to
   // the next and previous result.
@@ -330,6 +357,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void CreateDocks();
   // The name of the step Undo (or Redo) would take back; empty when there is none.
   std::string UndoStepName(bool redo) const;
+  // The level Undo (or Redo) would act on; none when there is nothing to take back.
+  const TLevelDocument* UndoRedoTarget(bool redo) const;
   void CreateZooms();
   void StoreZooms();
   void ApplyPrefs();
@@ -357,8 +386,16 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   TWindowLimits Limits() const;
   void ApplyPendingOuterGeometry();
   void WaitForFrame();
-  static std::future<TBitmapFile> ReadPaletteAhead();
+  static std::future<TBitmapFile> ReadPaletteAhead(const std::string& fileName);
   void LoadPalette();
+  // The game folder's part of start-up and of a change of folder.
+  static TAssetPlaces StartUpPlaces();
+  void ShowPalette(const std::function<TBitmapFile()>& read);
+  std::string PaletteNote() const;
+  void ShowBufferCells();
+  void SwitchLibrary();
+  void RememberFolder();
+  void StartGameFolder();
   void CreateLevels();
   // Waits for the drawing of both levels that the create event began, and forgets it.
   void FinishStartUpDrawing();
@@ -370,7 +407,10 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   // views' surfaces and the palette file, which the create event then takes, and the tools'
   // icon drawings, which the constructor takes once the menus are built.
   TSurfaceReserve LevelSurfaces{LevelWidth * TileSize, LevelHeight* TileSize, 2};
-  std::future<TBitmapFile> PaletteFile = ReadPaletteAhead();
+  // Where the palette and the library come from, decided before the palette is read.
+  TAssetPlaces Places = StartUpPlaces();
+  TAssetChoice Chosen = ChooseAssets(Places);
+  std::future<TBitmapFile> PaletteFile = ReadPaletteAhead(Chosen.Palette);
   TToolBox Tools;
   std::future<TToolDrawings> ToolDrawings =
       std::async(std::launch::async, [this] { return DrawToolIcons(Tools.All()); });
@@ -401,7 +441,7 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QTimer* FrameWait = nullptr;
   int FrameWaitsLeft = 0;
   std::array<std::unique_ptr<TViewZoom>, ZoomViewCount> Zooms;
-  TViewZoom* LastZoomed = nullptr;
+  std::unique_ptr<TActiveView> ActiveViews;
   // Space is down: a left drag moves the view under the pointer instead of editing.
   bool SpaceHeld = false;
   // Space went down on a focused level view and no button has been pressed since: its release

@@ -51,6 +51,11 @@ const std::vector<TMenuRow>& TMainForm::MenuRows() {
       Item(&F::mnuFile, "&New", &F::mnuFileNew, &F::mnuFileNewClick, {Keys(Qt::CTRL | Qt::Key_N)}),
       Item(&F::mnuFile, "&Open...", &F::mnuFileOpen, &F::mnuFileOpenClick,
            {Keys(Qt::CTRL | Qt::Key_O)}),
+      // The game folder; its check item moves to the Levels dock's menu with the dock.
+      Item(&F::mnuFile, "Open Fo&lder...", &F::mnuFileOpenFolder, &F::mnuFileOpenFolderClick,
+           {Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_O)}),
+      Check(&F::mnuFile, "Reopen This Folder at S&tart", &F::mnuFolderReopenAtStart,
+            &F::mnuFolderReopenAtStartClick),
       Menu(&F::mnuFile, "Open &Recent", &F::mnuFileRecent,
            [](F& f, QObject*) {
              // Rebuilt each time it opens, so that a file that has gone since shows disabled.

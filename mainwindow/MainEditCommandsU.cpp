@@ -82,12 +82,7 @@ void TMainForm::mnuEditPasteClick(QObject*) {
     return;
   }
   // The preview shows the block as a level view would draw it.
-  TEditLevel shown;
-  EditBuffer->PasteInto(&shown, 0, 0);
-  QImage surface(LevelWidth * TileSize, LevelHeight * TileSize, QImage::Format_RGB32);
-  TCanvas canvas(surface);
-  shown.DrawRegion(canvas, imgPalette->Canvas(), 0, 0, block.Width - 1, block.Height - 1);
-  ShowBufferPreview(canvas, 0, 0, block.Width - 1, block.Height - 1);
+  ShowBufferCells();
   BufferChanged();
   SelectTool(Tools.Find<TStampTool>());
   // Said last: what the pointer's place tells would otherwise cover it.
@@ -95,17 +90,27 @@ void TMainForm::mnuEditPasteClick(QObject*) {
 }
 
 std::string TMainForm::UndoStepName(bool redo) const {
-  const TLevelDocument* target = Commands ? Commands->UndoTarget() : nullptr;
+  const TLevelDocument* target = UndoRedoTarget(redo);
   if (target == nullptr) {
     return {};
   }
   return redo ? target->RedoName() : target->UndoName();
 }
 
-// Whether they can be chosen is the menus' table's to say.
+const TLevelDocument* TMainForm::UndoRedoTarget(bool redo) const {
+  if (!Commands) {
+    return nullptr;
+  }
+  return redo ? Commands->RedoTarget() : Commands->UndoTarget();
+}
+
+// Whether they can be chosen is the menus' table's to say. Each names its own level, as Undo
+// and Redo may act on different ones.
 void TMainForm::UpdateEditMenu() {
-  const TLevelDocument* target = Commands ? Commands->UndoTarget() : nullptr;
-  const std::string name = target != nullptr ? target->Name() : "Editor";
-  mnuEditUndo->setText(QString::fromStdString(UndoMenuText(UndoStepName(false), name)));
-  mnuEditRedo->setText(QString::fromStdString(RedoMenuText(UndoStepName(true), name)));
+  const auto levelName = [this](bool redo) -> std::string {
+    const TLevelDocument* target = UndoRedoTarget(redo);
+    return target != nullptr ? target->Name() : "Editor";
+  };
+  mnuEditUndo->setText(QString::fromStdString(UndoMenuText(UndoStepName(false), levelName(false))));
+  mnuEditRedo->setText(QString::fromStdString(RedoMenuText(UndoStepName(true), levelName(true))));
 }

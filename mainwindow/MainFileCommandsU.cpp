@@ -89,13 +89,20 @@ void TMainForm::RebuildRecentMenu() {
   int number = 0;
   for (const std::string& fileName : Recent->Files()) {
     const QString path = QString::fromStdString(fileName);
-    QString name = QFileInfo(path).fileName().replace('&', QStringLiteral("&&"));
+    QString name = QString::fromStdString(TRecentFiles::ShownName(fileName))
+                       .replace('&', QStringLiteral("&&"));
     ++number;
     const QString key = number < 10 ? QStringLiteral("&%1").arg(number) : QStringLiteral("1&0");
     QAction* item = mnuFileRecent->addAction(key + ' ' + name);
     item->setToolTip(path);
     item->setEnabled(QFileInfo::exists(path));
-    connect(item, &QAction::triggered, this, [this, fileName] { Commands->OpenFile(fileName); });
+    connect(item, &QAction::triggered, this, [this, fileName] {
+      if (TRecentFiles::IsFolderEntry(fileName)) {
+        OpenGameFolder(TRecentFiles::FolderOf(fileName));
+      } else {
+        Commands->OpenFile(fileName);
+      }
+    });
   }
   mnuFileRecent->addSeparator();
   mnuFileRecentClear = mnuFileRecent->addAction(QStringLiteral("&Clear Recent Files"));

@@ -16,8 +16,10 @@ void SetFirstPaneSize(QSplitter& splitter, int size) {
   splitter.setSizes({first, std::max(AcceptedPaneSize(total - first), 1)});
 }
 
-std::string PaletteFileName() {
-  return ProgramDirectory() + "tilepalette.bmp";
+// What the command line asked of the window, kept until the window is made.
+TMainForm::TStartAssets& StartAssets() {
+  static TMainForm::TStartAssets start;
+  return start;
 }
 
 TScreenLayout CurrentScreens() {
@@ -81,9 +83,8 @@ void TMainForm::CreateLevels() {
   TCommandHost& commandHost = *this;
   Commands =
       std::make_unique<TCommands>(commandHost, *EditorDoc, *LibraryDoc, OpenDialog1, SaveDialog1);
-  Commands->OpenLibrary(LibraryFileName(ProgramDirectory()));
-  Exports =
-      std::make_unique<TExportCommands>(commandHost, *Commands, *EditorDoc, PaletteFileName());
+  Commands->OpenLibrary(Chosen.Library);
+  Exports = std::make_unique<TExportCommands>(commandHost, *Commands, *EditorDoc, Chosen.Palette);
   for (TFileDialog* dialog : {static_cast<TFileDialog*>(&Exports->ImageDialog),
                               static_cast<TFileDialog*>(&Exports->MapDialog),
                               static_cast<TFileDialog*>(&Exports->ImportDialog)}) {
@@ -112,26 +113,52 @@ void TMainForm::CreateLevels() {
   CreateFind();
 }
 
-std::future<TBitmapFile> TMainForm::ReadPaletteAhead() {
-  return std::async(std::launch::async,
-                    [file = PaletteFileName()] { return ReadBitmapFile(file); });
+void TMainForm::StartWith(TStartAssets start) {
+  StartAssets() = std::move(start);
+}
+
+// The command line's palette and library, then the folder it names or, when the user asked for
+// that, the one open last.
+TAssetPlaces TMainForm::StartUpPlaces() {
+  const TStartAssets& start = StartAssets();
+  TAssetPlaces places;
+  places.PaletteOption = start.Palette;
+  places.LibraryOption = start.Library;
+  places.GameFolder = start.Folder.empty() ? TFolderMemory::FolderToReopen() : start.Folder;
+  places.ProgramDirectory = ProgramDirectory();
+  places.DataFolder = TUserFiles(places.ProgramDirectory).DataFolder();
+  places.ProgramLibrary = LibraryFileName(places.ProgramDirectory);
+  return places;
+}
+
+std::future<TBitmapFile> TMainForm::ReadPaletteAhead(const std::string& fileName) {
+  return std::async(std::launch::async, [fileName] { return ReadBitmapFile(fileName); });
+}
+
+void TMainForm::LoadPalette() {
+  ShowPalette([this] { return PaletteFile.get(); });
 }
 
 // A palette that cannot be loaded is reported, and the editor carries on with a black palette
 // so that every view and command still has what it needs.
-void TMainForm::LoadPalette() {
+void TMainForm::ShowPalette(const std::function<TBitmapFile()>& read) {
   try {
-    imgPalette->LoadPicture(PaletteFile.get());
-    // A palette of the wrong size still loads; the user is told what is wrong with it.
-    const std::string note = imgPalette->PictureNote();
-    lblStatusPalette->setText(QString::fromStdString(note));
-    lblStatusPalette->setVisible(!note.empty());
+    imgPalette->LoadPicture(read());
   } catch (const std::exception& error) {
     QImage black(256, 480, QImage::Format_RGB32);
     black.fill(Qt::black);
     imgPalette->SetPicture(black);
     ShowException(error);
   }
+  // A palette of the wrong size still loads; the user is told what is wrong with it, and where
+  // it comes from when it is not the program's own.
+  const std::string note = PaletteNote();
+  lblStatusPalette->setText(QString::fromStdString(note));
+  lblStatusPalette->setVisible(!note.empty());
+}
+
+std::string TMainForm::PaletteNote() const {
+  return PaletteInUseNote(Chosen, imgPalette->PictureNote());
 }
 
 void TMainForm::SetOuterGeometry(int left, int top, int width, int height) {

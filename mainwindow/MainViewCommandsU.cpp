@@ -29,27 +29,25 @@ void TMainForm::CreateZooms() {
       {sbxLibrary, imgLibrary, pnlLibraryTitle},
       {sbxEditor, imgEditor, pnlEditorTitle},
   }};
+  std::array<TActiveView::TViewWidgets, ZoomViewCount> widgets;
   for (std::size_t i = 0; i < views.size(); ++i) {
     const auto [box, image, title] = views[i];
     auto zoom = std::make_unique<TViewZoom>(*box, *image, *title, [this] { return SpaceHeld; });
     const auto view = static_cast<TZoomView>(i);
     zoom->ZoomAbout(Prefs->Zoom(view), QPointF());
-    zoom->OnZoomed = [this, view](TViewZoom& zoomed) {
-      LastZoomed = &zoomed;
-      Prefs->SetZoom(view, zoomed.Zoom());
-    };
-    zoom->OnUsed = [this](TViewZoom& used) { LastZoomed = &used; };
+    zoom->OnZoomed = [this, view](TViewZoom& zoomed) { Prefs->SetZoom(view, zoomed.Zoom()); };
+    zoom->OnUsed = [this, view](TViewZoom&) { ActiveViews->Used(view); };
     Zooms[i] = std::move(zoom);
+    widgets[i] = {box, image, title};
   }
+  // The editor, where the work is, until the user turns to another view; it has the keyboard
+  // from the start, so that the highlight tells the truth about where keys go.
+  ActiveViews = std::make_unique<TActiveView>(widgets, TZoomView::Editor);
+  sbxEditor->setFocus(Qt::OtherFocusReason);
 }
 
 TViewZoom& TMainForm::ZoomTarget() {
-  for (const auto& zoom : Zooms) {
-    if (zoom->UnderPointer()) {
-      return *zoom;
-    }
-  }
-  return LastZoomed != nullptr ? *LastZoomed : ZoomOf(TZoomView::Editor);
+  return ZoomOf(ActiveViews->View());
 }
 
 void TMainForm::StoreZooms() {

@@ -280,18 +280,27 @@ void TCommands::About(const std::string& paletteNote) {
   ShowModal(*AboutForm, &Host.Window());
 }
 
-void TCommands::Edited(TLevelDocument& document) {
-  LastEdited = &document;
+void TCommands::Edited(TLevelDocument&) {
   Host.DocumentsChanged();
+}
+
+TLevelDocument* TCommands::UndoTarget() const {
+  return TUndoTimeline(Host.LevelsOnScreen()).UndoTarget();
+}
+
+TLevelDocument* TCommands::RedoTarget() const {
+  return TUndoTimeline(Host.LevelsOnScreen()).RedoTarget();
 }
 
 void TCommands::UndoRedo(bool redo) {
   Host.EndGestures();
-  if (LastEdited == nullptr) {
+  TUndoTimeline timeline(Host.LevelsOnScreen());
+  TCellRect cells;
+  TLevelDocument* changed = redo ? timeline.Redo(cells) : timeline.Undo(cells);
+  if (changed == nullptr) {
     return;
   }
-  const TCellRect cells = redo ? LastEdited->Redo() : LastEdited->Undo();
-  Host.RedrawCells(*LastEdited, cells);
+  Host.RedrawCells(*changed, cells);
   Host.DocumentsChanged();
 }
 

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "level/Tdocumentu.h"
+#include "level/TundoTimelineU.h"
 #include "platform/Dialogsu.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -28,6 +30,8 @@ class TCommandHost {
   virtual void FileUsed(const std::string& fileName) = 0;
   // The editor level was replaced: made new, or loaded from its file.
   virtual void EditorReplaced() {}
+  // The levels on screen now, which Undo and Redo reach: asked afresh for each command.
+  virtual std::vector<TLevelDocument*> LevelsOnScreen() = 0;
 };
 
 class TCommands {
@@ -64,8 +68,10 @@ class TCommands {
   void Undo();
   void Redo();
 
-  // The document the Edit menu acts on: the one edited last, or none yet.
-  TLevelDocument* UndoTarget() const { return LastEdited; }
+  // The levels Undo and Redo would act on: of the levels on screen, the one with the newest step
+  // that can be undone, and the one whose step was undone last; none when there is nothing.
+  TLevelDocument* UndoTarget() const;
+  TLevelDocument* RedoTarget() const;
   void Edited(TLevelDocument& document);
 
   // The error box for a file that could not be `action`ed: "Cannot save "<file>": <reason>".
@@ -96,7 +102,6 @@ class TCommands {
   TLevelDocument& Library;
   TOpenDialog& OpenDialog;
   TSaveDialog& SaveDialog;
-  TLevelDocument* LastEdited = nullptr;
   // Where the library is loaded from and saved to when it has no name of its own.
   std::string LibraryFile;
   std::string LibraryLoadError;

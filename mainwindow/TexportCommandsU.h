@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 
 // How File > Import reads a map file, on a thread of its own: true, or false with the reason.
 using TMapReader =
@@ -47,6 +48,9 @@ class TExportCommands {
   void ImportTiledMap();
 
   static constexpr std::chrono::milliseconds ProgressDelay{400};
+
+  // The palette changed with the game folder.
+  void SetPaletteFile(std::string fileName) { PaletteFile = std::move(fileName); }
 
   // The dialogs, for the window to set their start folders.
   TSaveDialog ImageDialog;

@@ -70,9 +70,15 @@ void TViewZoom::ShowTitle() {
                                      : QStringLiteral("%1 - %2%").arg(BaseTitle).arg(Zoom()));
 }
 
+// Over the view itself, not over a menu or a dock that lies on top of it.
 bool TViewZoom::UnderPointer() const {
   const QWidget& viewport = *ScrollBox.viewport();
-  return viewport.isVisible() && viewport.rect().contains(viewport.mapFromGlobal(QCursor::pos()));
+  const QPoint pointer = QCursor::pos();
+  if (!viewport.isVisible() || !viewport.rect().contains(viewport.mapFromGlobal(pointer))) {
+    return false;
+  }
+  const QWidget* top = QApplication::widgetAt(pointer);
+  return top == &viewport || viewport.isAncestorOf(top);
 }
 
 void TViewZoom::Used() {

@@ -216,6 +216,10 @@ void Configure(QFileDialog& qt, const TFileDialog& dialog) {
   qt.setAcceptMode(dialog.IsSaveDialog() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   qt.setFileMode((dialog.Options & ofFileMustExist) ? QFileDialog::ExistingFile
                                                     : QFileDialog::AnyFile);
+  if ((dialog.Options & ofChooseFolder) != 0) {
+    qt.setFileMode(QFileDialog::Directory);
+    qt.setOption(QFileDialog::ShowDirsOnly);
+  }
   qt.setDefaultSuffix(ToQt(dialog.DefaultExt));
   QStringList filters;
   for (const auto& filter : NameFiltersOf(dialog.Filter)) {

@@ -19,6 +19,8 @@ enum TOpenOption : unsigned {
   ofFileMustExist = 1u << 2,
   ofEnableSizing = 1u << 3,
   ofOverwritePrompt = 1u << 4,
+  // Chooses a folder rather than a file.
+  ofChooseFolder = 1u << 5,
 };
 
 class TFileDialog {

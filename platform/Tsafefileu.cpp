@@ -124,21 +124,28 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
   return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
-// Whether an entry of `owner` lies in a folder that is sticky and writable by everyone and is
-// neither ours nor the folder owner's, so that another user may have put it there: 1 when so,
-// 0 when not, -1 with errno when the folder cannot be looked at.
+// Whether an entry of `owner` lies in a folder that others may write into and may thus have been
+// put there by another user: in a folder that is sticky and writable by everyone, an entry that
+// is neither ours nor the folder owner's (the kernel's rule for protected links); in any other
+// folder that the group or everyone may write, an entry that is neither ours nor root's, since
+// there anyone who may write could have replaced the file with a link. -1 with errno when the
+// folder cannot be looked at, else what kind of folder it was found in.
+enum TStranger { NotStranger = 0, InStickyFolder = 1, InOpenFolder = 2 };
 int StrangerInSharedFolder(const std::filesystem::path& entry, uid_t owner) {
   struct stat folder {};
   if (Syscalls().Stat(FolderOf(entry).c_str(), &folder) != 0) {
     return -1;
   }
-  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  return shared && owner != ::geteuid() && owner != folder.st_uid ? 1 : 0;
+  const bool sticky = (folder.st_mode & S_ISVTX) != 0;
+  if (sticky && (folder.st_mode & S_IWOTH) != 0) {
+    return owner != ::geteuid() && owner != folder.st_uid ? InStickyFolder : NotStranger;
+  }
+  const bool open = !sticky && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  return open && owner != ::geteuid() && owner != 0 ? InOpenFolder : NotStranger;
 }
 
-// The kernel's rule for protected links: in a folder that is sticky and writable by everyone, a
-// link is followed only when it belongs to us or to the folder's owner, so that nobody can plant
-// one there that leads a save to a file of ours. False, with the reason in `error`, otherwise.
+// A link is followed only when nobody else can have planted it (StrangerInSharedFolder), so that
+// nobody can lead a save to a file of ours. False, with the reason in `error`, otherwise.
 bool MayFollow(const std::filesystem::path& link, const struct stat& linkInfo,
                const std::string& fileName, std::string& error) {
   const int stranger = StrangerInSharedFolder(link, linkInfo.st_uid);
@@ -146,12 +153,14 @@ bool MayFollow(const std::filesystem::path& link, const struct stat& linkInfo,
     error = ErrnoText(errno);
     return false;
   }
-  if (stranger == 0) {
+  if (stranger == NotStranger) {
     return true;
   }
   error = (link == std::filesystem::path(fileName) ? std::string("is")
                                                    : "leads to " + link.string() + ", which is") +
-          " a link that another user made in a folder everyone may write to: it is not followed";
+          " a link that another user made in a folder " +
+          (stranger == InStickyFolder ? "everyone" : "others") +
+          " may write to: it is not followed";
   return false;
 }
 
@@ -491,7 +500,7 @@ bool KeepBackupOnce(const std::string& fileName, const std::string& backupName,
 bool PutThereByAnotherUser(const std::string& fileName) {
   struct stat info {};
   return Syscalls().Lstat(fileName.c_str(), &info) == 0 &&
-         StrangerInSharedFolder(fileName, info.st_uid) == 1;
+         StrangerInSharedFolder(fileName, info.st_uid) == InStickyFolder;
 }
 
 bool ReadRegularFile(const std::string& fileName, std::size_t maxBytes,

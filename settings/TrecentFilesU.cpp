@@ -9,6 +9,7 @@
 namespace {
 
 constexpr const char* Section = "RecentFiles";
+constexpr const char* FolderSection = "GameFolder";
 
 std::string SlotKey(std::size_t slot) {
   return "File" + std::to_string(slot + 1);
@@ -67,4 +68,43 @@ void TRecentFiles::Store() {
     file.WriteString(Section, SlotKey(slot), value);
     Stored[slot] = value;
   }
+}
+
+std::string TRecentFiles::FolderEntry(const std::string& folder) {
+  return IsFolderEntry(folder) ? folder : folder + '/';
+}
+
+bool TRecentFiles::IsFolderEntry(const std::string& entry) {
+  return !entry.empty() && entry.back() == '/';
+}
+
+std::string TRecentFiles::FolderOf(const std::string& entry) {
+  return IsFolderEntry(entry) && entry.size() > 1 ? entry.substr(0, entry.size() - 1) : entry;
+}
+
+std::string TRecentFiles::ShownName(const std::string& entry) {
+  const std::string path = FolderOf(entry);
+  const std::string name = path.substr(path.rfind('/') + 1);
+  return IsFolderEntry(entry) ? name + '/' : name;
+}
+
+std::string TFolderMemory::FolderToReopen() {
+  if (!ReopenAtStart()) {
+    return {};
+  }
+  const std::string folder = TIniFile(SettingsFileName).ReadString(FolderSection, "Last", "");
+  std::error_code error;
+  return !folder.empty() && std::filesystem::is_directory(folder, error) ? folder : std::string();
+}
+
+bool TFolderMemory::ReopenAtStart() {
+  return TIniFile(SettingsFileName).ReadBool(FolderSection, "ReopenAtStart", false);
+}
+
+void TFolderMemory::SetReopenAtStart(bool reopen) {
+  TIniFile(SettingsFileName).WriteBool(FolderSection, "ReopenAtStart", reopen);
+}
+
+void TFolderMemory::SetLastFolder(const std::string& folder) {
+  TIniFile(SettingsFileName).WriteString(FolderSection, "Last", folder);
 }

@@ -71,6 +71,7 @@ void EditorTest::SetUp() {
   QCoreApplication::setApplicationName("Vantor 1 Edit 3.0");
   setenv("XDG_CONFIG_HOME", ConfigDir.Path().c_str(), 1);
   setenv("XDG_STATE_HOME", StateDir.Path().c_str(), 1);
+  setenv("XDG_DATA_HOME", DataDir.Path().c_str(), 1);
   SetProgramDirectory(ProgramDir.Path().string());
   Palette = MakeTestPalette();
   ASSERT_TRUE(Palette.save(QString::fromStdString(ProgramDir.File("tilepalette.bmp")), "BMP"));

@@ -44,6 +44,8 @@ class EditorTest : public ::testing::Test {
   TTempDir ConfigDir;
   // XDG_STATE_HOME: each test's recovery copies are its own.
   TTempDir StateDir;
+  // XDG_DATA_HOME: no palette of the user's own unless a test puts one there.
+  TTempDir DataDir;
   std::unique_ptr<TScriptedDialogs> Dialogs;
   QImage Palette;
 

@@ -527,7 +527,9 @@ TEST_F(CommandLine, TheEditorsArgumentsAreCheckedWithoutADisplay) {
     EXPECT_EQ(run.Exit, 2) << arguments[0];
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err.rfind("mapwright: ", 0), 0u) << run.Err;
-    EXPECT_NE(run.Err.find("usage: mapwright [FILE]"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("usage: mapwright [--palette BMP] [--library VT0] [FILE | FOLDER]"),
+              std::string::npos)
+        << run.Err;
   }
 }
 

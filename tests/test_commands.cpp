@@ -953,6 +953,8 @@ TEST_F(Commands, TheMenuBarHoldsFileEditAndHelp) {
 
   ExpectItems(*Form().mnuFile, {{"&New", QKeySequence(Qt::CTRL | Qt::Key_N)},
                                 {"&Open...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+                                {"Open Fo&lder...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+                                {"Reopen This Folder at S&tart", {}},
                                 {"Open &Recent", {}},
                                 {"&Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
                                 {"Save &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
@@ -972,7 +974,8 @@ TEST_F(Commands, TheMenuBarHoldsFileEditAndHelp) {
                                 {"E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q)}});
   EXPECT_EQ(Form().mnuFile->actions()[0], Form().mnuFileNew);
   EXPECT_EQ(Form().mnuFile->actions().back(), Form().mnuFileExit);
-  EXPECT_EQ(Form().mnuFile->actions()[5], Form().mnuFileRevert);
+  EXPECT_EQ(Form().mnuFile->actions()[7], Form().mnuFileRevert);
+  EXPECT_TRUE(Form().mnuFolderReopenAtStart->isCheckable());
 
   // The View menu, between Edit and Tools: what is shown, then zooming, then the grid and the
   // library's height.

@@ -90,8 +90,8 @@ TEST_F(Help, TheShortcutsDialogListsEveryActionThatHasAKeyUnderItsMenu) {
     };
     for (const TFilterCase& c :
          {TFilterCase{"fill", {"Bucket Fill", "Rectangle Fill"}},
-          TFilterCase{"ctrl+shift", {"Save As", "Redo"}}, TFilterCase{"HELP", {"User Manual"}},
-          TFilterCase{"no such command", {}}}) {
+          TFilterCase{"ctrl+shift", {"Open Folder", "Save As", "Redo"}},
+          TFilterCase{"HELP", {"User Manual"}}, TFilterCase{"no such command", {}}}) {
       QTest::keyClicks(form.edtFilter, c.Text);
       EXPECT_EQ(ItemsOf(ShownRows(form)), c.Items) << c.Text;
       form.edtFilter->clear();

@@ -252,10 +252,45 @@ TEST(EditorArguments, OneFileOrTheUsage) {
       EXPECT_EQ(file, c.File);
       EXPECT_TRUE(err.str().empty());
     } else {
-      EXPECT_NE(err.str().find("usage: mapwright [FILE]"), std::string::npos) << err.str();
+      EXPECT_NE(err.str().find("usage: mapwright [--palette BMP] [--library VT0] [FILE | FOLDER]"),
+                std::string::npos)
+          << err.str();
     }
   }
   EXPECT_FALSE(TCommandLine::IsCommand({"--", "a.vt1"}));
+}
+
+// The window's own options, in either form, before or after the file or folder; they make no
+// command of the arguments.
+TEST(EditorArguments, ThePaletteAndLibraryOptions) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    bool Accepted;
+    TCommandLine::TEditorArguments Expected;
+  };
+  for (const TCase& c : {
+           TCase{{"--palette", "p.bmp"}, true, {"", "p.bmp", ""}},
+           TCase{{"--library=l.vt0", "game"}, true, {"game", "", "l.vt0"}},
+           TCase{
+               {"game", "--palette=p.bmp", "--library", "l.vt0"}, true, {"game", "p.bmp", "l.vt0"}},
+           TCase{{"--", "--palette"}, true, {"--palette", "", ""}},
+           TCase{{"--palette"}, false, {}},
+           TCase{{"--palettes", "p.bmp"}, false, {}},
+       }) {
+    std::ostringstream err;
+    TCommandLine::TEditorArguments result;
+    EXPECT_EQ(TCommandLine::EditorArguments(c.Arguments, result, err), c.Accepted)
+        << c.Arguments[0];
+    EXPECT_EQ(TCommandLine::IsCommand(c.Arguments), c.Arguments[0] == "--palettes")
+        << c.Arguments[0];
+    if (c.Accepted) {
+      EXPECT_EQ(result.File, c.Expected.File);
+      EXPECT_EQ(result.Palette, c.Expected.Palette);
+      EXPECT_EQ(result.Library, c.Expected.Library);
+    } else {
+      EXPECT_NE(err.str().find("usage: mapwright"), std::string::npos) << err.str();
+    }
+  }
 }
 
 // The real program: a bad argument ends it with the usage and exit code 2 before any window.
@@ -269,7 +304,9 @@ TEST(EditorArguments, TheProgramRefusesBadArgumentsWithExitCode2) {
         command, {{"QT_QPA_PLATFORM", "offscreen"}, {"XDG_CONFIG_HOME", scratch.Path().string()}},
         scratch.Path());
     EXPECT_EQ(run.Exit, 2) << arguments[0];
-    EXPECT_NE(run.Err.find("usage: mapwright [FILE]"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("usage: mapwright [--palette BMP] [--library VT0] [FILE | FOLDER]"),
+              std::string::npos)
+        << run.Err;
     EXPECT_TRUE(run.Out.empty());
   }
 }

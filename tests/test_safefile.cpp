@@ -137,7 +137,9 @@ TEST(WriteFileSafely, KeepsPermissionsAndFollowsLinksSoTheyStayLinks) {
 }
 
 // A link is followed as the kernel's rule for protected links would follow it: in a sticky folder
-// that everyone may write to, only a link of ours or of the folder's owner. The victim is a file
+// that everyone may write to, only a link of ours or of the folder's owner. In a folder others
+// may write to that is not sticky (a game's folder shared by a group, say), anyone there could
+// have put the link in place of the file: only ours or root's is followed. The victim is a file
 // of ours that a link planted by another user leads to; it must keep its bytes.
 TEST(WriteFileSafely, FollowsNoLinkAnotherUserPlantedInASharedFolder) {
   SKIP_UNLESS_ROOT_FOR_ANOTHER_USER();
@@ -151,7 +153,10 @@ TEST(WriteFileSafely, FollowsNoLinkAnotherUserPlantedInASharedFolder) {
       {"another user's link in a sticky folder for all", true, false, 01777, false},
       {"our own link there", false, false, 01777, true},
       {"the link of the sticky folder's owner", true, true, 01777, true},
-      {"another user's link in a folder for all that is not sticky", true, false, 0777, true},
+      {"another user's link in a folder for all that is not sticky", true, false, 0777, false},
+      {"another user's link in a folder its group may write to", true, false, 0775, false},
+      {"the folder owner's link in a folder for all that is not sticky", true, true, 0777, false},
+      {"another user's link in a folder only we write", true, false, 0755, true},
       {"another user's link in a sticky folder only its owner writes", true, false, 01755, true},
   };
   for (const auto& c : cases) {
@@ -179,9 +184,9 @@ TEST(WriteFileSafely, FollowsNoLinkAnotherUserPlantedInASharedFolder) {
     EXPECT_EQ(Entries(shared), std::vector<std::string>{"level.vt1"});
     EXPECT_EQ(Entries(dir.File("home")), std::vector<std::string>{".bashrc"});
     if (!c.Followed) {
-      EXPECT_EQ(error,
-                "is a link that another user made in a folder everyone may write to: it is not "
-                "followed");
+      EXPECT_EQ(error, std::string("is a link that another user made in a folder ") +
+                           ((c.FolderMode & S_ISVTX) != 0 ? "everyone" : "others") +
+                           " may write to: it is not followed");
     }
   }
 }

@@ -35,10 +35,18 @@ int Limit(int value, int low, int high) {
   return std::max(low, std::min(value, high));
 }
 
-// One undo step: the whole grid before and after it.
+// The model's own clock for the one timeline both levels' steps lie on: later each call.
+std::uint64_t ModelNow() {
+  static std::uint64_t clock = 0;
+  return ++clock;
+}
+
+// One undo step: the whole grid before and after it, and when it was last done and undone.
 struct TModelStep {
   TGrid Before;
   TGrid After;
+  std::uint64_t DoneAt = 0;
+  std::uint64_t UndoneAt = 0;
 };
 
 struct TModelView {
@@ -55,6 +63,7 @@ struct TModelView {
   std::size_t SavedPosition = 0;
   bool SavedReachable = true;
   bool StepOpen = false;
+  std::uint64_t OpenAt = 0;
   TGrid OpenBefore;
   // A stamp that changed no cell left no step but marks the level, until the history moves, a
   // save or a new level.
@@ -68,6 +77,7 @@ struct TModelView {
   void OpenStep() {
     OpenBefore = Cells;
     StepOpen = true;
+    OpenAt = ModelNow();
     UpdateModified();
   }
   void CloseStep() {
@@ -85,12 +95,17 @@ struct TModelView {
     if (SavedPosition > Position) {
       SavedReachable = false;
     }
-    Steps.push_back({OpenBefore, Cells});
+    Steps.push_back({OpenBefore, Cells, ModelNow(), 0});
     ++Position;
     UpdateModified();
   }
   bool CanUndo() const { return StepOpen || Position > 0; }
   bool CanRedo() const { return !StepOpen && Position < Steps.size(); }
+  // Where the step Undo and Redo would take stands on the timeline; 0: none.
+  std::uint64_t UndoTime() const {
+    return StepOpen ? OpenAt : Position > 0 ? Steps[Position - 1].DoneAt : 0;
+  }
+  std::uint64_t RedoTime() const { return CanRedo() ? Steps[Position].UndoneAt : 0; }
   void Undo() {
     if (StepOpen && Cells == OpenBefore) {  // only the open stamp's mark is taken back
       StepOpen = false;
@@ -100,6 +115,7 @@ struct TModelView {
     CloseStep();
     if (Position > 0) {
       Cells = Steps[--Position].Before;
+      Steps[Position].UndoneAt = ModelNow();
       Marked = false;
     }
     UpdateModified();
@@ -107,6 +123,7 @@ struct TModelView {
   void Redo() {
     CloseStep();
     if (Position < Steps.size()) {
+      Steps[Position].DoneAt = ModelNow();
       Cells = Steps[Position++].After;
       Marked = false;
     }
@@ -142,8 +159,6 @@ class TEditingModel {
   int BufferWidth = 1;
   int BufferHeight = 1;
   TModelMode Mode = Idle;
-  // The view the Edit menu acts on: the one edited last; -1 before any edit.
-  int LastEdited = -1;
 
   // Anything but the gesture's own events ends it: its step closes with what it stamped.
   void EndGesture() {
@@ -160,7 +175,6 @@ class TEditingModel {
       EndGesture();
       Mode = Stamping;
       v.OpenStep();
-      LastEdited = view;
       Stamp(v, x / CellPixels, y / CellPixels);
     } else if (button == Qt::RightButton) {
       EndGesture();
@@ -197,15 +211,29 @@ class TEditingModel {
     EndGesture();
   }
   void EnterOrLeave() { EndGesture(); }
-  bool UndoEnabled() const { return LastEdited >= 0 && Views[LastEdited].CanUndo(); }
-  bool RedoEnabled() const { return LastEdited >= 0 && Views[LastEdited].CanRedo(); }
+  // Undo takes back the newest step of either level, Redo does again the one undone last.
+  bool UndoEnabled() const { return Latest(&TModelView::UndoTime) >= 0; }
+  bool RedoEnabled() const { return Latest(&TModelView::RedoTime) >= 0; }
   void Undo() {
     EndGesture();
-    Views[LastEdited].Undo();
+    if (const int view = Latest(&TModelView::UndoTime); view >= 0) {
+      Views[view].Undo();
+    }
   }
   void Redo() {
     EndGesture();
-    Views[LastEdited].Redo();
+    if (const int view = Latest(&TModelView::RedoTime); view >= 0) {
+      Views[view].Redo();
+    }
+  }
+  // The view whose `time` is the latest; -1 when neither has one.
+  int Latest(std::uint64_t (TModelView::*time)() const) const {
+    const std::uint64_t editor = (Views[0].*time)();
+    const std::uint64_t library = (Views[1].*time)();
+    if (editor == 0 && library == 0) {
+      return -1;
+    }
+    return editor > library ? 0 : 1;
   }
   void PickPalette(int x, int y) {
     const int index = (y / CellPixels) * 16 + x / CellPixels;

@@ -123,6 +123,59 @@ TEST_F(Undo, EachLevelHasItsOwnHistoryAndNewClearsTheEditors) {
   EXPECT_FALSE(Form().EditorDocument().History().CanUndo());
 }
 
+// Stamp the library, stamp the editor, then Ctrl+Z twice and Ctrl+Shift+Z twice through the
+// window's own shortcuts: one timeline over both levels, each keeping its own Modified, and the
+// items naming the level each would act on.
+TEST_F(Undo, CtrlZReachesBothLevelsInTheOrderTheStepsWereMade) {
+  StartEditor();
+  Form().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+  PickBlock();
+  const TEditLevel editorBefore = *EditorLevel;
+  const TEditLevel libraryBefore = *LibraryLevel;
+  Drag(Form().imgLibrary, 3);
+  Drag(Form().imgEditor, 2);
+  const TEditLevel editorAfter = *EditorLevel;
+  const TEditLevel libraryAfter = *LibraryLevel;
+  const auto same = [](const TEditLevel& a, const TEditLevel& b) {
+    return std::equal(std::begin(a.Cells), std::end(a.Cells), std::begin(b.Cells));
+  };
+  ASSERT_FALSE(same(editorBefore, editorAfter));
+  ASSERT_FALSE(same(libraryBefore, libraryAfter));
+  const auto key = [this](Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(Form().windowHandle(), Qt::Key_Z, modifiers);
+    QApplication::processEvents();
+  };
+  // After each key: what each level holds and whether it is modified, and the items' texts.
+  const struct {
+    Qt::KeyboardModifiers Keys;
+    bool EditorStamped, LibraryStamped;
+    const char* UndoText;
+    const char* RedoText;
+  } steps[] = {
+      {Qt::ControlModifier, false, true, "&Undo Stamp in Library", "&Redo Stamp in Editor"},
+      {Qt::ControlModifier, false, false, "&Undo", "&Redo Stamp in Library"},
+      {Qt::ControlModifier | Qt::ShiftModifier, false, true, "&Undo Stamp in Library",
+       "&Redo Stamp in Editor"},
+      {Qt::ControlModifier | Qt::ShiftModifier, true, true, "&Undo Stamp in Editor", "&Redo"},
+  };
+  EXPECT_EQ(Form().mnuEditUndo->text(), "&Undo Stamp in Editor");
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    key(steps[i].Keys);
+    EXPECT_TRUE(same(*EditorLevel, steps[i].EditorStamped ? editorAfter : editorBefore));
+    EXPECT_TRUE(same(*LibraryLevel, steps[i].LibraryStamped ? libraryAfter : libraryBefore));
+    EXPECT_EQ(EditorLevel->Modified, steps[i].EditorStamped);
+    EXPECT_EQ(LibraryLevel->Modified, steps[i].LibraryStamped);
+    EXPECT_EQ(Form().imgEditor->Picture(), FreshDraw(*EditorLevel, Palette));
+    EXPECT_EQ(Form().imgLibrary->Picture(), FreshDraw(*LibraryLevel, Palette));
+    EXPECT_EQ(Form().mnuEditUndo->text().toStdString(), steps[i].UndoText);
+    EXPECT_EQ(Form().mnuEditRedo->text().toStdString(), steps[i].RedoText);
+    EXPECT_EQ(Form().mnuEditUndo->isEnabled(), std::string(steps[i].UndoText) != "&Undo");
+    EXPECT_EQ(Form().mnuEditRedo->isEnabled(), std::string(steps[i].RedoText) != "&Redo");
+  }
+}
+
 // The steps that lost a designer's work: a click, then a drag with Ctrl+Z pressed while the
 // button is still held, the drag going on over new cells, and Ctrl+Z once more. The undo ends the
 // drag as one step; the cells the pointer crosses afterwards are left alone until a new press.

@@ -544,12 +544,203 @@ TEST_F(Zoom, MenuItemsActOnTheViewUsedLastAndTheTitleShowsTheZoom) {
   // Ctrl+- through the window's shortcut map reaches the library, used last.
   QTest::keyClick(Form().windowHandle(), Qt::Key_Minus, Qt::ControlModifier);
   EXPECT_EQ(Form().ZoomOf(TZoomView::Library).Zoom(), 67);
-  // The view under the pointer comes before the one used last.
+  // The pointer resting over another view does not make it the one the items act on.
   QCursor::setPos(Form().sbxPalette->viewport()->mapToGlobal(QPoint(20, 20)));
   QApplication::processEvents();
   Form().mnuViewZoomIn->trigger();
-  EXPECT_EQ(Form().ZoomOf(TZoomView::Palette).Zoom(), 150);
-  EXPECT_EQ(Form().ZoomOf(TZoomView::Library).Zoom(), 67);
+  EXPECT_EQ(Form().ZoomOf(TZoomView::Palette).Zoom(), 100);
+  EXPECT_EQ(Form().ZoomOf(TZoomView::Library).Zoom(), 100);
+}
+
+// ---- The active view --------------------------------------------------------------------------
+
+// The view whose title strip is highlighted on the screen, read from the strips' own pixels; -1
+// when none is, -2 when more than one is.
+int HighlightedStrip(TMainForm& form) {
+  QLabel* strips[] = {form.pnlPaletteTitle, form.pnlBufferTitle, form.pnlLibraryTitle,
+                      form.pnlEditorTitle};
+  int found = -1;
+  for (int i = 0; i < 4; ++i) {
+    const QImage shown = strips[i]->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb corner = shown.pixel(1, 1);
+    const QRgb highlight = strips[i]->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    const QRgb plain = ColorToRgb(clInactiveCaption);
+    if (corner == highlight) {
+      found = found == -1 ? i : -2;
+    } else {
+      EXPECT_EQ(corner, plain) << "strip " << i << " is neither plain nor highlighted";
+    }
+  }
+  return found;
+}
+
+int Index(TZoomView view) {
+  return static_cast<int>(view);
+}
+
+// The window as it starts: the editor active and holding the keyboard, its strip alone
+// highlighted, in the style's colours for its text too.
+TEST_F(Zoom, TheEditorIsActiveAtStartAndItsStripAloneIsHighlighted) {
+  Start();
+  EXPECT_EQ(Form().ActiveViewTracker().View(), TZoomView::Editor);
+  EXPECT_EQ(HighlightedStrip(Form()), Index(TZoomView::Editor));
+  const QPalette strip = Form().pnlEditorTitle->palette();
+  EXPECT_EQ(strip.color(QPalette::WindowText),
+            strip.color(QPalette::Active, QPalette::HighlightedText));
+  EXPECT_NE(strip.color(QPalette::Window), strip.color(QPalette::WindowText));
+  // The scroll box, not the level's picture: Space and Return stamp only once the user has
+  // chosen a cell with the keyboard.
+  EXPECT_EQ(QApplication::focusWidget(), Form().sbxEditor);
+}
+
+// A dark theme chosen while the editor runs: the active strip takes that theme's pair, on the
+// screen, and so does the next view made active.
+TEST_F(Zoom, TheHighlightFollowsAChangeOfTheme) {
+  Start();
+  const QPalette light = QApplication::palette();
+  QPalette dark = light;
+  dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+  dark.setColor(QPalette::HighlightedText, QColor(0xf0, 0xf0, 0xf0));
+  dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+  ASSERT_NE(dark.color(QPalette::Highlight), light.color(QPalette::Highlight));
+  struct TRestore {
+    QPalette Palette;
+    ~TRestore() { QApplication::setPalette(Palette); }
+  } restore{light};
+  QApplication::setPalette(dark);
+  QApplication::processEvents();
+  const auto expectHighlighted = [this, &dark](TZoomView view, QLabel* strip) {
+    EXPECT_EQ(HighlightedStrip(Form()), Index(view));
+    const QImage shown = strip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.pixel(1, 1), dark.color(QPalette::Highlight).rgb());
+    EXPECT_EQ(strip->palette().color(QPalette::WindowText), dark.color(QPalette::HighlightedText));
+  };
+  expectHighlighted(TZoomView::Editor, Form().pnlEditorTitle);
+  Press(Form().imgLibrary, Qt::RightButton, 5, 5);
+  Release(Form().imgLibrary, Qt::RightButton, 5, 5);
+  expectHighlighted(TZoomView::Library, Form().pnlLibraryTitle);
+}
+
+// Tab and Shift+Tab, as the window system delivers them, move the keyboard from view to view,
+// and the highlight goes with it: at every step exactly one strip is highlighted, the one of the
+// view that has the focus, and the zoom keys act on that view.
+TEST_F(Zoom, TabMovesTheHighlightWithTheFocus) {
+  Start();
+  const auto viewWithFocus = [this]() -> int {
+    QWidget* focus = QApplication::focusWidget();
+    const QWidget* boxes[] = {Form().sbxPalette, Form().sbxBuffer, Form().sbxLibrary,
+                              Form().sbxEditor};
+    for (int i = 0; i < 4; ++i) {
+      if (focus == boxes[i] || boxes[i]->isAncestorOf(focus)) {
+        return i;
+      }
+    }
+    return -1;
+  };
+  std::vector<int> visited;
+  for (int i = 0; i < 12; ++i) {
+    QTest::keyClick(Form().windowHandle(), Qt::Key_Tab);
+    QApplication::processEvents();
+    const int focused = viewWithFocus();
+    if (focused < 0) {
+      continue;  // a control outside the views: the highlight stays where it was
+    }
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Index(Form().ActiveViewTracker().View()), focused);
+    EXPECT_EQ(HighlightedStrip(Form()), focused);
+    if (visited.empty() || visited.back() != focused) {
+      visited.push_back(focused);
+    }
+  }
+  // Every view is reached with the keyboard.
+  for (int view = 0; view < 4; ++view) {
+    EXPECT_NE(std::find(visited.begin(), visited.end(), view), visited.end()) << "view " << view;
+  }
+  // Back once, to wherever the focus came from, and Ctrl+0 and Ctrl++ act there.
+  QTest::keyClick(Form().windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+  QApplication::processEvents();
+  const int back = viewWithFocus();
+  ASSERT_GE(back, 0);
+  EXPECT_EQ(HighlightedStrip(Form()), back);
+  QTest::keyClick(Form().windowHandle(), Qt::Key_Equal, Qt::ControlModifier);
+  for (int view = 0; view < 4; ++view) {
+    EXPECT_EQ(Form().ZoomOf(static_cast<TZoomView>(view)).Zoom(), view == back ? 150 : 100)
+        << "view " << view;
+  }
+}
+
+// A press, or the wheel without Ctrl, makes a view active and gives it the keyboard when another
+// view had it; Ctrl and the wheel zoom the view under the pointer and make it active as well.
+TEST_F(Zoom, ThePointerMakesAViewActive) {
+  Start();
+  const struct {
+    const char* How;
+    TZoomView View;
+  } cases[] = {{"press", TZoomView::Palette},
+               {"wheel", TZoomView::Library},
+               {"ctrl-wheel", TZoomView::Buffer},
+               {"press", TZoomView::Editor},
+               {"wheel", TZoomView::Palette}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.How) + " in view " + std::to_string(Index(c.View)));
+    TViewZoom& zoom = Form().ZoomOf(c.View);
+    const int before = zoom.Zoom();
+    const std::string how = c.How;
+    if (how == "press") {
+      Press(&zoom.View(), Qt::RightButton, 5, 5);
+      Release(&zoom.View(), Qt::RightButton, 5, 5);
+    } else {
+      Wheel(zoom.Box().viewport(), QPoint(10, 10), -120,
+            how == "wheel" ? Qt::NoModifier : Qt::ControlModifier);
+    }
+    EXPECT_EQ(Form().ActiveViewTracker().View(), c.View);
+    EXPECT_EQ(HighlightedStrip(Form()), Index(c.View));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == &zoom.Box() || zoom.Box().isAncestorOf(focus));
+    EXPECT_EQ(zoom.Zoom(), how == "ctrl-wheel" ? ZoomedOut(before) : before);
+  }
+}
+
+// View > Fit chosen with the mouse: the menu drops down over the palette, yet the view that
+// fits is the active one, whichever that is.
+TEST_F(Zoom, FitChosenWithTheMouseActsOnTheActiveViewWhateverLiesUnderTheMenu) {
+  Start();
+  for (const TZoomView active : {TZoomView::Editor, TZoomView::Library}) {
+    SCOPED_TRACE(Index(active));
+    for (int view = 0; view < 4; ++view) {
+      Form().ZoomOf(static_cast<TZoomView>(view)).ZoomAbout(ActualSize, QPointF());
+    }
+    TViewZoom& target = Form().ZoomOf(active);
+    Press(&target.View(), Qt::RightButton, 5, 5);
+    Release(&target.View(), Qt::RightButton, 5, 5);
+    ASSERT_EQ(Form().ActiveViewTracker().View(), active);
+
+    QMenuBar& bar = *Form().MainMenu1;
+    QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier,
+                      bar.actionGeometry(Form().mnuView->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form().mnuView->isVisible(); }, 2000));
+    QMenu& menu = *Form().mnuView;
+    const QPoint item = menu.actionGeometry(Form().mnuViewFit).center();
+    const QPoint global = menu.mapToGlobal(item);
+    QCursor::setPos(global);
+    QTest::mouseMove(&menu, item);
+    QApplication::processEvents();
+    // The fault needs the item to lie over another view than the active one.
+    QWidget* palette = Form().sbxPalette->viewport();
+    ASSERT_TRUE(palette->rect().contains(palette->mapFromGlobal(global)));
+    QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, item);
+    QApplication::processEvents();
+    EXPECT_FALSE(menu.isVisible());
+
+    const QSize area = target.Box().maximumViewportSize();
+    EXPECT_EQ(target.Zoom(), FitZoom(target.View().UnzoomedSize(), area));
+    EXPECT_NE(target.Zoom(), ActualSize);
+    for (int view = 0; view < 4; ++view) {
+      if (static_cast<TZoomView>(view) != active) {
+        EXPECT_EQ(Form().ZoomOf(static_cast<TZoomView>(view)).Zoom(), ActualSize) << view;
+      }
+    }
+  }
 }
 
 TEST_F(Zoom, FitShowsTheWholeLevel) {

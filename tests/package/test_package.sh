@@ -214,15 +214,20 @@ xvfb=$!
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
-as_user DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb "$usr/bin/mapwright" 2>"$work/stderr" &
-pid=$!
-main=
-for _ in $(seq 1 600); do
-  main=$(xdotool search --onlyvisible --name '^MAPWRIGHT' 2>/dev/null | head -n 1 || true)
-  [ -n "$main" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
+# Starts the installed editor as the user with these arguments: `pid` is the job, `main` its main
+# window once it is shown (empty when it never came).
+start_window() {
+  as_user DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb "$usr/bin/mapwright" "$@" 2>"$work/stderr" &
+  pid=$!
+  main=
+  for _ in $(seq 1 600); do
+    main=$(xdotool search --onlyvisible --name '^MAPWRIGHT' 2>/dev/null | head -n 1 || true)
+    [ -n "$main" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+}
+start_window
 if [ -z "$main" ]; then
   fail "the main window did not appear"
   cat "$work/stderr"
@@ -260,6 +265,50 @@ else
 fi
 [ "$(od -An -tx1 "$program/library.vt0" | md5sum)" = "$starter" ] ||
   fail "the starter library beside the program changed"
+
+# ---- A game folder of the user's own, with its own palette ------------------------------------
+
+# A 256 x 480 palette of one colour, #3a5c7e, which the starter palette has nowhere in bulk.
+game_palette() {
+  printf '\x42\x4d\x36\xa0\x05\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x00\x01\x00\x00'
+  printf '\xe0\x01\x00\x00\x01\x00\x18\x00\x00\x00\x00\x00\x00\xa0\x05\x00\x13\x0b\x00\x00'
+  printf '\x13\x0b\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+  printf '\x7e\x5c\x3a%.0s' $(seq 1 $((256 * 480)))
+}
+
+step "a game folder with its own palette, opened by the user"
+if ! command -v import >/dev/null; then
+  echo "SKIP: the game folder's window needs import (imagemagick) to read its pixels"
+elif [ -z "$main" ]; then
+  fail "no window to compare the game folder's with"
+else
+  game="$home/game"
+  mkdir -p "$game"
+  game_palette >"$game/TILEPALETTE.BMP"
+  [ "$(id -u)" -ne 0 ] || chown -R "$user:$user" "$game" "$home"
+  start_window "$game"
+  # The palette view and the library's and the editor's empty cells (tile 0) show the game's
+  # colour: counted in the window's histogram once it is painted.
+  drawn=0
+  for _ in $(seq 1 20); do
+    [ -n "$main" ] || break
+    drawn=$(import -window "$main" -depth 8 -format %c histogram:info:- 2>/dev/null |
+      awk 'index($0, "(58,92,126)") { sub(":", "", $1); n += $1 } END { print n + 0 }')
+    [ "$drawn" -gt 50000 ] && break
+    sleep 0.5
+  done
+  if [ "$drawn" -gt 50000 ]; then
+    echo "the game folder's window: $drawn pixels in the game's own colour"
+  else
+    fail "the window on the game folder is not drawn with its palette ($drawn pixels of it)"
+    cat "$work/stderr"
+  fi
+  # The editor itself, not only the shell that started it as the user.
+  app=$( [ -z "$main" ] || xdotool getwindowpid "$main" 2>/dev/null || true)
+  for p in $app $pid; do kill "$p" 2>/dev/null || true; done
+  wait "$pid" 2>/dev/null || true
+  pid=
+fi
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"
