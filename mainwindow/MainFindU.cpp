@@ -17,8 +17,7 @@ class TMainFindHost : public TFindHost {
     return Form.ActiveView != nullptr ? Form.ActiveView->Document() : *Form.EditorDoc;
   }
 
-  // A window without a game folder of its own.
-  std::string GameFolder() override { return {}; }
+  std::string GameFolder() override { return Form.GameFolder(); }
 
   // The level when it is the one open; a window of one level has nowhere else to open it.
   TLevelDocument* OpenLevel(const std::string& fileName) override {

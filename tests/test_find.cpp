@@ -526,4 +526,38 @@ TEST_F(FindInWindow, ReplaceAllOverTheOpenLevelsIsOneReplaceEachAndUndoGivesTheB
   EXPECT_EQ(Bytes(*LibraryLevel), library);
 }
 
+// The game folder the window has open: its levels read from disk, the one in the editor as it is
+// on screen, and no file written by the search.
+TEST_F(FindInWindow, TheGameFolderScopeSearchesTheWindowsFolder) {
+  TTempDir game;
+  std::vector<std::string> files;
+  for (int i = 1; i <= 3; ++i) {
+    TEditLevel level;
+    level.SetCell(i, i, Code(0x3005));
+    files.push_back(game.File("world" + std::to_string(i) + ".vt1"));
+    ASSERT_TRUE(level.Save(files.back()));
+  }
+  TMainForm::StartWith({"", "", game.Path().string()});
+  StartEditor();
+  TMainForm::StartWith({});
+  Form().OpenFile(files[1]);
+  ASSERT_EQ(EditorLevel->FileName, files[1]);
+  EditorLevel->SetCell(100, 80, Code(0x3005));
+  const TFileState before = StateOf(files[1]);
+
+  Form().mnuEditFind->trigger();
+  QTest::keyClicks(Dock().edtFind, "3005");
+  auto* scopes = static_cast<QStandardItemModel*>(Dock().cmbScope->model());
+  ASSERT_TRUE(scopes->item(static_cast<int>(TFindScope::GameFolder))->isEnabled());
+  Dock().cmbScope->setCurrentIndex(static_cast<int>(TFindScope::GameFolder));
+  QTest::keyClick(Dock().edtFind, Qt::Key_Return);
+  QTRY_VERIFY_WITH_TIMEOUT(!Form().Finder().Searching(), 60000);
+  EXPECT_EQ(Dock().lblSummary->text(), "4 cells in 3 levels");
+  QTest::keyClick(&Form(), Qt::Key_F3, Qt::ShiftModifier);  // the last: world3's
+  QTest::keyClick(&Form(), Qt::Key_F3, Qt::ShiftModifier);  // the editor's own, unsaved
+  EXPECT_EQ(SelectedCell(), std::make_pair(100, 80));
+  EXPECT_TRUE(Shown({100, 80}));
+  EXPECT_EQ(StateOf(files[1]), before);
+}
+
 }  // namespace
