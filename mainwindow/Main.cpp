@@ -281,6 +281,7 @@ void TMainForm::FormDestroy(QObject*) {
   }
   CellLink.reset();
   CompareLink.reset();
+  FindLink.reset();
   Exports.reset();
   EditorWatch = nullptr;
   // Copies the window did not remove on closing stay, to be offered at the next start.
@@ -397,6 +398,9 @@ void TMainForm::imgPaletteMouseDown(QObject*, TMouseButton, TShiftState, int X, 
   const int col = CellOf(X);
   const int row = CellOf(Y);
   const std::int16_t code = TRawLevel::IndexToCode(row * PaletteColumns + col);
+  if (FindLink && FindLink->PaletteClicked(code)) {
+    return;
+  }
   EditBuffer->SetCell(0, 0, code);
   EditBuffer->SetSize(1, 1);
   ShowBufferPreview(imgPalette->Canvas(), col, row, col, row);

@@ -62,6 +62,9 @@ class QTimer;
 class TRecoveryLink;
 class TCompareLink;
 class TDifferencesDock;
+class TFindDock;
+class TFindHost;
+class TFindLink;
 struct TMenuRow;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -138,6 +141,11 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   QAction* mnuEditDelete;
   QAction* mnuEditSelectAll;
   QAction* mnuEditDeselect;
+  // Edit > Find Code and its dock (MainFindU).
+  QAction* mnuEditFind;
+  QAction* mnuEditFindNext;
+  QAction* mnuEditFindPrevious;
+  TFindDock* dckFind = nullptr;
   QMenu* mnuTools;
   QToolBar* tbTools;
   // One item per tool, in the tool box's order; checked: the active tool.
@@ -241,6 +249,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   // The compare of the editor level with another level or with a merge's conflicts; exists
   // from the create event on.
   TCompareLink& Comparison() { return *CompareLink; }
+  // The search for a code; exists from the create event on.
+  TFindLink& Finder() { return *FindLink; }
   // The cells the editor view marks as differing.
   const std::bitset<LevelCells>& EditorMarks() const;
 
@@ -375,6 +385,13 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void RememberTabs();
   // Open Recent's check item for the tabs to come back at the next start.
   void AddReopenTabsItem();
+  // The Find dock and its tie to the levels (MainFindU); step 0 opens the dock, 1 and -1 go to
+  // the next and previous result.
+  friend class TMainFindHost;
+  void CreateFind();
+  void FindCommand(int step);
+  std::unique_ptr<TFindHost> FindHost;
+  std::unique_ptr<TFindLink> FindLink;
   void RebuildRecentMenu();
   void UpdateModifiedLabel();
 

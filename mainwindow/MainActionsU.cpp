@@ -140,6 +140,13 @@ const std::vector<TMenuRow>& TMainForm::MenuRows() {
            {QKeySequence(QKeySequence::SelectAll)}),
       Item(&F::mnuEdit, "Select &None", &F::mnuEditDeselect, &F::mnuEditDeselectClick,
            {Keys(Qt::Key_Escape)}),
+      Separator(&F::mnuEdit),
+      Item(&F::mnuEdit, "&Find Code...", &F::mnuEditFind, [](F& f, QObject*) { f.FindCommand(0); },
+           {Keys(Qt::CTRL | Qt::Key_F)}),
+      Item(&F::mnuEdit, "Find Ne&xt", &F::mnuEditFindNext, [](F& f, QObject*) { f.FindCommand(1); },
+           {Keys(Qt::Key_F3)}),
+      Item(&F::mnuEdit, "Find Pre&vious", &F::mnuEditFindPrevious,
+           [](F& f, QObject*) { f.FindCommand(-1); }, {Keys(Qt::SHIFT | Qt::Key_F3)}),
 
       // The grid may have changed in the settings dialog since the menu was last open.
       Menu(nullptr, "&View", &F::mnuView,

@@ -12,6 +12,8 @@
 #include "mainwindow/TclipboardU.h"
 #include "mainwindow/TcompareLinkU.h"
 #include "mainwindow/TdifferencesDockU.h"
+#include "mainwindow/TfindDockU.h"
+#include "mainwindow/TfindLinkU.h"
 #include "mainwindow/TrecoveryLinkU.h"
 #include "mainwindow/TwindowGeometryU.h"
 #include "mainwindow/tools/TeditToolsU.h"

@@ -114,6 +114,7 @@ void TMainForm::CreateLevels() {
                                    viewHost, Tools.ActiveTool(), picker, Tools.Options);
   CellLink = std::make_unique<TCellDockLink>(*dckCell);
   CreateCompare();
+  CreateFind();
 }
 
 void TMainForm::StartWith(TStartAssets start) {

@@ -23,7 +23,8 @@ bool IsBackground(std::int16_t code) {
   return static_cast<std::uint16_t>(code) < 0x3000;
 }
 
-// The code that 1 to 4 hexadecimal digits give, or nothing for any other text.
+}  // namespace
+
 std::optional<std::int16_t> ParseHexCode(const QString& text) {
   const QString digits = text.trimmed();
   // Digits only: toUInt alone would also take a sign or a "0x" prefix.
@@ -34,8 +35,6 @@ std::optional<std::int16_t> ParseHexCode(const QString& text) {
   }
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(digits.toUInt(nullptr, 16)));
 }
-
-}  // namespace
 
 TCellDock::TCellDock(QWidget* parent) : QDockWidget("Cell", parent) {
   setObjectName("CellDock");

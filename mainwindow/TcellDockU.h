@@ -12,11 +12,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
+
+// The code that 1 to 4 hexadecimal digits give, or nothing for any other text.
+std::optional<std::int16_t> ParseHexCode(const QString& text);
 
 class TCellDock : public QDockWidget {
   Q_OBJECT
