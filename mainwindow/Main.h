@@ -449,6 +449,8 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   TWindowLimits Limits() const;
   void ApplyPendingOuterGeometry();
   void WaitForFrame();
+  // The docks beside the level views keep to a share of the window's width.
+  void KeepDocksToAShare();
   static std::future<TBitmapFile> ReadPaletteAhead(const std::string& fileName);
   void LoadPalette();
   // The game folder's part of start-up and of a change of folder.

@@ -2,6 +2,8 @@
 // preferences, the window's place and size and its split panes.
 #include "mainwindow/MainPrivate.h"
 
+#include <algorithm>
+
 namespace {
 
 // Gives a splitter's first pane an exact size. The second pane stretches, so it takes whatever
@@ -188,6 +190,7 @@ TWindowLimits TMainForm::Limits() const {
 void TMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   ApplyPendingOuterGeometry();
+  KeepDocksToAShare();
 }
 
 void TMainForm::moveEvent(QMoveEvent* event) {
@@ -198,6 +201,42 @@ void TMainForm::moveEvent(QMoveEvent* event) {
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   ApplyPendingOuterGeometry();
+  KeepDocksToAShare();
+}
+
+// A dock widened by the user, or one from a wider window, keeps the level views their room
+// once the window narrows: each side's docks take at most this share of the width, unless
+// their contents need more.
+void TMainForm::KeepDocksToAShare() {
+  constexpr int ShareNumerator = 3;
+  constexpr int ShareDenominator = 10;
+  constexpr const char* WatchedProperty = "KeptToAShare";
+  const QList<QDockWidget*> all = findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly);
+  for (QDockWidget* dock : all) {
+    if (!dock->property(WatchedProperty).toBool()) {
+      dock->setProperty(WatchedProperty, true);
+      connect(
+          dock, &QDockWidget::visibilityChanged, this, [this] { KeepDocksToAShare(); },
+          Qt::QueuedConnection);
+    }
+  }
+  for (const Qt::DockWidgetArea area : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea}) {
+    QList<QDockWidget*> docks;
+    int share = width() * ShareNumerator / ShareDenominator;
+    for (QDockWidget* dock : all) {
+      if (dock->isVisible() && !dock->isFloating() && dockWidgetArea(dock) == area) {
+        docks.append(dock);
+        share = std::max(share, dock->minimumSizeHint().width());
+      }
+    }
+    const bool tooWide = std::any_of(docks.begin(), docks.end(), [share](const QDockWidget* dock) {
+      return dock->width() > share;
+    });
+    if (tooWide) {
+      const QList<int> widths(docks.size(), share);
+      resizeDocks(docks, widths, Qt::Horizontal);
+    }
+  }
 }
 
 // Under a window manager the frame is not there at the first show: it comes when the manager

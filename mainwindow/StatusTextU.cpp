@@ -75,6 +75,12 @@ std::string PickStatusText(std::int16_t code) {
   return "Pick code " + Hex4(code) + ", " + DescribeCode(code);
 }
 
+std::string PickNoteStatusText(std::int16_t code, TPickBy by) {
+  return PickStatusText(code) + (by == TPickBy::PickerTool
+                                     ? " (a right click picks in any tool)"
+                                     : " (if the window manager takes Alt+click, right-click)");
+}
+
 std::string SelectStatusText(int width, int height, bool inSelection) {
   return inSelection ? "Move " + Cells(width, height) : "Select cells";
 }

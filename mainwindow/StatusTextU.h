@@ -22,6 +22,11 @@ std::string BufferStatusText(int width, int height);
 std::string EraseStatusText(int width, int height);
 std::string RectangleFillStatusText(int width, int height);
 std::string PickStatusText(std::int16_t code);
+// What a pick says with the way round a window manager that keeps Alt+click for itself, as
+// openbox and most desktops do: with the Picker chosen, that a right click picks in any tool;
+// with Alt held, that a right click does what Alt+click would.
+enum class TPickBy { PickerTool, AltClick };
+std::string PickNoteStatusText(std::int16_t code, TPickBy by);
 std::string SelectStatusText(int width, int height, bool inSelection);
 // "moving 4 x 3 cells": a selection being dragged to its new place.
 std::string MovingStatusText(int width, int height);

@@ -59,6 +59,8 @@ void TCellDock::setVisible(bool visible) {
 void TCellDock::BuildFields() {
   auto* body = new QWidget(this);
   auto* form = new QFormLayout(body);
+  // In a narrow window a field goes below its name, so that the dock leaves the views room.
+  form->setRowWrapPolicy(QFormLayout::WrapLongRows);
 
   lblCell = new QLabel(body);
   form->addRow("Cell:", lblCell);

@@ -502,7 +502,9 @@ void TLevelView::ShowStatusAt(int x, int y, TShiftState shift) {
     return;
   }
   ViewHost.CellHovered(*this, col, row);
-  const std::string action = Gesture ? std::string() : Tool->Describe(*this, shift, x, y);
+  // With Alt held a left click picks, whichever tool is chosen.
+  TTool& clickTool = (shift & Qt::AltModifier) != 0 ? PickTool : *Tool;
+  const std::string action = Gesture ? std::string() : clickTool.Describe(*this, shift, x, y);
   Say(action.empty() ? CellStatusText(Doc->Name(), col, row, Doc->Level().GetCell(col, row))
                      : Doc->Name() + ": " + action);
 }

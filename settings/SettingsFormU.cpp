@@ -1,5 +1,6 @@
 #include "settings/SettingsFormU.h"
 
+#include "platform/TgroupBoxStyleU.h"
 #include "settings/Tsettingsu.h"
 
 #include <QKeyEvent>
@@ -28,6 +29,7 @@ void TSettingsForm::BuildControls() {
   QPalette face = palette();
   face.setColor(QPalette::Window, QColor::fromRgb(ColorToRgb(clBtnFace)));
   setPalette(face);
+  PutGroupBoxTitlesOnTheirFrames(*this);
   move(480, 495);
   SetGridColorPanelColor(clBlack);
   pnlGridColor->installEventFilter(this);

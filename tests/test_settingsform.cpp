@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleOptionGroupBox>
 #include <QWindow>
 
 #include <cstdlib>
@@ -55,6 +56,46 @@ void DoubleClick(QWidget& widget, Qt::MouseButton button = Qt::LeftButton) {
 void CloseFromFrame(QWidget& widget) {
   QCloseEvent close;
   QApplication::sendEvent(widget.windowHandle(), &close);
+}
+
+// Each group box's frame and title, as its style draws them, keep clear of the controls inside:
+// the frame's top line runs above them, the title ends above those below it, and the line is
+// drawn where the style says it is (within a pixel: the widget rounds the title's place).
+void ExpectFramesClearOfTheirControls(QWidget& form) {
+  form.show();
+  QApplication::processEvents();
+  for (QGroupBox* box : form.findChildren<QGroupBox*>()) {
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QStyle& style = *box->style();
+    const QRect frame =
+        style.subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, box);
+    const QRect title =
+        style.subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    const std::string name = box->objectName().toStdString();
+    for (const QWidget* control : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      const QRect inside = control->geometry();
+      const std::string what = name + " / " + control->objectName().toStdString();
+      // The etched line is two pixels thick.
+      EXPECT_GT(inside.top(), frame.top() + 1) << what;
+      EXPECT_LT(inside.bottom(), frame.bottom() - 1) << what;
+      EXPECT_GT(inside.left(), frame.left() + 1) << what;
+      EXPECT_LT(inside.right(), frame.right() - 1) << what;
+      if (title.left() <= inside.right() && inside.left() <= title.right()) {
+        EXPECT_LT(title.bottom(), inside.top()) << what;
+      }
+    }
+    const QImage shown = box->grab().toImage();
+    const qreal ratio = shown.devicePixelRatio();
+    const QRgb dark = box->palette().color(QPalette::Dark).rgb();
+    // Right of every control, left of the frame's right edge.
+    const int x = qRound((frame.right() - 6) * ratio);
+    const auto row = [&](int y) { return shown.pixel(x, qRound((y + 0.5) * ratio)); };
+    EXPECT_TRUE(row(frame.top() - 1) == dark || row(frame.top()) == dark) << name;
+    EXPECT_NE(row(frame.top() + 3), dark) << name;
+  }
 }
 
 class SettingsFormTest : public testing::Test {
@@ -248,6 +289,7 @@ TEST_P(SettingsFormFonts, ShowsEveryCaptionWholeInALargerFixedDialog) {
   EXPECT_LT(form.grpWindows->geometry().bottom(), form.btnOK->y());
   EXPECT_LT(form.chkDrawGrid->geometry().right(), form.pnlGridColor->x());
   EXPECT_LT(form.pnlGridColor->geometry().right(), form.lblGridColor->x());
+  ExpectFramesClearOfTheirControls(form);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsFormFonts,
@@ -264,6 +306,7 @@ TEST_F(SettingsFormTest, BuiltAtTheDesignFontItIsAsDesigned) {
     EXPECT_EQ(form.size(), QSize(191, 139));
     EXPECT_EQ(form.chkRememberWindowPositions->geometry(), QRect(8, 16, 161, 17));
     EXPECT_EQ(form.lblGridColor->geometry(), QRect(120, 16, 46, 13));
+    ExpectFramesClearOfTheirControls(form);
   }
   QApplication::setFont(desktop);
 }

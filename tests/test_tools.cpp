@@ -286,7 +286,9 @@ TEST_F(Tools, TheStatusBarSaysWhatEachToolWillDo) {
   for (const TCase& c : {TCase{"B", cell}, TCase{"E", "Editor: Erase 2 x 3 cells"},
                          TCase{"F", "Editor: Fill 512 cells of code 0x0040"},
                          TCase{"R", "Editor: Fill a rectangle with the 2 x 3 buffer"},
-                         TCase{"I", "Editor: Pick code 0x0040, background tile 2"},
+                         TCase{"I",
+                               "Editor: Pick code 0x0040, background tile 2 (a right click "
+                               "picks in any tool)"},
                          TCase{"S", "Editor: Select cells"}}) {
     UseTool(c.Shortcut);
     Move(Form().imgEditor, CellPixel(5), CellPixel(12));
@@ -348,6 +350,22 @@ TEST_F(Tools, TheStatusBarFollowsEveryChangeOfWhatItDescribes) {
       {"Shift released without a move",
        [&] { QTest::keyRelease(&Form(), Qt::Key_Shift, Qt::NoModifier); },
        [&] { return fillText(false); }},
+      // Alt+click picks in every tool, unless the window manager takes it.
+      {"Alt pressed without a move",
+       [&] { QTest::keyPress(&Form(), Qt::Key_Alt, Qt::AltModifier); },
+       [] {
+         return "Editor: " + PickNoteStatusText(EditorLevel->GetCell(5, 12), TPickBy::AltClick);
+       }},
+      // Alt released alone opens the menu bar, which Esc closes again.
+      {"Alt released",
+       [&] {
+         QTest::keyRelease(&Form(), Qt::Key_Alt, Qt::NoModifier);
+         if (QWidget* menu = QApplication::focusWidget(); menu == Form().MainMenu1) {
+           QTest::keyClick(menu, Qt::Key_Escape);
+         }
+         Move(view, CellPixel(5), CellPixel(12));
+       },
+       [&] { return fillText(false); }},
       {"a paste that fails", [&] { paste("no codes here"); },
        [] {
          return std::string(
@@ -356,7 +374,9 @@ TEST_F(Tools, TheStatusBarFollowsEveryChangeOfWhatItDescribes) {
        }},
       {"a paste that works", [&] { paste("0x0800,0x0800"); }, [] { return PasteStatusText(2, 1); }},
       {"a tool key after the paste", [&] { UseTool("I"); },
-       [] { return "Editor: " + PickStatusText(EditorLevel->GetCell(5, 12)); }},
+       [] {
+         return "Editor: " + PickNoteStatusText(EditorLevel->GetCell(5, 12), TPickBy::PickerTool);
+       }},
       {"Cut",
        [&] {
          UseTool("S");

@@ -154,8 +154,10 @@ std::string TRectangleFillTool::Describe(TLevelView& view, TShiftState, int, int
   return RectangleFillStatusText(view.Buffer().Width, view.Buffer().Height);
 }
 
-std::string TPickerTool::Describe(TLevelView& view, TShiftState, int x, int y) {
-  return PickStatusText(view.Document().Level().GetCell(CellOf(x), CellOf(y)));
+std::string TPickerTool::Describe(TLevelView& view, TShiftState shift, int x, int y) {
+  return PickNoteStatusText(
+      view.Document().Level().GetCell(CellOf(x), CellOf(y)),
+      (shift & Qt::AltModifier) != 0 ? TPickBy::AltClick : TPickBy::PickerTool);
 }
 
 void TRectangleFillTool::Hover(TLevelView& view, TShiftState, int x, int y) {
