@@ -73,7 +73,7 @@ std::string TLevelInfo::Text(const std::string& name) const {
   return text;
 }
 
-QByteArray TLevelInfo::Json(const std::string& name) const {
+QByteArray TLevelInfo::Json(const std::string& name, QJsonDocument::JsonFormat format) const {
   QJsonArray codes;
   for (const auto& [code, count] : Codes) {
     codes.append(QJsonObject{{"code", QString::fromStdString(Hex(code))},
@@ -96,5 +96,5 @@ QByteArray TLevelInfo::Json(const std::string& name) const {
       {"kinds", QJsonObject{{"background", Backgrounds}, {"object", Objects}, {"noTile", NoTiles}}},
       {"codes", codes},
       {"objects", objects}};
-  return QJsonDocument(root).toJson(QJsonDocument::Indented);
+  return QJsonDocument(root).toJson(format);
 }
