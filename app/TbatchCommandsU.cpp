@@ -134,13 +134,15 @@ class TBatchRun {
     }
   }
 
-  // Waits for the item `index`, calling `tick` with the number done about ten times a second
-  // meanwhile, and takes its result.
+  // Waits for the item `index`, calling `tick` with the number done first and then about ten
+  // times a second meanwhile, and takes its result.
   template <typename TTick>
   TSlot Take(std::size_t index, const TTick& tick) {
     std::unique_lock<std::mutex> lock(Mutex);
-    while (!Slots[index].Done) {
-      Changed.wait_for(lock, std::chrono::milliseconds(100));
+    for (bool first = true; first || !Slots[index].Done; first = false) {
+      if (!first) {
+        Changed.wait_for(lock, std::chrono::milliseconds(100));
+      }
       const std::size_t done = DoneCount;
       lock.unlock();
       tick(done);
