@@ -346,6 +346,17 @@ TEST_F(Batch, TroubleWithTheWholeCommand) {
   EXPECT_EQ(Names(Out), std::set<std::string>{"worldal1.png"});
 }
 
+TEST_F(Batch, HelpAndUsageNameTheForms) {
+  const TProgramResult help = Run({"--help"});
+  EXPECT_EQ(help.Exit, 0);
+  for (const char* part : {"--export-png LEVEL... --output-dir DIR", "--export-tmx LEVEL...",
+                           "--force", "--info LEVEL... [--json]", "\"N of M done\""}) {
+    EXPECT_TRUE(Contains(help.Out, part)) << part;
+  }
+  const TProgramResult usage = Run({"--bogus"});
+  EXPECT_TRUE(Contains(usage.Err, "LEVEL... --output-dir DIR [--force]")) << usage.Err;
+}
+
 TEST_F(Batch, BadUsage) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--export-png", "--output-dir", Out.string()}, "takes at least one level or folder"},
