@@ -4,7 +4,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -14,6 +17,12 @@ std::string Hex(std::uint16_t code) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(code));
   return text;
+}
+
+void AppendNumber(std::string& text, std::size_t number) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  text.append(digits, end);
 }
 
 }  // namespace
@@ -30,11 +39,18 @@ TCodeKind TLevelInfo::KindOf(std::int16_t code) {
 }
 
 TLevelInfo::TLevelInfo(const TRawLevel& level) {
+  // Counted in a table by code and put into the map once per code: a map lookup for each of the
+  // level's cells would cost more than all the rest of a summary. The table is the thread's
+  // own, so that summaries can be made on many threads at once, and is zero again afterwards.
+  thread_local std::vector<std::uint16_t> counts(65536);
+  std::vector<std::uint16_t> used;
   for (int row = 0; row < LevelHeight; ++row) {
     for (int col = 0; col < LevelWidth; ++col) {
       const std::int16_t code = level.GetCell(col, row);
       const auto value = static_cast<std::uint16_t>(code);
-      ++Codes[value];
+      if (counts[value]++ == 0) {
+        used.push_back(value);
+      }
       switch (KindOf(code)) {
         case TCodeKind::Background:
           ++Backgrounds;
@@ -49,26 +65,45 @@ TLevelInfo::TLevelInfo(const TRawLevel& level) {
       }
     }
   }
+  std::sort(used.begin(), used.end());
+  for (const std::uint16_t value : used) {
+    Codes.emplace_hint(Codes.end(), value, counts[value]);
+    counts[value] = 0;
+  }
 }
 
 std::string TLevelInfo::Text(const std::string& name) const {
-  std::string text = "level: " + name + "\n";
-  text += "cells: " + std::to_string(LevelCells) + "\n";
-  text += "background: " + std::to_string(Backgrounds) + "\n";
-  text += "object: " + std::to_string(Objects) + "\n";
-  text += "no tile: " + std::to_string(NoTiles) + "\n";
-  text += "codes: " + std::to_string(Codes.size()) + "\n";
+  std::string text;
+  text.reserve(64 + name.size() + 16 * Codes.size() + 12 * static_cast<std::size_t>(Objects));
+  const auto line = [&text](const char* label, std::size_t count) {
+    text += label;
+    AppendNumber(text, count);
+    text += '\n';
+  };
+  text += "level: " + name + "\n";
+  line("cells: ", LevelCells);
+  line("background: ", static_cast<std::size_t>(Backgrounds));
+  line("object: ", static_cast<std::size_t>(Objects));
+  line("no tile: ", static_cast<std::size_t>(NoTiles));
+  line("codes: ", Codes.size());
   for (const auto& [code, count] : Codes) {
-    text += "  " + Hex(code) + " " + std::to_string(count) + "\n";
+    text += "  " + Hex(code) + " ";
+    line("", static_cast<std::size_t>(count));
   }
-  text += "objects: " + std::to_string(ObjectCells.size()) + "\n";
+  line("objects: ", ObjectCells.size());
   for (const auto& [code, cells] : ObjectCells) {
-    text += "  " + Hex(code) + " tile " +
-            std::to_string(TRawLevel::CodeToIndex(static_cast<std::int16_t>(code))) + " at";
+    text += "  " + Hex(code) + " tile ";
+    AppendNumber(text,
+                 static_cast<std::size_t>(TRawLevel::CodeToIndex(static_cast<std::int16_t>(code))));
+    text += " at";
     for (const auto& [col, row] : cells) {
-      text += " (" + std::to_string(col) + ", " + std::to_string(row) + ")";
+      text += " (";
+      AppendNumber(text, static_cast<std::size_t>(col));
+      text += ", ";
+      AppendNumber(text, static_cast<std::size_t>(row));
+      text += ')';
     }
-    text += "\n";
+    text += '\n';
   }
   return text;
 }
