@@ -2,7 +2,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 
 #include <algorithm>
 #include <charconv>
@@ -24,6 +23,69 @@ void AppendNumber(std::string& text, std::size_t number) {
   const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
   text.append(digits, end);
 }
+
+// JSON text laid out as QJsonDocument lays it out, byte for byte, indented or compact (an
+// object's keys come in the order given, which is the order Qt sorts them in). Building the
+// document out of Qt's values would cost a summary twenty times what counting the cells does.
+class TJsonText {
+ public:
+  explicit TJsonText(bool compact) : Compact(compact) {}
+
+  void Open(char bracket) {
+    Text += bracket;
+    if (!Compact) {
+      Text += '\n';
+    }
+    Counts.push_back(0);
+  }
+  void Close(char bracket) {
+    const bool empty = Counts.back() == 0;
+    Counts.pop_back();
+    if (!empty && !Compact) {
+      Text += '\n';
+    }
+    Indent();
+    Text += bracket;
+  }
+  // Before each element of an array.
+  void Element() {
+    Separate();
+    Indent();
+  }
+  void Key(const char* key) {
+    Element();
+    Text += '"';
+    Text += key;
+    Text += Compact ? "\":" : "\": ";
+  }
+  void Number(long long value) {
+    char digits[24];
+    Text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  }
+  void Raw(const std::string& value) { Text += value; }
+  QByteArray Done() {
+    if (!Compact) {
+      Text += '\n';
+    }
+    return QByteArray(Text.data(), static_cast<qsizetype>(Text.size()));
+  }
+
+ private:
+  void Separate() {
+    if (Counts.back()++ > 0) {
+      Text += Compact ? "," : ",\n";
+    }
+  }
+  void Indent() {
+    if (!Compact) {
+      Text.append(4 * Counts.size(), ' ');
+    }
+  }
+
+  bool Compact;
+  std::string Text;
+  std::vector<int> Counts;  // the elements of each container open, outermost first
+};
 
 }  // namespace
 
@@ -109,27 +171,62 @@ std::string TLevelInfo::Text(const std::string& name) const {
 }
 
 QByteArray TLevelInfo::Json(const std::string& name, QJsonDocument::JsonFormat format) const {
-  QJsonArray codes;
+  TJsonText json(format == QJsonDocument::Compact);
+  json.Open('{');
+  json.Key("cells");
+  json.Number(LevelCells);
+  json.Key("codes");
+  json.Open('[');
   for (const auto& [code, count] : Codes) {
-    codes.append(QJsonObject{{"code", QString::fromStdString(Hex(code))},
-                             {"value", static_cast<int>(code)},
-                             {"count", count}});
+    json.Element();
+    json.Open('{');
+    json.Key("code");
+    json.Raw('"' + Hex(code) + '"');
+    json.Key("count");
+    json.Number(count);
+    json.Key("value");
+    json.Number(code);
+    json.Close('}');
   }
-  QJsonArray objects;
+  json.Close(']');
+  json.Key("kinds");
+  json.Open('{');
+  json.Key("background");
+  json.Number(Backgrounds);
+  json.Key("noTile");
+  json.Number(NoTiles);
+  json.Key("object");
+  json.Number(Objects);
+  json.Close('}');
+  json.Key("level");
+  // Escaped as Qt escapes it, and a name that is no UTF-8 made into one as Qt makes it.
+  const QByteArray quoted =
+      QJsonDocument(QJsonArray{QString::fromStdString(name)}).toJson(QJsonDocument::Compact);
+  json.Raw(quoted.mid(1, quoted.size() - 2).toStdString());
+  json.Key("objects");
+  json.Open('[');
   for (const auto& [code, cells] : ObjectCells) {
-    QJsonArray places;
+    json.Element();
+    json.Open('{');
+    json.Key("cells");
+    json.Open('[');
     for (const auto& [col, row] : cells) {
-      places.append(QJsonArray{col, row});
+      json.Element();
+      json.Open('[');
+      json.Element();
+      json.Number(col);
+      json.Element();
+      json.Number(row);
+      json.Close(']');
     }
-    objects.append(QJsonObject{{"code", QString::fromStdString(Hex(code))},
-                               {"tile", TRawLevel::CodeToIndex(static_cast<std::int16_t>(code))},
-                               {"cells", places}});
+    json.Close(']');
+    json.Key("code");
+    json.Raw('"' + Hex(code) + '"');
+    json.Key("tile");
+    json.Number(TRawLevel::CodeToIndex(static_cast<std::int16_t>(code)));
+    json.Close('}');
   }
-  const QJsonObject root{
-      {"level", QString::fromStdString(name)},
-      {"cells", LevelCells},
-      {"kinds", QJsonObject{{"background", Backgrounds}, {"object", Objects}, {"noTile", NoTiles}}},
-      {"codes", codes},
-      {"objects", objects}};
-  return QJsonDocument(root).toJson(format);
+  json.Close(']');
+  json.Close('}');
+  return json.Done();
 }
