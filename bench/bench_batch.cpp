@@ -13,6 +13,8 @@
 #include "level/Tlevelu.h"
 #include "platform/Tsafefileu.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +35,19 @@ using TClock = std::chrono::steady_clock;
 double SecondsSince(TClock::time_point start) {
   return std::chrono::duration<double>(TClock::now() - start).count();
 }
+
+// The CPU time of the whole process, all its threads: what the work cost, however busy the
+// machine's other work kept the cores.
+double ProcessSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct TTimes {
+  double Wall = 0;
+  double Cpu = 0;
+};
 
 // What a designer's level holds: a few dozen backgrounds, each with its data bits, and an
 // object in about every fiftieth cell.
@@ -66,15 +81,7 @@ struct TFolder {
   std::vector<std::string> Files;
 
   explicit TFolder(int count) {
-    const fs::path shm = "/dev/shm";
-    std::string pattern =
-        ((fs::is_directory(shm) ? shm : fs::temp_directory_path()) / "mapwright-batch-XXXXXX")
-            .string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::perror("mkdtemp");
-      std::exit(1);
-    }
-    Root = pattern;
+    Root = MakeTempFolder(true);
     Levels = Root / "game";
     Out = Root / "out";
     fs::create_directory(Levels);
@@ -103,8 +110,9 @@ struct TFolder {
   }
 };
 
-double SingleExports(TFolder& folder) {
+TTimes SingleExports(TFolder& folder) {
   folder.FreshOut();
+  const double cpu = ProcessSeconds();
   const TClock::time_point start = TClock::now();
   for (const std::string& file : folder.Files) {
     std::ostringstream out, err;
@@ -113,15 +121,16 @@ double SingleExports(TFolder& folder) {
         TCommandLine::Run({"--export-png", file, png, "--palette", folder.Palette}, "./", out, err),
         err, "a single export");
   }
-  return SecondsSince(start);
+  return {SecondsSince(start), ProcessSeconds() - cpu};
 }
 
-double BatchCommand(TFolder& folder, const std::vector<std::string>& arguments) {
+TTimes BatchCommand(TFolder& folder, const std::vector<std::string>& arguments) {
   folder.FreshOut();
   std::ostringstream out, err;
+  const double cpu = ProcessSeconds();
   const TClock::time_point start = TClock::now();
   Check(TCommandLine::Run(arguments, "./", out, err), err, arguments[0].c_str());
-  return SecondsSince(start);
+  return {SecondsSince(start), ProcessSeconds() - cpu};
 }
 
 double ReadBytes(const TFolder& folder) {
@@ -176,24 +185,28 @@ int main(int argc, char** argv) {
                                               "--palette",    folder.Palette};
   const std::vector<std::string> infoAll = {"--info", folder.Levels.string()};
   const std::vector<std::string> jsonAll = {"--info", "--json", folder.Levels.string()};
-  TRange exportRatio, infoRatio, jsonRatio;
+  TRange exportRatio, cpuRatio, infoRatio, jsonRatio;
   for (int round = 0; round < rounds; ++round) {
-    const double single = SingleExports(folder);
-    const double batch = BatchCommand(folder, exportAll);
+    const TTimes single = SingleExports(folder);
+    const TTimes batch = BatchCommand(folder, exportAll);
     const double read = ReadBytes(folder);
-    const double info = BatchCommand(folder, infoAll);
-    const double json = BatchCommand(folder, jsonAll);
+    const double info = BatchCommand(folder, infoAll).Wall;
+    const double json = BatchCommand(folder, jsonAll).Wall;
     std::printf(
-        "round %d: %d single exports %.2f s, one --export-png %.3f s (%.3f of single/cores); "
-        "reading %.1f ms, --info %.1f ms (%.2fx), --info --json %.1f ms (%.2fx)\n",
-        round + 1, levels, single, batch, batch / (single / cores), read * 1e3, info * 1e3,
-        info / read, json * 1e3, json / read);
+        "round %d: %d single exports %.2f s (CPU %.2f s), one --export-png %.3f s (CPU %.2f s, "
+        "%.1f cores busy): %.3f of single/cores; reading %.1f ms, --info %.1f ms (%.2fx), "
+        "--info --json %.1f ms (%.2fx)\n",
+        round + 1, levels, single.Wall, single.Cpu, batch.Wall, batch.Cpu, batch.Cpu / batch.Wall,
+        batch.Wall / (single.Wall / cores), read * 1e3, info * 1e3, info / read, json * 1e3,
+        json / read);
     std::fflush(stdout);
-    exportRatio.Add(batch / (single / cores));
+    exportRatio.Add(batch.Wall / (single.Wall / cores));
+    cpuRatio.Add(batch.Cpu / single.Cpu);
     infoRatio.Add(info / read);
     jsonRatio.Add(json / read);
   }
   exportRatio.Print("export_png_batch/(single/cores)", 1.2);
+  cpuRatio.Print("export_png_batch_cpu/single_cpu (not a goal: the work the batch adds)", 1.0);
   infoRatio.Print("info_batch/read", 3.0);
   jsonRatio.Print("info_json_batch/read", 3.0);
   return 0;

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -420,6 +422,25 @@ TEST_F(Batch, InfoTextBlocks) {
     expected += (expected.empty() ? "" : "\n") + alone.Out;
   }
   EXPECT_EQ(run.Out, expected);
+}
+
+// An output stream that cannot be written stops the run with the reason, not a silent exit
+// code, and without a summary of files that were never printed.
+TEST_F(Batch, AnOutputThatCannotBeWrittenIsNamed) {
+  const std::vector<std::string> files = WriteGame();
+  for (const auto& [redirection, error] :
+       std::vector<std::pair<std::string, int>>{{">/dev/full", ENOSPC}, {">&-", EBADF}}) {
+    for (const std::string json : {"", "--json "}) {
+      const TProgramResult run = RunProgram(
+          {"/bin/sh", "-c", "exec \"$0\" --info " + json + "\"$1\" \"$2\" \"$3\" " + redirection,
+           Program, files[0], files[1], files[2]},
+          Headless(), Scratch);
+      EXPECT_EQ(run.Exit, 1) << redirection;
+      EXPECT_EQ(run.Err,
+                std::string("mapwright: cannot write the output: ") + std::strerror(error) + "\n")
+          << redirection;
+    }
+  }
 }
 
 // The progress line is drawn on a terminal (here a pseudo-terminal of script(1)) and never
