@@ -5,17 +5,21 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <vector>
 
 namespace {
 
 constexpr int ObjectTiles = 96;
 
+// "0x%04X", without a format string to read for each of a summary's hundreds of codes.
 std::string Hex(std::uint16_t code) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(code));
-  return text;
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  return {'0',
+          'x',
+          Digits[code >> 12],
+          Digits[(code >> 8) & 0xF],
+          Digits[(code >> 4) & 0xF],
+          Digits[code & 0xF]};
 }
 
 void AppendNumber(std::string& text, std::size_t number) {
@@ -105,32 +109,37 @@ TLevelInfo::TLevelInfo(const TRawLevel& level) {
   // level's cells would cost more than all the rest of a summary. The table is the thread's
   // own, so that summaries can be made on many threads at once, and is zero again afterwards.
   thread_local std::vector<std::uint16_t> counts(65536);
+  std::uint16_t* const table = counts.data();
   std::vector<std::uint16_t> used;
+  std::vector<std::pair<int, int>> places[ObjectTiles];
   for (int row = 0; row < LevelHeight; ++row) {
     for (int col = 0; col < LevelWidth; ++col) {
-      const std::int16_t code = level.GetCell(col, row);
-      const auto value = static_cast<std::uint16_t>(code);
-      if (counts[value]++ == 0) {
+      const auto value = static_cast<std::uint16_t>(level.GetCell(col, row));
+      if (table[value]++ == 0) {
         used.push_back(value);
       }
-      switch (KindOf(code)) {
-        case TCodeKind::Background:
-          ++Backgrounds;
-          break;
-        case TCodeKind::Object:
-          ++Objects;
-          ObjectCells[value].emplace_back(col, row);
-          break;
-        case TCodeKind::NoTile:
-          ++NoTiles;
-          break;
+      if (const unsigned object = value - 0x3000u; object < ObjectTiles) {
+        places[object].emplace_back(col, row);
       }
     }
   }
   std::sort(used.begin(), used.end());
   for (const std::uint16_t value : used) {
-    Codes.emplace_hint(Codes.end(), value, counts[value]);
-    counts[value] = 0;
+    const int count = table[value];
+    table[value] = 0;
+    Codes.emplace_hint(Codes.end(), value, count);
+    switch (KindOf(static_cast<std::int16_t>(value))) {
+      case TCodeKind::Background:
+        Backgrounds += count;
+        break;
+      case TCodeKind::Object:
+        Objects += count;
+        ObjectCells.emplace_hint(ObjectCells.end(), value, std::move(places[value - 0x3000u]));
+        break;
+      case TCodeKind::NoTile:
+        NoTiles += count;
+        break;
+    }
   }
 }
 
