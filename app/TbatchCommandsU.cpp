@@ -99,8 +99,13 @@ void RefuseSharedOutputs(std::vector<TBatchItem>& items) {
 }
 
 std::string FolderProblem(const std::string& folder) {
+  // "link/" would be the folder the link leads to, and so never a link itself.
+  std::string name = folder;
+  while (name.size() > 1 && name.back() == '/') {
+    name.pop_back();
+  }
   struct stat info {};
-  if (NameIsLink(folder) && PutThereByAnotherUser(folder)) {
+  if (NameIsLink(name) && PutThereByAnotherUser(name)) {
     return "is a link that another user made in a folder everyone may write to: it is not "
            "followed";
   }

@@ -304,13 +304,15 @@ TEST_F(Batch, PlantedLinksAreNotWrittenThrough) {
   }
   const std::string folderLink = shared + "/elsewhere";
   ASSERT_EQ(PlantLinkAsOtherUser(Out.string(), folderLink, Scratch), "");
-  const TProgramResult run =
-      Run({"--export-png", Game.string(), "--output-dir", folderLink, "--palette", Palette});
-  EXPECT_EQ(run.Exit, 1);
-  EXPECT_EQ(run.Err, "mapwright: " + folderLink +
-                         ": is a link that another user made in a folder everyone may write to: "
-                         "it is not followed\n");
-  EXPECT_TRUE(Names(Out).empty());
+  for (const std::string& folder : {folderLink, folderLink + "//"}) {
+    const TProgramResult run =
+        Run({"--export-png", Game.string(), "--output-dir", folder, "--palette", Palette});
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Err, "mapwright: " + folder +
+                           ": is a link that another user made in a folder everyone may write "
+                           "to: it is not followed\n");
+    EXPECT_TRUE(Names(Out).empty());
+  }
 }
 
 // What stops the whole command, before any file is worked on.
