@@ -33,7 +33,10 @@ void AppendNumber(std::string& text, std::size_t number) {
 // document out of Qt's values would cost a summary twenty times what counting the cells does.
 class TJsonText {
  public:
-  explicit TJsonText(bool compact) : Compact(compact) {}
+  // `expected`: about how long the compact text will be, so that it grows only once or twice.
+  TJsonText(bool compact, std::size_t expected) : Compact(compact) {
+    Text.reserve(compact ? expected : 6 * expected);
+  }
 
   void Open(char bracket) {
     Text += bracket;
@@ -180,7 +183,8 @@ std::string TLevelInfo::Text(const std::string& name) const {
 }
 
 QByteArray TLevelInfo::Json(const std::string& name, QJsonDocument::JsonFormat format) const {
-  TJsonText json(format == QJsonDocument::Compact);
+  TJsonText json(format == QJsonDocument::Compact,
+                 256 + name.size() + 48 * Codes.size() + 12 * static_cast<std::size_t>(Objects));
   json.Open('{');
   json.Key("cells");
   json.Number(LevelCells);
