@@ -155,10 +155,15 @@ double ReadBytes(const TFolder& folder) {
 struct TRange {
   std::vector<double> Values;
   void Add(double value) { Values.push_back(value); }
-  void Print(const char* name, double goal) {
+  // `goal` 0: a measure to read the others by, not a goal.
+  void Print(const char* name, double goal = 0) {
     std::sort(Values.begin(), Values.end());
-    std::printf("%s: lowest %.3f, median %.3f, highest %.3f (goal at most %.1f)\n", name,
-                Values.front(), Values[Values.size() / 2], Values.back(), goal);
+    std::printf("%s: lowest %.3f, median %.3f, highest %.3f", name, Values.front(),
+                Values[Values.size() / 2], Values.back());
+    if (goal > 0) {
+      std::printf(" (goal at most %.1f)", goal);
+    }
+    std::printf("\n");
   }
 };
 
@@ -206,7 +211,7 @@ int main(int argc, char** argv) {
     jsonRatio.Add(json / read);
   }
   exportRatio.Print("export_png_batch/(single/cores)", 1.2);
-  cpuRatio.Print("export_png_batch_cpu/single_cpu (not a goal: the work the batch adds)", 1.0);
+  cpuRatio.Print("export_png_batch_cpu/single_cpu (the work the batch adds)");
   infoRatio.Print("info_batch/read", 3.0);
   jsonRatio.Print("info_json_batch/read", 3.0);
   return 0;
