@@ -1,5 +1,7 @@
 #include "app/TcommandLineU.h"
 
+#include "app/TbatchCommandsU.h"
+
 #include "level/TlevelDiffImageU.h"
 #include "level/TlevelDiffU.h"
 #include "level/TlevelExportU.h"
@@ -26,6 +28,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -68,6 +71,9 @@ struct TOptions {
   std::string Png;           // --png
   std::string ConflictsPng;  // --conflicts-png
   std::string Path;          // --path
+  // Exports of many levels into one folder.
+  std::string OutputDir;  // --output-dir
+  bool Force = false;     // --force
 };
 
 struct TCommandForm {
@@ -78,8 +84,10 @@ struct TCommandForm {
 
 const std::vector<TCommandForm>& CommandForms() {
   static const std::vector<TCommandForm> forms = {
-      {"--export-png", 2, {"--grid", "--grid-color", "--scale", "--palette"}},
-      {"--export-tmx", 2, {"--palette"}},
+      {"--export-png",
+       2,
+       {"--grid", "--grid-color", "--scale", "--palette", "--output-dir", "--force"}},
+      {"--export-tmx", 2, {"--palette", "--output-dir", "--force"}},
       {"--import-tmx", 2, {}},
       {"--info", 1, {"--json", "--lenient"}},
       {"--diff", 2, {"--json", "--png", "--palette"}},
@@ -137,12 +145,20 @@ void TakeOption(TOptions& options, const std::string& name, const std::string& v
     options.ConflictsPng = value;
   } else if (name == "--path") {
     options.Path = value;
+  } else if (name == "--output-dir") {
+    if (value.empty()) {
+      throw EUsage("--output-dir needs a folder");
+    }
+    options.OutputDir = value;
+  } else if (name == "--force") {
+    options.Force = true;
   }
 }
 
 bool TakesValue(const std::string& option) {
-  static const std::set<std::string> withValue = {
-      "--grid-color", "--scale", "--palette", "-o", "--png", "--conflicts-png", "--path"};
+  static const std::set<std::string> withValue = {"--grid-color", "--scale",     "--palette",
+                                                  "-o",           "--png",       "--conflicts-png",
+                                                  "--path",       "--output-dir"};
   return withValue.count(option) != 0;
 }
 
@@ -183,6 +199,33 @@ std::size_t TakeOptionAt(const std::vector<std::string>& arguments, std::size_t 
   return i + 1;
 }
 
+// A command over many levels: an export into --output-dir, or --info of more than one file or of
+// a folder. Each single form stays as it was.
+bool IsBatch(const TOptions& options) {
+  if (options.Command == "--info") {
+    return options.Files.size() > 1 ||
+           (options.Files.size() == 1 && TBatchCommands::IsFolder(options.Files[0]));
+  }
+  return !options.OutputDir.empty();
+}
+
+void CheckFileCount(const TOptions& options, const TCommandForm& form) {
+  if (IsBatch(options)) {
+    if (options.Files.empty()) {
+      throw EUsage(options.Command + " --output-dir takes at least one level or folder");
+    }
+    return;
+  }
+  if (options.Force) {
+    throw EUsage("--force goes with --output-dir");
+  }
+  if (options.Files.size() != form.FileCount) {
+    throw EUsage(options.Command + " takes " + std::to_string(form.FileCount) + " file name" +
+                 (form.FileCount == 1 ? "" : "s") + ", not " +
+                 std::to_string(options.Files.size()));
+  }
+}
+
 // The command, then its files and options in any order; "--" ends the options, so that a file
 // name may start with a dash.
 TOptions ParseArguments(const std::vector<std::string>& arguments) {
@@ -200,11 +243,7 @@ TOptions ParseArguments(const std::vector<std::string>& arguments) {
       i = TakeOptionAt(arguments, i, form, options);
     }
   }
-  if (options.Files.size() != form.FileCount) {
-    throw EUsage(options.Command + " takes " + std::to_string(form.FileCount) + " file name" +
-                 (form.FileCount == 1 ? "" : "s") + ", not " +
-                 std::to_string(options.Files.size()));
-  }
+  CheckFileCount(options, form);
   return options;
 }
 
@@ -268,17 +307,36 @@ std::string PaletteFile(const TOptions& options, const std::string& programDirec
   return options.Palette.empty() ? programDirectory + "tilepalette.bmp" : options.Palette;
 }
 
+void WritePngOf(const TOptions& options, const TEditLevel& level, const QImage& palette,
+                const std::string& output, TOutputWrite mode) {
+  std::string error;
+  if (!TLevelExport::WritePng(level, palette, options.Scale, {options.Grid, options.GridColor},
+                              output, error, mode)) {
+    throw EFailed(InFile(output, error));
+  }
+}
+
+void CheckMapPalette(const QImage& palette, const std::string& paletteFile) {
+  if (const std::string problem = TLevelExport::PaletteLayoutProblem(palette); !problem.empty()) {
+    throw EFailed(InFile(paletteFile, problem));
+  }
+}
+
+void WriteTmxOf(const TEditLevel& level, const QImage& palette, const std::string& paletteFile,
+                const std::string& output, TOutputWrite mode) {
+  std::string error;
+  if (!TLevelExport::WriteTmx(level, palette, paletteFile, output, error, mode)) {
+    throw EFailed(InFile(output, error));
+  }
+}
+
 void ExportPng(const TOptions& options, const std::string& programDirectory) {
   const std::string paletteFile = PaletteFile(options, programDirectory);
   RefuseOverInputs(options.Files[1],
                    {{"the level", options.Files[0]}, {"the palette", paletteFile}});
   const TEditLevel level = LoadLevel(options.Files[0]);
   const QImage palette = LoadPalette(paletteFile);
-  std::string error;
-  if (!TLevelExport::WritePng(level, palette, options.Scale, {options.Grid, options.GridColor},
-                              options.Files[1], error)) {
-    throw EFailed(InFile(options.Files[1], error));
-  }
+  WritePngOf(options, level, palette, options.Files[1], TOutputWrite::Replace);
 }
 
 void ExportTmx(const TOptions& options, const std::string& programDirectory) {
@@ -287,13 +345,8 @@ void ExportTmx(const TOptions& options, const std::string& programDirectory) {
                    {{"the level", options.Files[0]}, {"the palette", paletteFile}});
   const TEditLevel level = LoadLevel(options.Files[0]);
   const QImage palette = LoadPalette(paletteFile);
-  if (const std::string problem = TLevelExport::PaletteLayoutProblem(palette); !problem.empty()) {
-    throw EFailed(InFile(paletteFile, problem));
-  }
-  std::string error;
-  if (!TLevelExport::WriteTmx(level, palette, paletteFile, options.Files[1], error)) {
-    throw EFailed(InFile(options.Files[1], error));
-  }
+  CheckMapPalette(palette, paletteFile);
+  WriteTmxOf(level, palette, paletteFile, options.Files[1], TOutputWrite::Replace);
 }
 
 void ImportTmx(const TOptions& options) {
@@ -313,19 +366,23 @@ void ImportTmx(const TOptions& options) {
   }
 }
 
-void Info(const TOptions& options, std::ostream& out) {
-  const std::string& fileName = options.Files[0];
+// The summary of one level; a compact JSON object is one line.
+std::string InfoOf(const TOptions& options, const std::string& fileName,
+                   QJsonDocument::JsonFormat format) {
   const TEditLevel level = LoadLevel(fileName);
   if (!options.Lenient) {
     RefuseOversized(level, fileName,
                     " (--lenient reads its first " + std::to_string(WorldFileSize) + ")");
   }
   const TLevelInfo info(level);
-  if (options.Json) {
-    out << info.Json(fileName).toStdString();
-  } else {
-    out << info.Text(fileName);
+  if (!options.Json) {
+    return info.Text(fileName);
   }
+  return info.Json(fileName, format).toStdString() + (format == QJsonDocument::Compact ? "\n" : "");
+}
+
+void Info(const TOptions& options, std::ostream& out) {
+  out << InfoOf(options, options.Files[0], QJsonDocument::Indented);
 }
 
 // The cells of a comparison or of a merge's conflicts, for the marked picture.
@@ -538,6 +595,50 @@ int Merge(const TOptions& options, const std::string& programDirectory, std::ost
   return conflicts.empty() ? TCommandLine::Success : TCommandLine::Different;
 }
 
+// ---- Many levels -------------------------------------------------------------------------------
+
+// The outputs of an export of many levels, each planned and refused before anything is read, and
+// the work on one level, which is the single export's.
+TBatchCommands::TWork ExportWork(const TOptions& options, std::vector<TBatchItem>& items,
+                                 const std::string& paletteFile, const QImage& palette) {
+  const bool png = options.Command == "--export-png";
+  const TBatchOutputs outputs{
+      options.OutputDir, png ? ".png" : ".tmx", options.Force, {{"the palette", paletteFile}}};
+  if (const std::string problem = TBatchCommands::PlanOutputs(items, outputs); !problem.empty()) {
+    throw EFailed(problem);
+  }
+  const TOutputWrite mode = options.Force ? TOutputWrite::Replace : TOutputWrite::CreateOnly;
+  if (png) {
+    return [&options, &palette, mode](const TBatchItem& item) {
+      WritePngOf(options, LoadLevel(item.Input), palette, item.Output, mode);
+      return std::string();
+    };
+  }
+  CheckMapPalette(palette, paletteFile);
+  return [&palette, &paletteFile, mode](const TBatchItem& item) {
+    WriteTmxOf(LoadLevel(item.Input), palette, paletteFile, item.Output, mode);
+    return std::string();
+  };
+}
+
+int RunBatch(const TOptions& options, const std::string& programDirectory, std::ostream& out,
+             std::ostream& err) {
+  std::vector<TBatchItem> items = TBatchCommands::Expand(options.Files);
+  const bool info = options.Command == "--info";
+  const std::string paletteFile = info ? "" : PaletteFile(options, programDirectory);
+  const QImage palette = info ? QImage() : LoadPalette(paletteFile);
+  const TBatchCommands::TWork work =
+      info ? [&options](const TBatchItem&
+                            item) { return InfoOf(options, item.Input, QJsonDocument::Compact); }
+           : ExportWork(options, items, paletteFile, palette);
+  // Blocks of text apart by a blank line; JSON objects a line each.
+  const std::string between = info && !options.Json ? "\n" : "";
+  const TBatchProgress progress =
+      &err == &std::cerr ? TBatchCommands::ProgressOnStandardError() : TBatchProgress{};
+  return TBatchCommands::Run(items, work, between, progress, out, err) == 0 ? TCommandLine::Success
+                                                                            : TCommandLine::Failed;
+}
+
 // The command's exit code when it ran to its end.
 int RunCommand(const TOptions& options, const std::string& programDirectory, std::ostream& out) {
   if (options.Command == "--diff") {
@@ -683,9 +784,13 @@ int TCommandLine::Run(const std::vector<std::string>& arguments,
     // A file size limit then fails the write ("File too large"), which removes its temporary
     // file, instead of killing the program half-way.
     std::signal(SIGXFSZ, SIG_IGN);
+    const TOptions options = ParseArguments(arguments);
+    if (IsBatch(options)) {
+      return RunBatch(options, programDirectory, out, err);
+    }
     // Written in one go at the end, so that errno tells why the output failed.
     std::ostringstream text;
-    const int exitCode = RunCommand(ParseArguments(arguments), programDirectory, text);
+    const int exitCode = RunCommand(options, programDirectory, text);
     errno = 0;
     out << text.str() << std::flush;
     if (!out) {
@@ -718,6 +823,8 @@ std::string TCommandLine::Usage() {
   return "usage: mapwright [--palette BMP] [--library VT0] [FILE | FOLDER]\n"
          "       mapwright [--help | --version | --export-png LEVEL OUT.png [options] |\n"
          "                 --export-tmx LEVEL OUT.tmx [--palette BMP] |\n"
+         "                 (--export-png | --export-tmx) LEVEL... --output-dir DIR [--force]\n"
+         "                 [options] | --info LEVEL... [--json] [--lenient] |\n"
          "                 --import-tmx MAP.tmx OUT.vt1 | --info LEVEL [--json] [--lenient] |\n"
          "                 --diff A B [--json] [--png OUT.png] [--palette BMP] | --dump LEVEL |\n"
          "                 --merge BASE OURS THEIRS -o OUT [--path NAME] [--conflicts-png "
@@ -772,6 +879,17 @@ std::string TCommandLine::Help() {
          "      --palette BMP            the palette to draw with (default as above)\n"
          "  --help                       this text\n"
          "  --version                    the program's version\n"
+         "\n"
+         "Many levels at once (a LEVEL may be a folder: its world files, in natural order):\n"
+         "  --export-png LEVEL... --output-dir DIR [options as above]\n"
+         "  --export-tmx LEVEL... --output-dir DIR [--palette BMP]\n"
+         "                               each level's picture or map in DIR, named as the\n"
+         "                               level with .png or .tmx\n"
+         "      --force                  replaces outputs that exist (else each is refused)\n"
+         "  --info LEVEL... [--json] [--lenient]\n"
+         "                               a block of text a level, or a JSON object a line\n"
+         "A level that fails is named and the others go on; the exit code is then 1, after\n"
+         "\"N of M done\". On a terminal, a run longer than a second shows how far it is.\n"
          "\n"
          "Options may also be written --name=value; \"--\" ends the options.\n"
          "Exit codes: 0 success, 1 the command failed, 2 bad usage (--diff and --merge as\n"

@@ -29,9 +29,13 @@ inline QImage NoisePalette() {
   return image;
 }
 
-// A new folder of its own under the temporary folder.
-inline std::filesystem::path MakeTempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "mw-bench-XXXXXX").string();
+// A new folder of its own under the temporary folder, or in memory (/dev/shm, where there is one)
+// for a benchmark whose syncs must cost what syncing memory costs, not the disk.
+inline std::filesystem::path MakeTempFolder(bool inMemory = false) {
+  const std::filesystem::path shm = "/dev/shm";
+  const std::filesystem::path base =
+      inMemory && std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
+  std::string pattern = (base / "mw-bench-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     std::perror("mkdtemp");
     std::exit(1);

@@ -11,9 +11,24 @@
 
 namespace {
 
-bool WriteOutput(const std::string& fileName, const QByteArray& content, std::string& error) {
-  return WriteFileSafely(fileName, content.constData(), static_cast<std::size_t>(content.size()),
-                         error);
+bool WriteOutput(const std::string& fileName, const QByteArray& content, std::string& error,
+                 TOutputWrite mode) {
+  const auto size = static_cast<std::size_t>(content.size());
+  if (mode == TOutputWrite::Replace) {
+    return WriteFileSafely(fileName, content.constData(), size, error);
+  }
+  // Decided in the one step that creates the file, so that a file that appears after any look
+  // at the name is not replaced either.
+  switch (CreateFileSafely(fileName, content.constData(), size, error)) {
+    case TCreateResult::Created:
+      return true;
+    case TCreateResult::Existed:
+      error = "exists already";
+      return false;
+    case TCreateResult::Failed:
+      break;
+  }
+  return false;
 }
 
 QDir FolderOf(const std::string& fileName) {
@@ -38,11 +53,11 @@ bool TLevelExport::ReadInput(const std::string& fileName, QByteArray& content, s
 }
 
 bool TLevelExport::WritePng(const TEditLevel& level, const QImage& palette, int scale,
-                            const TGridLines& grid, const std::string& fileName,
-                            std::string& error) {
+                            const TGridLines& grid, const std::string& fileName, std::string& error,
+                            TOutputWrite mode) {
   QByteArray png;
   return TLevelImage::EncodePng(TLevelImage::Render(level, palette, scale, grid), png, error) &&
-         WriteOutput(fileName, png, error);
+         WriteOutput(fileName, png, error, mode);
 }
 
 std::string TLevelExport::PaletteLayoutProblem(const QImage& palette) {
@@ -56,7 +71,7 @@ std::string TLevelExport::PaletteLayoutProblem(const QImage& palette) {
 
 bool TLevelExport::WriteTmx(const TRawLevel& level, const QImage& palette,
                             const std::string& paletteFile, const std::string& fileName,
-                            std::string& error) {
+                            std::string& error, TOutputWrite mode) {
   if (const std::string problem = PaletteLayoutProblem(palette); !problem.empty()) {
     error = "the palette " + problem;
     return false;
@@ -64,7 +79,7 @@ bool TLevelExport::WriteTmx(const TRawLevel& level, const QImage& palette,
   // Tiled finds the tileset image relative to the map's folder.
   const QString source = FolderOf(fileName).relativeFilePath(
       QFileInfo(QString::fromStdString(paletteFile)).absoluteFilePath());
-  return WriteOutput(fileName, TTmxBridge::Export(level, source), error);
+  return WriteOutput(fileName, TTmxBridge::Export(level, source), error, mode);
 }
 
 bool TLevelExport::ReadTmx(const std::string& fileName, TRawLevel& level, std::string& error,

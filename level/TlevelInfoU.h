@@ -5,6 +5,7 @@
 #include "level/Tlevelu.h"
 
 #include <QByteArray>
+#include <QJsonDocument>
 
 #include <cstdint>
 #include <map>
@@ -32,6 +33,7 @@ class TLevelInfo {
 
   // Plain text for people; `name` heads it.
   std::string Text(const std::string& name) const;
-  // The same as a JSON object.
-  QByteArray Json(const std::string& name) const;
+  // The same as a JSON object: indented for people, or compact, on one line, for a list of them.
+  QByteArray Json(const std::string& name,
+                  QJsonDocument::JsonFormat format = QJsonDocument::Indented) const;
 };

@@ -134,7 +134,6 @@ TEST_F(CommandLine, BadUsageExitsTwoWithTheUsageLine) {
       {{"--bogus"}, "unknown command --bogus"},
       {{"--export-png", LevelFile}, "--export-png takes 2 file names, not 1"},
       {{"--info"}, "--info takes 1 file name, not 0"},
-      {{"--info", LevelFile, "extra"}, "--info takes 1 file name, not 2"},
       {{"--export-png", LevelFile, "a.png", "--scale", "9"}, "--scale takes a whole number"},
       {{"--export-png", LevelFile, "a.png", "--scale=0"}, "--scale takes a whole number"},
       {{"--export-png", LevelFile, "a.png", "--scale"}, "--scale needs a value"},

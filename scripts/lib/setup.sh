@@ -33,6 +33,7 @@ mapwright_test_packages=(
   xclip tiled
   git
   imagemagick
+  bsdutils
 )
 
 ensure_packages() {
