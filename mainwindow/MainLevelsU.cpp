@@ -3,18 +3,19 @@
 #include "mainwindow/MainPrivate.h"
 #include "mainwindow/TlevelsDockU.h"
 
-// The dock's requests, answered by the window. The window holds one level in the editor view
-// and the library beside it; a level asked for beside the others therefore takes the editor
-// view as well, after the same question about unsaved changes.
+// The dock's requests, answered by the window: a level opens as File > Open does, or in a tab of
+// its own beside the others.
 class TMainLevelsHost : public TLevelsHost {
  public:
   explicit TMainLevelsHost(TMainForm& form) : Form(form) {}
 
   std::vector<TLevelDocument*> OpenDocuments() override {
-    return {&Form.EditorDocument(), &Form.LibraryDocument()};
+    std::vector<TLevelDocument*> open = Form.EditorDocuments();
+    open.push_back(&Form.LibraryDocument());
+    return open;
   }
   void OpenLevel(const std::string& fileName) override { Form.OpenFile(fileName); }
-  void OpenLevelBeside(const std::string& fileName) override { Form.OpenFile(fileName); }
+  void OpenLevelBeside(const std::string& fileName) override { Form.OpenInNewTab(fileName); }
 
  private:
   TMainForm& Form;

@@ -442,4 +442,23 @@ TEST_F(LevelsWindow, ReturnOpensTheCurrentLevelWithoutAQuestionWhenNothingIsUnsa
   EXPECT_EQ(EditorLevel->FileName, Game.File("worldal2.vt1"));
 }
 
+// A middle click opens the level in a tab of its own without a question, and a level open in a
+// tab behind is still marked open.
+TEST_F(LevelsWindow, AMiddleClickOpensTheLevelInATabOfItsOwn) {
+  ShowGame();
+  ClickRow(0);
+  ASSERT_EQ(EditorLevel->FileName, Game.File("worldal1.vt1"));
+  Stamp();
+  QListWidget* list = Dock().List();
+  QTest::mouseClick(list->viewport(), Qt::MiddleButton, {},
+                    list->visualItemRect(list->item(1)).center());
+  EXPECT_TRUE(Dialogs->Asked.empty());
+  ASSERT_EQ(Form().EditorDocuments().size(), 2u);
+  EXPECT_EQ(EditorLevel->FileName, Game.File("worldal2.vt1"));
+  EXPECT_TRUE(Form().EditorDocuments()[0]->Modified());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return list->item(0)->text() == "worldal1.vt1\nopen, unsaved changes"; }, 10000));
+  EXPECT_EQ(list->item(1)->text().toStdString(), "worldal2.vt1\nopen");
+}
+
 }  // namespace
