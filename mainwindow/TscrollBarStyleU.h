@@ -1,9 +1,9 @@
-// The style of the level views' scroll bars: the application's own, a long scroll bar drawn in
-// bands. Qt's raster engine hands a large fill to its GUI thread pool; for a scroll bar, waking
-// the pool's threads costs more than the fill itself, and a zoom step in a 4K window redraws a
-// bar some 3700 pixels wide and one some 2000 tall (at 200 % about two fifths of the step's
-// CPU, perf on Qt 6.4). Each band, a clip of the whole bar, keeps its fills below the size that
-// goes to the pool, so they stay on the GUI thread; the pixels stay the style's own.
+// The style of the level views' scroll bars: the application's own, a tall scroll bar drawn in
+// bands of rows. Qt's raster engine hands a large fill to its GUI thread pool; for a scroll bar,
+// waking the pool's threads costs more than the fill itself, and a zoom step in a 4K window
+// redraws a vertical bar some 2000 pixels tall (with the horizontal one, about two fifths of the
+// step's CPU at 200 %, perf on Qt 6.4). A band of 64 rows keeps each fill below the size that
+// goes to the pool, so it stays on the GUI thread; the pixels stay the style's own.
 #pragma once
 
 #include <QProxyStyle>

@@ -52,7 +52,11 @@ QImage Drawn(const TBarCase& c, QStyle* style) {
   const int thickness = c.Orientation == Qt::Vertical ? hint.width() : hint.height();
   bar.resize(c.Orientation == Qt::Vertical ? QSize(thickness, c.Length)
                                            : QSize(c.Length, thickness));
-  return bar.grab().toImage();
+  // Drawn as into a window's backing store: over an image that already holds pixels.
+  QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(QColor(40, 90, 160));
+  bar.render(&image);
+  return image;
 }
 
 TEST_P(ScrollBarStyleCases, DrawsEveryPixelAsTheApplicationsStyle) {
