@@ -18,9 +18,10 @@ namespace {
 struct TBarCase {
   const char* Name;
   Qt::Orientation Orientation;
-  int Length;  // along the bar
-  int Value;   // of 0..1000, a page of 100
-  bool Down;   // the slider held
+  int Length;       // along the bar
+  int Value;        // of 0..1000, a page of 100
+  bool Down;        // the slider held
+  qreal Ratio = 1;  // device pixels a pixel, as on a screen scaled by that much
 };
 
 // Lengths about the bands and off them, the slider at the ends, in the middle, on a band's edge.
@@ -34,6 +35,8 @@ const TBarCase BarCases[] = {
     {"WideInTheMiddle", Qt::Horizontal, 3723, 500, false},
     {"WideHeld", Qt::Horizontal, 3723, 250, true},
     {"Narrow", Qt::Horizontal, 300, 999, false},
+    {"TallScaledTwice", Qt::Vertical, 1020, 500, false, 2},
+    {"TallScaledByOneAndAHalf", Qt::Vertical, 1361, 800, true, 1.5},
 };
 
 class ScrollBarStyleCases : public ::testing::TestWithParam<TBarCase> {};
@@ -53,7 +56,8 @@ QImage Drawn(const TBarCase& c, QStyle* style) {
   bar.resize(c.Orientation == Qt::Vertical ? QSize(thickness, c.Length)
                                            : QSize(c.Length, thickness));
   // Drawn as into a window's backing store: over an image that already holds pixels.
-  QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage image((QSizeF(bar.size()) * c.Ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(c.Ratio);
   image.fill(QColor(40, 90, 160));
   bar.render(&image);
   return image;
