@@ -24,6 +24,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <utility>
 
 // The lock of an owner's copies, held by the process that lists them while it offers them.
@@ -555,6 +556,18 @@ std::shared_ptr<const TRecoveryTicket> TRecoveryStore::WriteLater(TRecoverySlot 
   if (!Writer) {
     Writer = std::make_unique<TRecoveryWriter>();
   }
+  // A thread the system will not start is a copy that could not be written, told as any other.
+  try {
+    QueueWrite(slot, std::move(cells), fileName, identity, now, ticket);
+  } catch (const std::system_error& failure) {
+    ticket->Finish(false, failure.what());
+  }
+  return ticket;
+}
+
+void TRecoveryStore::QueueWrite(TRecoverySlot slot, std::shared_ptr<const TRawLevel> cells,
+                                const std::string& fileName, const TFileIdentity& identity,
+                                std::int64_t now, const std::shared_ptr<TRecoveryTicket>& ticket) {
   Writer->Queue([this, slot, cells, fileName, identity, now, ticket] {
     std::string error;
     bool ok = false;
@@ -565,7 +578,6 @@ std::shared_ptr<const TRecoveryTicket> TRecoveryStore::WriteLater(TRecoverySlot 
     }
     ticket->Finish(ok, std::move(error));
   });
-  return ticket;
 }
 
 void TRecoveryStore::Settle() const {

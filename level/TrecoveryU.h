@@ -195,6 +195,9 @@ class TRecoveryStore {
   bool WriteAt(TRecoverySlot slot, const TRawLevel& level, const std::string& fileName,
                const TFileIdentity& identity, std::int64_t time, std::string& error);
   bool HoldOwnLock(std::string& error);
+  void QueueWrite(TRecoverySlot slot, std::shared_ptr<const TRawLevel> cells,
+                  const std::string& fileName, const TFileIdentity& identity, std::int64_t now,
+                  const std::shared_ptr<TRecoveryTicket>& ticket);
 
   std::string FolderPath;
   TProcessId Pid;
