@@ -14,17 +14,22 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 // The lock of an owner's copies, held by the process that lists them while it offers them.
@@ -445,6 +450,32 @@ std::string RecoveryChecksum(const TRawLevel& level) {
 }
 
 // ---- TRecoveryWriter. ---------------------------------------------------------------------------
+
+// Runs file work on a thread of its own, one task after the other in the order given, so that
+// the fsyncs of a copy never hold up the window. The thread starts with the first task.
+class TRecoveryWriter {
+ public:
+  TRecoveryWriter() = default;
+  // Waits for every task given.
+  ~TRecoveryWriter();
+  TRecoveryWriter(const TRecoveryWriter&) = delete;
+  TRecoveryWriter& operator=(const TRecoveryWriter&) = delete;
+
+  void Queue(std::function<void()> task);
+  // Returns once every task given so far has run.
+  void Settle();
+
+ private:
+  void Run();
+
+  std::mutex Lock;
+  std::condition_variable Wake;
+  std::condition_variable Idle;
+  std::deque<std::function<void()>> Tasks;
+  bool Running = false;  // a task is being run
+  bool Stopping = false;
+  std::thread Thread;
+};
 
 TRecoveryWriter::~TRecoveryWriter() {
   {

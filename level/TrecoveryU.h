@@ -39,15 +39,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 class TLevelDocument;
@@ -97,31 +92,8 @@ struct TRecoveryCopy {
 // removes at most; the rest go at the next start, so that many of them cannot hold it up.
 constexpr int RecoveryStrayRemovalsPerLook = 1000;
 
-// Runs file work on a thread of its own, one task after the other in the order given, so that
-// the fsyncs of a copy never hold up the window. The thread starts with the first task.
-class TRecoveryWriter {
- public:
-  TRecoveryWriter() = default;
-  // Waits for every task given.
-  ~TRecoveryWriter();
-  TRecoveryWriter(const TRecoveryWriter&) = delete;
-  TRecoveryWriter& operator=(const TRecoveryWriter&) = delete;
-
-  void Queue(std::function<void()> task);
-  // Returns once every task given so far has run.
-  void Settle();
-
- private:
-  void Run();
-
-  std::mutex Lock;
-  std::condition_variable Wake;
-  std::condition_variable Idle;
-  std::deque<std::function<void()>> Tasks;
-  bool Running = false;  // a task is being run
-  bool Stopping = false;
-  std::thread Thread;
-};
+// Runs the store's file work on a thread of its own (TrecoveryU.cpp).
+class TRecoveryWriter;
 
 // How a copy written in the background came out, for the thread that asked for it.
 class TRecoveryTicket {
