@@ -5,7 +5,8 @@
 // timed in this process between the measurements (BenchReference.h); beside them, what the X server
 // pays at the least to put one whole level surface on the screen. And the start-up to the first
 // painted window against a bare QMainWindow with a menu bar and a status text, both 600 x 400,
-// started interleaved.
+// started by turns for ten rounds: startup_editor/bare is the median of the rounds' ratios,
+// startup_editor/bare_lowest the ratio of the fastest start of each.
 //
 // Skips with a message, and succeeds, where Xvfb or XTest is missing or Xvfb will not start.
 //
@@ -640,18 +641,22 @@ void MeasureStartUp(const TXServer& server, const TRunFolders& folders, TResults
   // Once each first, so that both find the libraries and fonts in the page cache.
   StartUp(server, folders, "editor");
   StartUp(server, folders, "bare");
-  // Each start-up is its lowest round's, as for the steps: a start that other work on the
-  // machine delays says nothing about the program.
+  // Ten rounds, the bare window and the editor by turns, so that other work on the machine falls
+  // on both alike: the median of the rounds' ratios, and the ratio of the lowest of each.
   double bare = 1e9;
   double editor = 1e9;
+  std::vector<double> ratios;
   for (int round = 0; round < 10; ++round) {
     const auto [bareSeconds, barePeak] = StartUp(server, folders, "bare");
     const auto [editorSeconds, editorPeak] = StartUp(server, folders, "editor");
     bare = std::min(bare, bareSeconds);
     editor = std::min(editor, editorSeconds);
+    ratios.push_back(editorSeconds / bareSeconds);
     results.Add("peak_extra_mb", double(editorPeak - barePeak) / 1024.0);
   }
-  results.Add("startup_editor/bare", editor / bare);
+  std::sort(ratios.begin(), ratios.end());
+  results.Add("startup_editor/bare", (ratios[4] + ratios[5]) / 2);
+  results.Add("startup_editor/bare_lowest", editor / bare);
   results.Add("startup_bare_ms", bare * 1e3);
 }
 

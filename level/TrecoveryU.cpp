@@ -14,15 +14,22 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <sstream>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 // The lock of an owner's copies, held by the process that lists them while it offers them.
@@ -442,6 +449,86 @@ std::string RecoveryChecksum(const TRawLevel& level) {
   return RecoveryChecksum(EncodeWorldFile(level));
 }
 
+// ---- TRecoveryWriter. ---------------------------------------------------------------------------
+
+// Runs file work on a thread of its own, one task after the other in the order given, so that
+// the fsyncs of a copy never hold up the window. The thread starts with the first task.
+class TRecoveryWriter {
+ public:
+  TRecoveryWriter() = default;
+  // Waits for every task given.
+  ~TRecoveryWriter();
+  TRecoveryWriter(const TRecoveryWriter&) = delete;
+  TRecoveryWriter& operator=(const TRecoveryWriter&) = delete;
+
+  void Queue(std::function<void()> task);
+  // Returns once every task given so far has run.
+  void Settle();
+
+ private:
+  void Run();
+
+  std::mutex Lock;
+  std::condition_variable Wake;
+  std::condition_variable Idle;
+  std::deque<std::function<void()>> Tasks;
+  bool Running = false;  // a task is being run
+  bool Stopping = false;
+  std::thread Thread;
+};
+
+TRecoveryWriter::~TRecoveryWriter() {
+  {
+    std::unique_lock<std::mutex> hold(Lock);
+    Idle.wait(hold, [this] { return Tasks.empty() && !Running; });
+    Stopping = true;
+  }
+  Wake.notify_all();
+  if (Thread.joinable()) {
+    Thread.join();
+  }
+}
+
+void TRecoveryWriter::Queue(std::function<void()> task) {
+  {
+    const std::lock_guard<std::mutex> hold(Lock);
+    Tasks.push_back(std::move(task));
+    if (!Thread.joinable()) {
+      Thread = std::thread([this] { Run(); });
+    }
+  }
+  Wake.notify_one();
+}
+
+void TRecoveryWriter::Settle() {
+  std::unique_lock<std::mutex> hold(Lock);
+  Idle.wait(hold, [this] { return Tasks.empty() && !Running; });
+}
+
+void TRecoveryWriter::Run() {
+  std::unique_lock<std::mutex> hold(Lock);
+  for (;;) {
+    Wake.wait(hold, [this] { return Stopping || !Tasks.empty(); });
+    if (Tasks.empty()) {
+      return;
+    }
+    std::function<void()> task = std::move(Tasks.front());
+    Tasks.pop_front();
+    Running = true;
+    hold.unlock();
+    task();
+    hold.lock();
+    Running = false;
+    Idle.notify_all();
+  }
+}
+
+void TRecoveryTicket::Finish(bool ok, std::string error) {
+  Succeeded = ok;
+  Reason = std::move(error);
+  Finished.store(true, std::memory_order_release);
+}
+
 // ---- TRecoveryStore. ----------------------------------------------------------------------------
 
 TRecoveryStore::TRecoveryStore(std::string folder, TProcessId pid)
@@ -452,6 +539,7 @@ TRecoveryStore::TRecoveryStore(std::string folder, TProcessId pid)
       Start(ProcessStartTime(pid)) {}
 
 TRecoveryStore::~TRecoveryStore() {
+  Writer.reset();  // the copies in flight written first
   if (LockFd < 0) {
     return;
   }
@@ -482,7 +570,51 @@ bool TRecoveryStore::Write(TRecoverySlot slot, const TRawLevel& level, const std
   const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();
+  Settle();
   return WriteAt(slot, level, fileName, identity, now, error);
+}
+
+std::shared_ptr<const TRecoveryTicket> TRecoveryStore::WriteLater(TRecoverySlot slot,
+                                                                  const TRawLevel& level,
+                                                                  const std::string& fileName,
+                                                                  const TFileIdentity& identity) {
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  auto cells = std::make_shared<TRawLevel>();
+  std::copy(std::begin(level.Cells), std::end(level.Cells), std::begin(cells->Cells));
+  auto ticket = std::make_shared<TRecoveryTicket>();
+  if (!Writer) {
+    Writer = std::make_unique<TRecoveryWriter>();
+  }
+  // A thread the system will not start is a copy that could not be written, told as any other.
+  try {
+    QueueWrite(slot, std::move(cells), fileName, identity, now, ticket);
+  } catch (const std::system_error& failure) {
+    ticket->Finish(false, failure.what());
+  }
+  return ticket;
+}
+
+void TRecoveryStore::QueueWrite(TRecoverySlot slot, std::shared_ptr<const TRawLevel> cells,
+                                const std::string& fileName, const TFileIdentity& identity,
+                                std::int64_t now, const std::shared_ptr<TRecoveryTicket>& ticket) {
+  Writer->Queue([this, slot, cells, fileName, identity, now, ticket] {
+    std::string error;
+    bool ok = false;
+    try {
+      ok = WriteAt(slot, *cells, fileName, identity, now, error);
+    } catch (const std::exception& failure) {
+      error = failure.what();
+    }
+    ticket->Finish(ok, std::move(error));
+  });
+}
+
+void TRecoveryStore::Settle() const {
+  if (Writer) {
+    Writer->Settle();
+  }
 }
 
 bool TRecoveryStore::WriteAt(TRecoverySlot slot, const TRawLevel& level,
@@ -492,8 +624,8 @@ bool TRecoveryStore::WriteAt(TRecoverySlot slot, const TRawLevel& level,
       !HoldOwnLock(error)) {
     return false;
   }
-  int& current = Current[static_cast<int>(slot)];
-  const int next = current == 0 ? 1 : 0;
+  std::atomic<int>& current = Current[static_cast<int>(slot)];
+  const int next = current.load() == 0 ? 1 : 0;
   const TWorldFileBytes bytes = EncodeWorldFile(level);
   const std::string levelPath = LevelPath(FolderPath, OwnerName, slot, next);
   std::string reason;
@@ -525,6 +657,7 @@ bool TRecoveryStore::WriteAt(TRecoverySlot slot, const TRawLevel& level,
 }
 
 void TRecoveryStore::Remove(TRecoverySlot slot) {
+  Settle();
   RemoveCopy(FolderPath, OwnerName, slot);
   Current[static_cast<int>(slot)] = -1;
 }
@@ -534,6 +667,7 @@ bool TRecoveryStore::Has(TRecoverySlot slot) const {
 }
 
 std::vector<TRecoveryCopy> TRecoveryStore::Stale(std::string* refused) {
+  Settle();
   std::string problem;
   const std::map<std::string, TOwnerFiles> owners = ListOwners(FolderPath, problem);
   if (refused != nullptr) {
@@ -591,6 +725,7 @@ std::vector<TRecoveryCopy> TRecoveryStore::Stale(std::string* refused) {
 }
 
 bool TRecoveryStore::Take(const TRecoveryCopy& copy, TRawLevel& level, std::string& error) {
+  Settle();
   if (!LoadCopy(copy, level, error)) {
     return false;
   }
@@ -608,6 +743,7 @@ void TRecoveryStore::Discard(const TRecoveryCopy& copy) {
 }
 
 void TRecoveryStore::Discard(const std::vector<TRecoveryCopy>& copies) {
+  Settle();
   std::set<std::string> owners;
   for (const TRecoveryCopy& copy : copies) {
     if (copy.Owner.empty() || copy.Owner == OwnerName) {
@@ -674,6 +810,18 @@ void TRecoveryClock::Failed(TTime now) {
   RetryAt = now + Interval;
 }
 
+void TRecoveryClock::Failed(TTime now, TTime unwrittenSince) {
+  if (!Pending || unwrittenSince < FirstUnwritten) {
+    FirstUnwritten = unwrittenSince;
+  }
+  Pending = true;
+  Failed(now);
+}
+
+std::optional<TRecoveryClock::TTime> TRecoveryClock::UnwrittenSince() const {
+  return Pending ? std::optional<TTime>(FirstUnwritten) : std::nullopt;
+}
+
 void TRecoveryClock::Cleared() {
   Pending = false;
   RetryAt.reset();
@@ -700,30 +848,39 @@ bool TRecoveryKeeper::SameAsWritten() const {
                     std::begin(Document.Level().Cells));
 }
 
-std::string TRecoveryKeeper::Tick(TRecoveryClock::TTime now) {
+std::optional<TRecoveryClock::TTime> TRecoveryKeeper::DueAt() const {
+  return InFlight ? std::optional<TRecoveryClock::TTime>(InFlight->LookAt) : Clock.DueAt();
+}
+
+bool TRecoveryKeeper::WantsCopy(TRecoveryClock::TTime now) {
   if (!Clock.Due(now)) {
-    return "";
+    return false;
   }
   if (!Document.Modified()) {
     Drop();
-    return "";
+    return false;
   }
-  std::string error;
-  if (SameAsWritten() ||
-      Store.Write(Slot, Document.Level(), Document.FileName(), error, Document.DiskIdentity())) {
-    Clock.Written(now);
-    Failing = false;
-    HaveWritten = true;
-    std::copy(std::begin(Document.Level().Cells), std::end(Document.Level().Cells),
-              std::begin(Written.Cells));
-    WrittenName = Document.FileName();
-    WrittenIdentity = Document.DiskIdentity();
-    if (Document.Editing()) {
-      Clock.Changed(now);
-    }
-    return "";
+  if (!SameAsWritten()) {
+    return true;
   }
-  Clock.Failed(now);
+  Clock.Written(now);
+  Failing = false;
+  if (Document.Editing()) {
+    Clock.Changed(now);
+  }
+  return false;
+}
+
+void TRecoveryKeeper::Record(const TRawLevel& level, const std::string& name,
+                             const TFileIdentity& identity) {
+  Failing = false;
+  HaveWritten = true;
+  std::copy(std::begin(level.Cells), std::end(level.Cells), std::begin(Written.Cells));
+  WrittenName = name;
+  WrittenIdentity = identity;
+}
+
+std::string TRecoveryKeeper::Report(const std::string& error) {
   if (Failing) {
     return "";
   }
@@ -731,7 +888,68 @@ std::string TRecoveryKeeper::Tick(TRecoveryClock::TTime now) {
   return error;
 }
 
+std::string TRecoveryKeeper::Tick(TRecoveryClock::TTime now) {
+  if (!WantsCopy(now)) {
+    return "";
+  }
+  std::string error;
+  if (!Store.Write(Slot, Document.Level(), Document.FileName(), error, Document.DiskIdentity())) {
+    Clock.Failed(now);
+    return Report(error);
+  }
+  Clock.Written(now);
+  Record(Document.Level(), Document.FileName(), Document.DiskIdentity());
+  if (Document.Editing()) {
+    Clock.Changed(now);
+  }
+  return "";
+}
+
+// The copy counts as written from the moment it starts, so that changes made while it is in
+// flight are waiting for the next one; a failure puts back what it was to hold.
+std::string TRecoveryKeeper::TickInBackground(TRecoveryClock::TTime now) {
+  if (InFlight) {
+    return TakeInFlight(now);
+  }
+  if (!WantsCopy(now)) {
+    return "";
+  }
+  auto copy = std::make_shared<TInFlight>();
+  std::copy(std::begin(Document.Level().Cells), std::end(Document.Level().Cells),
+            std::begin(copy->Level.Cells));
+  copy->Name = Document.FileName();
+  copy->Identity = Document.DiskIdentity();
+  copy->UnwrittenSince = Clock.UnwrittenSince();
+  copy->LookAt = now + LookAgain;
+  copy->Ticket = Store.WriteLater(Slot, copy->Level, copy->Name, copy->Identity);
+  InFlight = std::move(copy);
+  Clock.Written(now);
+  if (Document.Editing()) {
+    Clock.Changed(now);
+  }
+  return "";
+}
+
+std::string TRecoveryKeeper::TakeInFlight(TRecoveryClock::TTime now) {
+  if (!InFlight->Ticket->Done()) {
+    InFlight->LookAt = now + LookAgain;
+    return "";
+  }
+  const std::shared_ptr<TInFlight> copy = std::move(InFlight);
+  if (copy->Ticket->Ok()) {
+    Record(copy->Level, copy->Name, copy->Identity);
+    return "";
+  }
+  Clock.Failed(now, copy->UnwrittenSince.value_or(now));
+  return Report(copy->Ticket->Error());
+}
+
 void TRecoveryKeeper::Drop() {
+  // A copy in flight is in the folder once it is written, and goes with the rest.
+  if (InFlight) {
+    Store.Settle();
+    InFlight.reset();
+  }
   // Most commands leave an unmodified level: no files to touch then.
   if (Store.Has(Slot)) {
     Store.Remove(Slot);

@@ -37,6 +37,7 @@
 #include "platform/TfileIdentityU.h"
 #include "platform/TprocessIdentityU.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -91,6 +92,26 @@ struct TRecoveryCopy {
 // removes at most; the rest go at the next start, so that many of them cannot hold it up.
 constexpr int RecoveryStrayRemovalsPerLook = 1000;
 
+// Runs the store's file work on a thread of its own (TrecoveryU.cpp).
+class TRecoveryWriter;
+
+// How a copy written in the background came out, for the thread that asked for it.
+class TRecoveryTicket {
+ public:
+  bool Done() const { return Finished.load(std::memory_order_acquire); }
+  // Only once Done.
+  bool Ok() const { return Succeeded; }
+  const std::string& Error() const { return Reason; }
+
+ private:
+  friend class TRecoveryStore;
+  void Finish(bool ok, std::string error);
+
+  std::atomic<bool> Finished{false};
+  bool Succeeded = false;
+  std::string Reason;
+};
+
 class TRecoveryStore {
  public:
   // `folder` is created (0700, missing parents too) on the first Write; `pid` is the process
@@ -109,9 +130,19 @@ class TRecoveryStore {
   // when the copy could not be written: the previous copy, if any, is then still whole.
   bool Write(TRecoverySlot slot, const TRawLevel& level, const std::string& fileName,
              std::string& error, const TFileIdentity& identity = {});
+  // The same on the store's writer thread: the cells are copied now, the files are written and
+  // synced there, after any copy asked for before. The ticket says when it is done and how.
+  std::shared_ptr<const TRecoveryTicket> WriteLater(TRecoverySlot slot, const TRawLevel& level,
+                                                    const std::string& fileName,
+                                                    const TFileIdentity& identity = {});
+  // Returns once every copy asked for with WriteLater is written or has failed. Every other
+  // call below (and the destructor) does this first, so that nothing of theirs runs alongside
+  // a copy in flight, and a Remove that follows a copy removes it.
+  void Settle() const;
   // Removes this process's copy of `slot`, if any: saved, discarded or closed cleanly.
   void Remove(TRecoverySlot slot);
-  // Whether this process has a copy of `slot` in the folder.
+  // Whether this process has a copy of `slot` in the folder; a copy still in flight counts
+  // once it is written. Does not wait.
   bool Has(TRecoverySlot slot) const;
 
   // The copies of processes that no longer run, newest first; damaged ones included (marked).
@@ -136,6 +167,9 @@ class TRecoveryStore {
   bool WriteAt(TRecoverySlot slot, const TRawLevel& level, const std::string& fileName,
                const TFileIdentity& identity, std::int64_t time, std::string& error);
   bool HoldOwnLock(std::string& error);
+  void QueueWrite(TRecoverySlot slot, std::shared_ptr<const TRawLevel> cells,
+                  const std::string& fileName, const TFileIdentity& identity, std::int64_t now,
+                  const std::shared_ptr<TRecoveryTicket>& ticket);
 
   std::string FolderPath;
   TProcessId Pid;
@@ -144,8 +178,11 @@ class TRecoveryStore {
   std::string Boot;
   std::string Start;
   int LockFd = -1;
-  // Which of the two .vt files holds each slot's copy; -1 for none.
-  int Current[2] = {-1, -1};
+  // Which of the two .vt files holds each slot's copy; -1 for none. Written by the writer
+  // thread while a copy is in flight.
+  std::atomic<int> Current[2] = {-1, -1};
+  // Made with the first WriteLater.
+  mutable std::unique_ptr<TRecoveryWriter> Writer;
 };
 
 // When to write a copy, on a clock the caller gives (steady time in the editor, a made-up one in
@@ -168,6 +205,11 @@ class TRecoveryClock {
   void Written(TTime now);
   // Writing failed: the changes stay waiting, and the next attempt is due one interval later.
   void Failed(TTime now);
+  // A copy taken as written when it was started has failed: the changes unwritten since
+  // `unwrittenSince` (UnwrittenSince before the copy) are waiting again, as Failed says.
+  void Failed(TTime now, TTime unwrittenSince);
+  // Since when changes have gone unwritten; none while nothing is waiting.
+  std::optional<TTime> UnwrittenSince() const;
   // The level equals its file again (saved, discarded, loaded, new): nothing to write.
   void Cleared();
 
@@ -195,7 +237,13 @@ class TRecoveryKeeper {
   // Writes a copy when one is due. Returns the reason of a failed write the first time writing
   // fails (for the status bar), and empty otherwise, also while it keeps failing.
   std::string Tick(TRecoveryClock::TTime now);
-  std::optional<TRecoveryClock::TTime> DueAt() const { return Clock.DueAt(); }
+  // The same, with the files written on the store's writer thread: this only copies the cells
+  // and starts the copy; a later call, due LookAgain after, takes in how it came out and says
+  // a failure as Tick would.
+  std::string TickInBackground(TRecoveryClock::TTime now);
+  std::optional<TRecoveryClock::TTime> DueAt() const;
+  // How soon a copy in flight is looked at again.
+  static constexpr std::chrono::milliseconds LookAgain{4};
   // The copy is no longer wanted although the document may still be modified: the user chose
   // to discard the changes, or closes the editor cleanly.
   void Drop();
@@ -204,6 +252,12 @@ class TRecoveryKeeper {
 
  private:
   bool SameAsWritten() const;
+  // Whether a copy is to be written now; an unmodified document loses its copy instead, and an
+  // unchanged one counts as written at `now`.
+  bool WantsCopy(TRecoveryClock::TTime now);
+  void Record(const TRawLevel& level, const std::string& name, const TFileIdentity& identity);
+  std::string Report(const std::string& error);
+  std::string TakeInFlight(TRecoveryClock::TTime now);
 
   TRecoveryStore& Store;
   TRecoverySlot Slot;
@@ -215,6 +269,16 @@ class TRecoveryKeeper {
   TRawLevel Written;
   std::string WrittenName;
   TFileIdentity WrittenIdentity;
+  // A copy on the writer thread: what it holds, and since when its changes were unwritten.
+  struct TInFlight {
+    std::shared_ptr<const TRecoveryTicket> Ticket;
+    TRawLevel Level;
+    std::string Name;
+    TFileIdentity Identity;
+    std::optional<TRecoveryClock::TTime> UnwrittenSince;
+    TRecoveryClock::TTime LookAt;
+  };
+  std::shared_ptr<TInFlight> InFlight;
 };
 
 // Puts a recovered level into the document as a modified level, the recovered cells one step

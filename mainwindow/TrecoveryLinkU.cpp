@@ -111,11 +111,12 @@ void TRecoveryLink::Schedule() {
 }
 
 // A copy that cannot be written is said once in the status bar; editing goes on, and the
-// keeper tries again later.
+// keeper tries again later. The files are written on the store's own thread, so that their
+// fsyncs never hold up the window: a tick takes in the last copy or starts the next one.
 void TRecoveryLink::Tick() {
   const TRecoveryClock::TTime now = Now();
   ForEachKeeper([this, now](TRecoveryKeeper& keeper) {
-    const std::string error = keeper.Tick(now);
+    const std::string error = keeper.TickInBackground(now);
     if (!error.empty()) {
       Host.ShowStatus("Cannot keep a recovery copy: " + error);
     }

@@ -1,5 +1,7 @@
 #include "mainwindow/TviewZoomU.h"
 
+#include "mainwindow/TscrollBarStyleU.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
@@ -23,6 +25,8 @@ TViewZoom::TViewZoom(TScrollBox& box, TImage& image, QLabel& title, std::functio
   // are taken at the image, before the view's tools see them.
   ScrollBox.viewport()->installEventFilter(this);
   Image.installEventFilter(this);
+  // A zoom step redraws both scroll bars; see TScrollBarStyle.
+  TScrollBarStyle::Apply(ScrollBox);
 }
 
 TViewZoom::~TViewZoom() {

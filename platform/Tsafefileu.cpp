@@ -12,8 +12,12 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -201,7 +205,29 @@ bool ResolveSaveTarget(const std::string& fileName, std::filesystem::path& targe
   return false;
 }
 
+// The umask as the kernel reports it (Linux 4.7 on), read without changing it: setting it to
+// learn it would, for a moment, let a file that another thread creates meanwhile (recovery
+// copies are written on a thread of their own) be made without the user's mask.
+std::optional<mode_t> ReportedUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) {
+      char* end = nullptr;
+      const unsigned long mask = std::strtoul(line.c_str() + 6, &end, 8);
+      if (end != line.c_str() + 6 && mask <= 0777) {
+        return static_cast<mode_t>(mask);
+      }
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
 mode_t NewFileMode() {
+  if (const std::optional<mode_t> reported = ReportedUmask()) {
+    return 0666 & ~*reported;
+  }
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
