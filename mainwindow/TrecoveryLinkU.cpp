@@ -204,8 +204,10 @@ void TRecoveryLink::RestoreInto(TLevelDocument& document, TRecoveryStore& store,
   if (store.Take(copy, level, error)) {
     if (!RestoreRecoveredLevel(document, level, copy.FileName, copy.FileIdentity) &&
         !document.SuggestedFileName().empty()) {
-      Host.ShowStatus("\"" + DisplayedName(copy.FileName) + "\" is not the file the recovered " +
-                      document.Name() + " level was made of: the level is untitled");
+      std::string note = '"' + DisplayedName(copy.FileName);
+      note += "\" is not the file the recovered " + document.Name();
+      note += " level was made of: the level is untitled";
+      Host.ShowStatus(note);
     }
     Edited(document);
     Host.RedrawLevel(document);
