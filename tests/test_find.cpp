@@ -433,6 +433,35 @@ class FindInWindow : public EditorTest {
         viewport, QPoint(cell.first * TileSize + 8, cell.second * TileSize + 8));
     return viewport->rect().contains(centre);
   }
+  // A game folder of three levels, each with code 0x3005 in cell (i, i); their files in order.
+  static std::vector<std::string> WriteGame(const TTempDir& game) {
+    std::vector<std::string> files;
+    for (int i = 1; i <= 3; ++i) {
+      TEditLevel level;
+      level.SetCell(i, i, Code(0x3005));
+      files.push_back(game.File("world" + std::to_string(i) + ".vt1"));
+      EXPECT_TRUE(level.Save(files.back())) << files.back();
+    }
+    return files;
+  }
+  // The window started on `game`, with `level` in the editor.
+  void StartOnGame(const TTempDir& game, const std::string& level) {
+    TMainForm::StartWith({"", "", game.Path().string()});
+    StartEditor();
+    TMainForm::StartWith({});
+    Form().OpenFile(level);
+    ASSERT_EQ(EditorLevel->FileName, level);
+  }
+  // Ctrl+F's dock finds `code` in every level of the game folder, to the end of the search.
+  static void FindInGame(const char* code) {
+    Form().mnuEditFind->trigger();
+    QTest::keyClicks(Dock().edtFind, code);
+    auto* scopes = static_cast<QStandardItemModel*>(Dock().cmbScope->model());
+    ASSERT_TRUE(scopes->item(static_cast<int>(TFindScope::GameFolder))->isEnabled());
+    Dock().cmbScope->setCurrentIndex(static_cast<int>(TFindScope::GameFolder));
+    QTest::keyClick(Dock().edtFind, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!Form().Finder().Searching(), 60000);
+  }
 };
 
 TEST_F(FindInWindow, CtrlFThenAPaletteTileFindsItAndF3GoesRoundTheCells) {
@@ -531,28 +560,12 @@ TEST_F(FindInWindow, ReplaceAllOverTheOpenLevelsIsOneReplaceEachAndUndoGivesTheB
 // on screen, and no file written by the search.
 TEST_F(FindInWindow, TheGameFolderScopeSearchesTheWindowsFolder) {
   TTempDir game;
-  std::vector<std::string> files;
-  for (int i = 1; i <= 3; ++i) {
-    TEditLevel level;
-    level.SetCell(i, i, Code(0x3005));
-    files.push_back(game.File("world" + std::to_string(i) + ".vt1"));
-    ASSERT_TRUE(level.Save(files.back()));
-  }
-  TMainForm::StartWith({"", "", game.Path().string()});
-  StartEditor();
-  TMainForm::StartWith({});
-  Form().OpenFile(files[1]);
-  ASSERT_EQ(EditorLevel->FileName, files[1]);
+  const std::vector<std::string> files = WriteGame(game);
+  ASSERT_NO_FATAL_FAILURE(StartOnGame(game, files[1]));
   EditorLevel->SetCell(100, 80, Code(0x3005));
   const TFileState before = StateOf(files[1]);
 
-  Form().mnuEditFind->trigger();
-  QTest::keyClicks(Dock().edtFind, "3005");
-  auto* scopes = static_cast<QStandardItemModel*>(Dock().cmbScope->model());
-  ASSERT_TRUE(scopes->item(static_cast<int>(TFindScope::GameFolder))->isEnabled());
-  Dock().cmbScope->setCurrentIndex(static_cast<int>(TFindScope::GameFolder));
-  QTest::keyClick(Dock().edtFind, Qt::Key_Return);
-  QTRY_VERIFY_WITH_TIMEOUT(!Form().Finder().Searching(), 60000);
+  ASSERT_NO_FATAL_FAILURE(FindInGame("3005"));
   EXPECT_EQ(Dock().lblSummary->text(), "4 cells in 3 levels");
   QTest::keyClick(&Form(), Qt::Key_F3, Qt::ShiftModifier);  // the last: world3's
   QTest::keyClick(&Form(), Qt::Key_F3, Qt::ShiftModifier);  // the editor's own, unsaved
@@ -566,28 +579,15 @@ TEST_F(FindInWindow, TheGameFolderScopeSearchesTheWindowsFolder) {
 // behind shows that tab.
 TEST_F(FindInWindow, ReplaceAllOverTheFolderOpensItsOtherLevelsInTabsAndWritesNoFile) {
   TTempDir game;
-  std::vector<std::string> files;
-  for (int i = 1; i <= 3; ++i) {
-    TEditLevel level;
-    level.SetCell(i, i, Code(0x3005));
-    files.push_back(game.File("world" + std::to_string(i) + ".vt1"));
-    ASSERT_TRUE(level.Save(files.back()));
-  }
+  const std::vector<std::string> files = WriteGame(game);
   std::vector<TFileState> before;
   for (const std::string& file : files) {
     before.push_back(StateOf(file));
   }
-  TMainForm::StartWith({"", "", game.Path().string()});
-  StartEditor();
-  TMainForm::StartWith({});
-  Form().OpenFile(files[1]);
+  ASSERT_NO_FATAL_FAILURE(StartOnGame(game, files[1]));
   ASSERT_EQ(Form().EditorDocuments().size(), 1u);
 
-  Form().mnuEditFind->trigger();
-  QTest::keyClicks(Dock().edtFind, "3005");
-  Dock().cmbScope->setCurrentIndex(static_cast<int>(TFindScope::GameFolder));
-  QTest::keyClick(Dock().edtFind, Qt::Key_Return);
-  QTRY_VERIFY_WITH_TIMEOUT(!Form().Finder().Searching(), 60000);
+  ASSERT_NO_FATAL_FAILURE(FindInGame("3005"));
   ASSERT_EQ(Dock().lblSummary->text(), "3 cells in 3 levels");
   // F3 to world3's cell: a level not open yet is opened in a tab to be shown.
   QTest::keyClick(&Form(), Qt::Key_F3, Qt::ShiftModifier);
