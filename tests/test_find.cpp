@@ -9,12 +9,14 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -514,6 +516,44 @@ TEST_F(FindInWindow, CtrlFThenAPaletteTileFindsItAndF3GoesRoundTheCells) {
     EXPECT_TRUE(Shown(cells[step]));
   }
   EXPECT_TRUE(Form().mnuEditFindNext->shortcut() == QKeySequence(Qt::Key_F3));
+}
+
+// F3 and Shift+F3 move the chosen row: on the screen, as the window system shows it, only that
+// row is drawn chosen, and the one chosen before is drawn plain again.
+TEST_F(FindInWindow, OnlyTheResultGoneToIsDrawnChosenOnTheScreen) {
+  StartEditor();
+  for (int i = 0; i < 4; ++i) {
+    EditorLevel->SetCell(10 + i, 10, Code(0x3005));
+  }
+  Form().mnuEditFind->trigger();
+  QTest::keyClicks(Dock().edtFind, "3005");
+  QTest::keyClick(Dock().edtFind, Qt::Key_Return);
+  QTableView& table = *Dock().grdResults;
+  ASSERT_EQ(table.model()->rowCount(), 4);
+  // The empty right end of each row's last column, in the window's own pixels on the screen.
+  const auto chosenRows = [&] {
+    QApplication::processEvents();
+    const QImage shown = Form().screen()->grabWindow(Form().winId()).toImage();
+    const QColor plain = shown.pixelColor(table.viewport()->mapTo(
+        &Form(), QPoint(table.viewport()->width() - 3, table.viewport()->height() - 3)));
+    std::vector<int> chosen;
+    for (int row = 0; row < table.model()->rowCount(); ++row) {
+      const QRect cell = table.visualRect(table.model()->index(row, 2));
+      const QPoint at =
+          table.viewport()->mapTo(&Form(), QPoint(cell.right() - 2, cell.center().y()));
+      if (shown.pixelColor(at) != plain) {
+        chosen.push_back(row);
+      }
+    }
+    return chosen;
+  };
+  ASSERT_GT(table.viewport()->height(), table.visualRect(table.model()->index(3, 0)).bottom() + 3)
+      << "the table shows every row and plain space below them";
+  for (const auto& [key, expected] : std::vector<std::pair<Qt::KeyboardModifier, int>>{
+           {Qt::NoModifier, 0}, {Qt::NoModifier, 1}, {Qt::NoModifier, 2}, {Qt::ShiftModifier, 1}}) {
+    QTest::keyClick(&Form(), Qt::Key_F3, key);
+    EXPECT_EQ(chosenRows(), std::vector<int>{expected});
+  }
 }
 
 TEST_F(FindInWindow, ReplaceAllOverTheOpenLevelsIsOneReplaceEachAndUndoGivesTheBytesBack) {
