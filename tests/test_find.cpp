@@ -4,6 +4,7 @@
 // Shift+F3 round the results, a double-click, Replace All over the open levels and its Undo).
 #include "EditorFixture.h"
 #include "level/TcodeSearchU.h"
+#include "mainwindow/StatusTextU.h"
 #include "mainwindow/TfindDockU.h"
 #include "mainwindow/TfindLinkU.h"
 
@@ -480,7 +481,10 @@ TEST_F(FindInWindow, CtrlFThenAPaletteTileFindsItAndF3GoesRoundTheCells) {
   QTest::keyClick(&Form(), Qt::Key_F, Qt::ControlModifier);
   ASSERT_TRUE(Dock().isVisible());
   EXPECT_TRUE(Dock().edtFind->hasFocus());
-  // Palette index 2 is the third tile of the first row; the buffer keeps its code.
+  // Palette index 2 is the third tile of the first row; the buffer keeps its code, and the
+  // status bar says where the click goes.
+  Move(Form().imgPalette, 2 * TileSize + 4, 4);
+  EXPECT_EQ(Form().StatusBar1->currentMessage().toStdString(), PaletteStatusText(2, true));
   Press(Form().imgPalette, Qt::LeftButton, 2 * TileSize + 4, 4);
   Release(Form().imgPalette, Qt::LeftButton, 2 * TileSize + 4, 4);
   EXPECT_EQ(Dock().edtFind->text(), "0040");
@@ -496,6 +500,8 @@ TEST_F(FindInWindow, CtrlFThenAPaletteTileFindsItAndF3GoesRoundTheCells) {
   EXPECT_EQ(Dock().lblSummary->text(), "1 cell in 1 level");
   // Away from the field, a palette click fills the buffer as ever.
   Form().imgEditor->setFocus();
+  Move(Form().imgPalette, 4, 4);
+  EXPECT_EQ(Form().StatusBar1->currentMessage().toStdString(), PaletteStatusText(0));
   Press(Form().imgPalette, Qt::LeftButton, 4, 4);
   Release(Form().imgPalette, Qt::LeftButton, 4, 4);
   EXPECT_EQ(EditBuffer->GetCell(0, 0), Code(0x0000));
