@@ -408,7 +408,8 @@ void TMainForm::imgPaletteMouseDown(QObject*, TMouseButton, TShiftState, int X, 
 }
 
 void TMainForm::imgPaletteMouseMove(QObject*, TShiftState, int X, int Y) {
-  ShowStatus(PaletteStatusText(CellOf(Y) * PaletteColumns + CellOf(X)));
+  ShowStatus(PaletteStatusText(CellOf(Y) * PaletteColumns + CellOf(X),
+                               FindLink && FindLink->WantsPalette()));
 }
 
 void TMainForm::ShowBufferPreview(const TCanvas& Source, int X1, int Y1, int X2, int Y2) {

@@ -427,16 +427,19 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   void ApplyPrefs();
   void TogglePref(QAction& item, TPref pref, const std::function<void(bool)>& apply);
   void OverlaysChanged();
-  // The view whose selection the Edit menu's commands take: the one used last, else the one
-  // that has a selection.
-  TLevelView* SelectionView();
-  // Whether either level view has a selection for Cut, Copy and Delete to take.
-  bool HasSelection() const;
+  // The level view the Edit menu's commands act on: the active one, or the one that was active
+  // last while the palette or the buffer is; none before the views exist.
+  TLevelView* ActiveLevelView() const;
+  // Makes `view` the active one, as a press in it would.
+  void UseLevelView(TLevelView& view);
+  // The active level view when it has a selection for Cut, Copy and Delete to take.
+  TLevelView* SelectionView() const;
+  bool HasSelection() const { return SelectionView() != nullptr; }
   void SelectionChanged() override;
   void SelectByKeys(TLevelView& view, const TCellRect& cells) override;
   // The keys a focused level view takes: its cursor's, and Space released without a drag.
   bool ViewKey(QObject* watched, QEvent& event);
-  void ViewUsed(TLevelView& view) override { ActiveView = &view; }
+  void ViewUsed(TLevelView& view) override { UseLevelView(view); }
   void CellHovered(TLevelView& view, int col, int row) override;
   void BindEvents();
   void TrackSpace(const QObject* watched, const QEvent& event);
@@ -490,8 +493,6 @@ class TMainForm : public QMainWindow, private TViewHost, private TCommandHost {
   std::unique_ptr<TEditorPrefs> Prefs;
   std::unique_ptr<TRecentFiles> Recent;
   std::unique_ptr<TOpenTabs> OpenTabs;
-  // The view the selection commands act on: the one pressed in last.
-  TLevelView* ActiveView = nullptr;
   std::unique_ptr<TLevelView> EditorView;
   std::unique_ptr<TLevelView> LibraryView;
   std::unique_ptr<TCommands> Commands;

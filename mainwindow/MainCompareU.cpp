@@ -17,7 +17,7 @@ void TMainForm::CreateCompare() {
       [this](const TCellRect& cells) {
         SelectTool(Tools.Find<TSelectTool>());
         Select(*EditorView, cells);
-        ActiveView = EditorView.get();
+        UseLevelView(*EditorView);
       },
       [this](const std::string& text) { ShowStatus(text); });
   CompareLink->OnStateChanged = [this] { UpdateActions(); };

@@ -2,21 +2,22 @@
 // and None, and the Undo and Redo items' texts.
 #include "mainwindow/MainPrivate.h"
 
-TLevelView* TMainForm::SelectionView() {
-  if (ActiveView != nullptr && !ActiveView->Selection().Empty()) {
-    return ActiveView;
+TLevelView* TMainForm::ActiveLevelView() const {
+  if (!ActiveViews) {
+    return EditorView.get();
   }
-  for (TLevelView* view : {EditorView.get(), LibraryView.get()}) {
-    if (!view->Selection().Empty()) {
-      return view;
-    }
-  }
-  return nullptr;
+  return ActiveViews->Level() == TZoomView::Library ? LibraryView.get() : EditorView.get();
 }
 
-bool TMainForm::HasSelection() const {
-  return (EditorView && !EditorView->Selection().Empty()) ||
-         (LibraryView && !LibraryView->Selection().Empty());
+void TMainForm::UseLevelView(TLevelView& view) {
+  if (ActiveViews) {
+    ActiveViews->Used(&view == LibraryView.get() ? TZoomView::Library : TZoomView::Editor);
+  }
+}
+
+TLevelView* TMainForm::SelectionView() const {
+  TLevelView* view = ActiveLevelView();
+  return view != nullptr && !view->Selection().Empty() ? view : nullptr;
 }
 
 void TMainForm::SelectionChanged() {
@@ -28,7 +29,7 @@ void TMainForm::SelectByKeys(TLevelView& view, const TCellRect& cells) {
   if (&Tools.ActiveTool() != &select) {
     SelectTool(select);
   }
-  ActiveView = &view;
+  UseLevelView(view);
   Select(view, cells);
 }
 
@@ -56,19 +57,17 @@ void TMainForm::mnuEditDeleteClick(QObject*) {
   }
 }
 
-// The whole level of the view used last, in the select tool.
+// The whole level of the active level view, in the select tool.
 void TMainForm::mnuEditSelectAllClick(QObject*) {
   SelectTool(Tools.Find<TSelectTool>());
-  TLevelView& view = ActiveView != nullptr ? *ActiveView : *EditorView;
-  Select(view, {0, 0, LevelWidth - 1, LevelHeight - 1});
+  Select(*ActiveLevelView(), {0, 0, LevelWidth - 1, LevelHeight - 1});
   RefreshPointer();
 }
 
+// The other level keeps its selection, as each level keeps its own undo steps.
 void TMainForm::mnuEditDeselectClick(QObject*) {
   EndGestures();
-  for (TLevelView* view : {EditorView.get(), LibraryView.get()}) {
-    DropSelection(*view);
-  }
+  DropSelection(*ActiveLevelView());
   RefreshPointer();
 }
 

@@ -15,9 +15,7 @@ class TMainFindHost : public TFindHost {
     return levels;
   }
 
-  TLevelDocument& ActiveLevel() override {
-    return Form.ActiveView != nullptr ? Form.ActiveView->Document() : *Form.EditorDoc;
-  }
+  TLevelDocument& ActiveLevel() override { return Form.ActiveLevelView()->Document(); }
 
   std::string GameFolder() override { return Form.GameFolder(); }
 
@@ -33,7 +31,7 @@ class TMainFindHost : public TFindHost {
     view.ShowCell(col, row);
     Form.SelectTool(Form.Tools.Find<TSelectTool>());
     Select(view, {col, row, col, row});
-    Form.ActiveView = &view;
+    Form.UseLevelView(view);
   }
 
   void LevelReplaced(TLevelDocument& document, const TCellRect& cells) override {

@@ -43,6 +43,8 @@ void TMainForm::CreateZooms() {
   // The editor, where the work is, until the user turns to another view; it has the keyboard
   // from the start, so that the highlight tells the truth about where keys go.
   ActiveViews = std::make_unique<TActiveView>(widgets, TZoomView::Editor);
+  // Cut, Copy and Delete take the active level view's selection.
+  ActiveViews->OnChanged = [this] { UpdateActions(); };
   sbxEditor->setFocus(Qt::OtherFocusReason);
 }
 

@@ -44,9 +44,10 @@ std::string SelectionStatusText(const std::string& view, int anchorX, int anchor
          std::to_string(CellSpan(anchorY, y, LevelHeight)) + " cells";
 }
 
-std::string PaletteStatusText(int index) {
+std::string PaletteStatusText(int index, bool intoFindField) {
   return "Palette index " + std::to_string(index) + ": a click puts code " +
-         Hex4(TRawLevel::IndexToCode(index)) + " into the buffer";
+         Hex4(TRawLevel::IndexToCode(index)) +
+         (intoFindField ? " into the Find field" : " into the buffer");
 }
 
 std::string BufferStatusText(int width, int height) {

@@ -14,7 +14,8 @@ std::string CellStatusText(const std::string& view, int col, int row, std::int16
 // counted within the grid.
 std::string SelectionStatusText(const std::string& view, int anchorX, int anchorY, int x, int y);
 // "Palette index 35: a click puts code 0x0460 into the buffer".
-std::string PaletteStatusText(int index);
+// "... into the Find field" while a palette click goes there instead.
+std::string PaletteStatusText(int index, bool intoFindField = false);
 // "Buffer 5 x 3".
 std::string BufferStatusText(int width, int height);
 // What a tool will do, after the view's name: "Erase 3 x 2 cells", "Fill a rectangle with the

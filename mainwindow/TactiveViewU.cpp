@@ -13,6 +13,10 @@ int IndexOf(TZoomView view) {
   return static_cast<int>(view);
 }
 
+bool IsLevel(TZoomView view) {
+  return view == TZoomView::Library || view == TZoomView::Editor;
+}
+
 // Focus that comes back by itself (the window activated again, a menu closed) is not the user
 // choosing a view.
 bool ChosenFocus(Qt::FocusReason reason) {
@@ -29,6 +33,9 @@ std::array<QWidget*, 3> Watched(const TActiveView::TViewWidgets& view) {
 
 TActiveView::TActiveView(const std::array<TViewWidgets, ZoomViewCount>& views, TZoomView first)
     : Views(views), Active(first) {
+  if (IsLevel(first)) {
+    ActiveLevel = first;
+  }
   for (std::size_t i = 0; i < Views.size(); ++i) {
     PlainStrips[i] = Views[i].Title->palette();
     for (QWidget* widget : Watched(Views[i])) {
@@ -52,7 +59,13 @@ void TActiveView::Activate(TZoomView view) {
   }
   PaintStrip(Active, false);
   Active = view;
+  if (IsLevel(view)) {
+    ActiveLevel = view;
+  }
   PaintStrip(Active, true);
+  if (OnChanged) {
+    OnChanged();
+  }
 }
 
 void TActiveView::Used(TZoomView view) {

@@ -9,6 +9,7 @@
 #include <QPalette>
 
 #include <array>
+#include <functional>
 
 class QEvent;
 class QLabel;
@@ -31,6 +32,11 @@ class TActiveView : public QObject {
   TActiveView& operator=(const TActiveView&) = delete;
 
   TZoomView View() const { return Active; }
+  // The level view (the editor or the library) that is active, or was the last one to be while
+  // the palette or the buffer is: the Edit menu's commands act on a level, never on those two.
+  TZoomView Level() const { return ActiveLevel; }
+  // Another view became the active one; what the menus offer may change with it.
+  std::function<void()> OnChanged;
   // The pointer pressed, dragged or turned the wheel in `view`: it becomes the active one, and
   // takes the keyboard from another view so that the highlight still shows where keys go.
   void Used(TZoomView view);
@@ -42,6 +48,7 @@ class TActiveView : public QObject {
   std::array<TViewWidgets, ZoomViewCount> Views;
   std::array<QPalette, ZoomViewCount> PlainStrips;
   TZoomView Active;
+  TZoomView ActiveLevel = TZoomView::Editor;
   // A strip's palette is being set: the change it sends is our own.
   bool Painting = false;
 

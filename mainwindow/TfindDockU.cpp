@@ -237,7 +237,8 @@ void TFindDock::ShowResults(const std::vector<std::string>& levels,
 
 void TFindDock::ShowCurrent(int current) {
   BuildFields();
-  const QSignalBlocker quiet(grdResults->selectionModel());
+  // Not with the selection's signals blocked: the table repaints the rows they name, and the
+  // row chosen before would stay drawn chosen on the screen.
   if (current >= 0 && current < Model->rowCount({})) {
     const QModelIndex index = Model->index(current, 0);
     grdResults->setCurrentIndex(index);

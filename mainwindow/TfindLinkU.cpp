@@ -350,6 +350,10 @@ void TFindLink::ReplaceAll() {
   Find();
 }
 
+bool TFindLink::WantsPalette() const {
+  return Dock.FieldWantsPalette();
+}
+
 bool TFindLink::PaletteClicked(std::int16_t code) {
   if (!Dock.FieldWantsPalette()) {
     return false;

@@ -83,6 +83,8 @@ class TFindLink {
   void ReplaceAll();
   // A palette tile clicked: true when it went into the find field instead of the buffer.
   bool PaletteClicked(std::int16_t code);
+  // Whether a palette click now would go into the find field.
+  bool WantsPalette() const;
 
   const std::vector<TFindResult>& Results() const { return Found; }
   const TFindLevel& LevelOf(const TFindResult& result) const { return Levels[result.Level]; }

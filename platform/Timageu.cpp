@@ -319,3 +319,7 @@ TScrollBox::TScrollBox(QWidget* parent) : QScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
+
+bool TScrollBox::focusNextPrevChild(bool next) {
+  return QWidget::focusNextPrevChild(next);
+}

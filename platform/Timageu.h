@@ -157,4 +157,9 @@ class TScrollBox : public QScrollArea {
   explicit TScrollBox(QWidget* parent = nullptr);
   QSize minimumSizeHint() const override { return {0, 0}; }
   QSize sizeHint() const override { return {0, 0}; }
+
+ protected:
+  // Tab moves the keyboard on and leaves the content where the user scrolled it: a scroll area
+  // would bring the middle of its picture into sight each time.
+  bool focusNextPrevChild(bool next) override;
 };

@@ -4,17 +4,20 @@
 // Shift+F3 round the results, a double-click, Replace All over the open levels and its Undo).
 #include "EditorFixture.h"
 #include "level/TcodeSearchU.h"
+#include "mainwindow/StatusTextU.h"
 #include "mainwindow/TfindDockU.h"
 #include "mainwindow/TfindLinkU.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -433,6 +436,35 @@ class FindInWindow : public EditorTest {
         viewport, QPoint(cell.first * TileSize + 8, cell.second * TileSize + 8));
     return viewport->rect().contains(centre);
   }
+  // A game folder of three levels, each with code 0x3005 in cell (i, i); their files in order.
+  static std::vector<std::string> WriteGame(const TTempDir& game) {
+    std::vector<std::string> files;
+    for (int i = 1; i <= 3; ++i) {
+      TEditLevel level;
+      level.SetCell(i, i, Code(0x3005));
+      files.push_back(game.File("world" + std::to_string(i) + ".vt1"));
+      EXPECT_TRUE(level.Save(files.back())) << files.back();
+    }
+    return files;
+  }
+  // The window started on `game`, with `level` in the editor.
+  void StartOnGame(const TTempDir& game, const std::string& level) {
+    TMainForm::StartWith({"", "", game.Path().string()});
+    StartEditor();
+    TMainForm::StartWith({});
+    Form().OpenFile(level);
+    ASSERT_EQ(EditorLevel->FileName, level);
+  }
+  // Ctrl+F's dock finds `code` in every level of the game folder, to the end of the search.
+  static void FindInGame(const char* code) {
+    Form().mnuEditFind->trigger();
+    QTest::keyClicks(Dock().edtFind, code);
+    auto* scopes = static_cast<QStandardItemModel*>(Dock().cmbScope->model());
+    ASSERT_TRUE(scopes->item(static_cast<int>(TFindScope::GameFolder))->isEnabled());
+    Dock().cmbScope->setCurrentIndex(static_cast<int>(TFindScope::GameFolder));
+    QTest::keyClick(Dock().edtFind, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!Form().Finder().Searching(), 60000);
+  }
 };
 
 TEST_F(FindInWindow, CtrlFThenAPaletteTileFindsItAndF3GoesRoundTheCells) {
@@ -449,7 +481,10 @@ TEST_F(FindInWindow, CtrlFThenAPaletteTileFindsItAndF3GoesRoundTheCells) {
   QTest::keyClick(&Form(), Qt::Key_F, Qt::ControlModifier);
   ASSERT_TRUE(Dock().isVisible());
   EXPECT_TRUE(Dock().edtFind->hasFocus());
-  // Palette index 2 is the third tile of the first row; the buffer keeps its code.
+  // Palette index 2 is the third tile of the first row; the buffer keeps its code, and the
+  // status bar says where the click goes.
+  Move(Form().imgPalette, 2 * TileSize + 4, 4);
+  EXPECT_EQ(Form().StatusBar1->currentMessage().toStdString(), PaletteStatusText(2, true));
   Press(Form().imgPalette, Qt::LeftButton, 2 * TileSize + 4, 4);
   Release(Form().imgPalette, Qt::LeftButton, 2 * TileSize + 4, 4);
   EXPECT_EQ(Dock().edtFind->text(), "0040");
@@ -465,6 +500,8 @@ TEST_F(FindInWindow, CtrlFThenAPaletteTileFindsItAndF3GoesRoundTheCells) {
   EXPECT_EQ(Dock().lblSummary->text(), "1 cell in 1 level");
   // Away from the field, a palette click fills the buffer as ever.
   Form().imgEditor->setFocus();
+  Move(Form().imgPalette, 4, 4);
+  EXPECT_EQ(Form().StatusBar1->currentMessage().toStdString(), PaletteStatusText(0));
   Press(Form().imgPalette, Qt::LeftButton, 4, 4);
   Release(Form().imgPalette, Qt::LeftButton, 4, 4);
   EXPECT_EQ(EditBuffer->GetCell(0, 0), Code(0x0000));
@@ -485,6 +522,44 @@ TEST_F(FindInWindow, CtrlFThenAPaletteTileFindsItAndF3GoesRoundTheCells) {
     EXPECT_TRUE(Shown(cells[step]));
   }
   EXPECT_TRUE(Form().mnuEditFindNext->shortcut() == QKeySequence(Qt::Key_F3));
+}
+
+// F3 and Shift+F3 move the chosen row: on the screen, as the window system shows it, only that
+// row is drawn chosen, and the one chosen before is drawn plain again.
+TEST_F(FindInWindow, OnlyTheResultGoneToIsDrawnChosenOnTheScreen) {
+  StartEditor();
+  for (int i = 0; i < 4; ++i) {
+    EditorLevel->SetCell(10 + i, 10, Code(0x3005));
+  }
+  Form().mnuEditFind->trigger();
+  QTest::keyClicks(Dock().edtFind, "3005");
+  QTest::keyClick(Dock().edtFind, Qt::Key_Return);
+  QTableView& table = *Dock().grdResults;
+  ASSERT_EQ(table.model()->rowCount(), 4);
+  // The empty right end of each row's last column, in the window's own pixels on the screen.
+  const auto chosenRows = [&] {
+    QApplication::processEvents();
+    const QImage shown = Form().screen()->grabWindow(Form().winId()).toImage();
+    const QColor plain = shown.pixelColor(table.viewport()->mapTo(
+        &Form(), QPoint(table.viewport()->width() - 3, table.viewport()->height() - 3)));
+    std::vector<int> chosen;
+    for (int row = 0; row < table.model()->rowCount(); ++row) {
+      const QRect cell = table.visualRect(table.model()->index(row, 2));
+      const QPoint at =
+          table.viewport()->mapTo(&Form(), QPoint(cell.right() - 2, cell.center().y()));
+      if (shown.pixelColor(at) != plain) {
+        chosen.push_back(row);
+      }
+    }
+    return chosen;
+  };
+  ASSERT_GT(table.viewport()->height(), table.visualRect(table.model()->index(3, 0)).bottom() + 3)
+      << "the table shows every row and plain space below them";
+  for (const auto& [key, expected] : std::vector<std::pair<Qt::KeyboardModifier, int>>{
+           {Qt::NoModifier, 0}, {Qt::NoModifier, 1}, {Qt::NoModifier, 2}, {Qt::ShiftModifier, 1}}) {
+    QTest::keyClick(&Form(), Qt::Key_F3, key);
+    EXPECT_EQ(chosenRows(), std::vector<int>{expected});
+  }
 }
 
 TEST_F(FindInWindow, ReplaceAllOverTheOpenLevelsIsOneReplaceEachAndUndoGivesTheBytesBack) {
@@ -531,28 +606,12 @@ TEST_F(FindInWindow, ReplaceAllOverTheOpenLevelsIsOneReplaceEachAndUndoGivesTheB
 // on screen, and no file written by the search.
 TEST_F(FindInWindow, TheGameFolderScopeSearchesTheWindowsFolder) {
   TTempDir game;
-  std::vector<std::string> files;
-  for (int i = 1; i <= 3; ++i) {
-    TEditLevel level;
-    level.SetCell(i, i, Code(0x3005));
-    files.push_back(game.File("world" + std::to_string(i) + ".vt1"));
-    ASSERT_TRUE(level.Save(files.back()));
-  }
-  TMainForm::StartWith({"", "", game.Path().string()});
-  StartEditor();
-  TMainForm::StartWith({});
-  Form().OpenFile(files[1]);
-  ASSERT_EQ(EditorLevel->FileName, files[1]);
+  const std::vector<std::string> files = WriteGame(game);
+  ASSERT_NO_FATAL_FAILURE(StartOnGame(game, files[1]));
   EditorLevel->SetCell(100, 80, Code(0x3005));
   const TFileState before = StateOf(files[1]);
 
-  Form().mnuEditFind->trigger();
-  QTest::keyClicks(Dock().edtFind, "3005");
-  auto* scopes = static_cast<QStandardItemModel*>(Dock().cmbScope->model());
-  ASSERT_TRUE(scopes->item(static_cast<int>(TFindScope::GameFolder))->isEnabled());
-  Dock().cmbScope->setCurrentIndex(static_cast<int>(TFindScope::GameFolder));
-  QTest::keyClick(Dock().edtFind, Qt::Key_Return);
-  QTRY_VERIFY_WITH_TIMEOUT(!Form().Finder().Searching(), 60000);
+  ASSERT_NO_FATAL_FAILURE(FindInGame("3005"));
   EXPECT_EQ(Dock().lblSummary->text(), "4 cells in 3 levels");
   QTest::keyClick(&Form(), Qt::Key_F3, Qt::ShiftModifier);  // the last: world3's
   QTest::keyClick(&Form(), Qt::Key_F3, Qt::ShiftModifier);  // the editor's own, unsaved
@@ -566,28 +625,15 @@ TEST_F(FindInWindow, TheGameFolderScopeSearchesTheWindowsFolder) {
 // behind shows that tab.
 TEST_F(FindInWindow, ReplaceAllOverTheFolderOpensItsOtherLevelsInTabsAndWritesNoFile) {
   TTempDir game;
-  std::vector<std::string> files;
-  for (int i = 1; i <= 3; ++i) {
-    TEditLevel level;
-    level.SetCell(i, i, Code(0x3005));
-    files.push_back(game.File("world" + std::to_string(i) + ".vt1"));
-    ASSERT_TRUE(level.Save(files.back()));
-  }
+  const std::vector<std::string> files = WriteGame(game);
   std::vector<TFileState> before;
   for (const std::string& file : files) {
     before.push_back(StateOf(file));
   }
-  TMainForm::StartWith({"", "", game.Path().string()});
-  StartEditor();
-  TMainForm::StartWith({});
-  Form().OpenFile(files[1]);
+  ASSERT_NO_FATAL_FAILURE(StartOnGame(game, files[1]));
   ASSERT_EQ(Form().EditorDocuments().size(), 1u);
 
-  Form().mnuEditFind->trigger();
-  QTest::keyClicks(Dock().edtFind, "3005");
-  Dock().cmbScope->setCurrentIndex(static_cast<int>(TFindScope::GameFolder));
-  QTest::keyClick(Dock().edtFind, Qt::Key_Return);
-  QTRY_VERIFY_WITH_TIMEOUT(!Form().Finder().Searching(), 60000);
+  ASSERT_NO_FATAL_FAILURE(FindInGame("3005"));
   ASSERT_EQ(Dock().lblSummary->text(), "3 cells in 3 levels");
   // F3 to world3's cell: a level not open yet is opened in a tab to be shown.
   QTest::keyClick(&Form(), Qt::Key_F3, Qt::ShiftModifier);

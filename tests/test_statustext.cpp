@@ -37,6 +37,8 @@ TEST(StatusText, SaysWhatEachPlaceShows) {
       {PaletteStatusText(35), "Palette index 35: a click puts code 0x0460 into the buffer"},
       {PaletteStatusText(384), "Palette index 384: a click puts code 0x3000 into the buffer"},
       {PaletteStatusText(479), "Palette index 479: a click puts code 0x0000 into the buffer"},
+      {PaletteStatusText(35, true),
+       "Palette index 35: a click puts code 0x0460 into the Find field"},
       {BufferStatusText(5, 3), "Buffer 5 x 3"},
       {EraseStatusText(3, 2), "Erase 3 x 2 cells"},
       {EraseStatusText(1, 1), "Erase 1 cell"},

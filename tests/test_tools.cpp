@@ -7,6 +7,7 @@
 #include "mainwindow/StatusTextU.h"
 #include "mainwindow/TcellDockU.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
@@ -509,6 +511,128 @@ TEST_F(Tools, CutCopyAndDeleteCanBeChosenOnlyWithASelection) {
   expectEnabled(true, "after Select All");
   UseTool("B");
   expectEnabled(false, "after another tool dropped the selection");
+}
+
+// Both level views hold a selection; every Edit command acts on the active one alone, however
+// it became active: a drag, Tab, the wheel, or last among the level views while the palette or
+// the buffer is active (the Edit menu has nothing to do in those two).
+TEST_F(Tools, EveryEditCommandActsOnTheActiveLevelViewAlone) {
+  StartEditor();
+  FillPattern(*EditorLevel);
+  for (int r = 0; r < LevelHeight; ++r) {
+    for (int c = 0; c < LevelWidth; ++c) {
+      LibraryLevel->SetCell(c, r, TRawLevel::IndexToCode((r * 5 + c + 100) % 474));
+    }
+  }
+  // Of different sizes, so that the buffer tells whose block it holds.
+  const TCellRect editorCells{2, 2, 4, 4};
+  const TCellRect libraryCells{6, 6, 9, 7};
+  const auto selectIn = [this](TImage* image, const TCellRect& cells) {
+    Enter(image, 1, 1);
+    Drag(image, cells.Left, cells.Top, cells.Right, cells.Bottom);
+    Leave(image);
+  };
+  const auto tabTo = [this](QWidget* box) {
+    for (int i = 0; i < 12 && !box->isAncestorOf(QApplication::focusWidget()) &&
+                    QApplication::focusWidget() != box;
+         ++i) {
+      QTest::keyClick(Form().windowHandle(), Qt::Key_Tab);
+      QApplication::processEvents();
+    }
+    ASSERT_TRUE(QApplication::focusWidget() == box ||
+                box->isAncestorOf(QApplication::focusWidget()));
+  };
+  const auto wheelIn = [](QWidget* box) {
+    QWidget* viewport = static_cast<QAbstractScrollArea*>(box)->viewport();
+    QWheelEvent event(QPointF(10, 10), QPointF(viewport->mapToGlobal(QPoint(10, 10))), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+    QApplication::processEvents();
+  };
+  struct TActivation {
+    const char* Name;
+    // The target's selection is made after the other's, so that its drag makes it active.
+    bool TargetLast;
+    std::function<void(QWidget* targetBox)> Do;
+  };
+  const TActivation activations[] = {
+      {"a drag in it", true, [](QWidget*) {}},
+      {"Tab to it", false, [&](QWidget* box) { tabTo(box); }},
+      {"a wheel turn in it", false, [&](QWidget* box) { wheelIn(box); }},
+      {"then a wheel turn in the palette", true, [&](QWidget*) { wheelIn(Form().sbxPalette); }},
+      {"then a wheel turn in the buffer", true, [&](QWidget*) { wheelIn(Form().sbxBuffer); }},
+  };
+  const char* const commands[] = {"Copy", "Cut", "Delete", "Select All", "Select None"};
+  for (const bool libraryTarget : {false, true}) {
+    const TViewSide& target = Sides[libraryTarget ? 1 : 0];
+    const TViewSide& other = Sides[libraryTarget ? 0 : 1];
+    const TCellRect& cells = libraryTarget ? libraryCells : editorCells;
+    const TCellRect& otherCells = libraryTarget ? editorCells : libraryCells;
+    QWidget* targetBox =
+        libraryTarget ? static_cast<QWidget*>(Form().sbxLibrary) : Form().sbxEditor;
+    QWidget* otherBox = libraryTarget ? static_cast<QWidget*>(Form().sbxEditor) : Form().sbxLibrary;
+    for (const TActivation& activation : activations) {
+      for (const std::string command : commands) {
+        SCOPED_TRACE(std::string(target.Name) + ", " + activation.Name + ", " + command);
+        // Another tool drops both selections, so that each drag starts a new one.
+        UseTool("B");
+        UseTool("S");
+        if (activation.TargetLast) {
+          selectIn(Form().*other.Image, otherCells);
+          selectIn(Form().*target.Image, cells);
+        } else {
+          selectIn(Form().*target.Image, cells);
+          selectIn(Form().*other.Image, otherCells);
+        }
+        activation.Do(targetBox);
+        const TEditLevel before = **target.Level;
+        const TEditLevel otherBefore = **other.Level;
+        SetBuffer(1, 1, 3);
+        const auto expectBufferOf = [&](const TCellRect& block, const TEditLevel& level) {
+          EXPECT_EQ(EditBuffer->Width, block.Right - block.Left + 1);
+          EXPECT_EQ(EditBuffer->Height, block.Bottom - block.Top + 1);
+          EXPECT_EQ(EditBuffer->GetCell(0, 0), level.GetCell(block.Left, block.Top));
+        };
+        const auto expectCleared = [&] {
+          for (int r = 0; r < LevelHeight; ++r) {
+            for (int c = 0; c < LevelWidth; ++c) {
+              const bool inside =
+                  c >= cells.Left && c <= cells.Right && r >= cells.Top && r <= cells.Bottom;
+              ASSERT_EQ((*target.Level)->GetCell(c, r), inside ? 0 : before.GetCell(c, r))
+                  << c << ", " << r;
+            }
+          }
+        };
+        if (command == "Copy") {
+          Form().mnuEditCopy->trigger();
+          expectBufferOf(cells, before);
+          EXPECT_TRUE(SameCells(**target.Level, before));
+        } else if (command == "Cut") {
+          Form().mnuEditCut->trigger();
+          expectBufferOf(cells, before);
+          expectCleared();
+          Form().mnuEditUndo->trigger();
+        } else if (command == "Delete") {
+          Form().mnuEditDelete->trigger();
+          expectCleared();
+          Form().mnuEditUndo->trigger();
+        } else if (command == "Select All") {
+          Form().mnuEditSelectAll->trigger();
+          Form().mnuEditCopy->trigger();
+          expectBufferOf({0, 0, LevelWidth - 1, LevelHeight - 1}, before);
+        } else {
+          Form().mnuEditDeselect->trigger();
+          EXPECT_FALSE(Form().mnuEditCopy->isEnabled());
+          // The other level's selection is still there for its own commands.
+          tabTo(otherBox);
+          Form().mnuEditCopy->trigger();
+          expectBufferOf(otherCells, otherBefore);
+        }
+        EXPECT_TRUE(SameCells(**target.Level, before)) << "after Undo";
+        EXPECT_TRUE(SameCells(**other.Level, otherBefore)) << "the other level";
+      }
+    }
+  }
 }
 
 TEST_F(Tools, AClickOutsideTheSelectionDropsIt) {

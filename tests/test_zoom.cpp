@@ -669,6 +669,46 @@ TEST_F(Zoom, TabMovesTheHighlightWithTheFocus) {
   }
 }
 
+// Tab and Shift+Tab into and out of a level view, from its picture or its box, leave every view
+// where the user scrolled it: the keyboard moving on is no reason to bring the level's middle
+// into sight.
+TEST_F(Zoom, TabLeavesEveryViewWhereItWasScrolled) {
+  Start();
+  const std::vector<TScrollBox*> boxes = {Form().sbxPalette, Form().sbxBuffer, Form().sbxLibrary,
+                                          Form().sbxEditor};
+  ScrollTo(QPoint(3 * 16, 2 * 16));
+  Form().sbxLibrary->horizontalScrollBar()->setValue(5 * 16);
+  Form().sbxLibrary->verticalScrollBar()->setValue(16);
+  Form().sbxPalette->verticalScrollBar()->setValue(32);
+  QApplication::processEvents();
+  const auto places = [&] {
+    std::vector<std::pair<int, int>> at;
+    for (TScrollBox* box : boxes) {
+      at.emplace_back(box->horizontalScrollBar()->value(), box->verticalScrollBar()->value());
+    }
+    return at;
+  };
+  const std::vector<std::pair<int, int>> before = places();
+  ASSERT_NE(before[3], std::make_pair(0, 0));
+  ASSERT_NE(before[2], std::make_pair(0, 0));
+  for (TImage* picture : {Form().imgLibrary, Form().imgEditor}) {
+    // The view takes the keyboard, as a click through the window gives it.
+    const QPoint inWindow = picture->parentWidget()->mapTo(&Form(), QPoint(30, 30));
+    QTest::mousePress(Form().windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
+    QTest::mouseRelease(Form().windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
+    QApplication::processEvents();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus != nullptr && (focus == picture || focus->isAncestorOf(picture)));
+    for (const Qt::KeyboardModifier way : {Qt::NoModifier, Qt::ShiftModifier}) {
+      for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(Form().windowHandle(), Qt::Key_Tab, way);
+        QApplication::processEvents();
+        EXPECT_EQ(places(), before) << (way == Qt::NoModifier ? "Tab " : "Shift+Tab ") << i;
+      }
+    }
+  }
+}
+
 // A press, or the wheel without Ctrl, makes a view active and gives it the keyboard when another
 // view had it; Ctrl and the wheel zoom the view under the pointer and make it active as well.
 TEST_F(Zoom, ThePointerMakesAViewActive) {
