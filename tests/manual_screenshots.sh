@@ -57,7 +57,8 @@ for shot in "$out"/*.png; do
 done
 echo "every picture of the manual was made"
 
-windows=(main main-docks about settings shortcuts export-image file-dialog message-box recovery)
+windows=(main main-docks about settings shortcuts export-image file-dialog message-box recovery
+  main-folder main-tabs main-find)
 expected=()
 for window in "${windows[@]}"; do
   expected+=("windows/$window-1x.png" "windows/$window-2x.png")
