@@ -57,7 +57,8 @@ for shot in "$out"/*.png; do
 done
 echo "every picture of the manual was made"
 
-windows=(main main-docks about settings shortcuts export-image file-dialog message-box recovery)
+windows=(main main-docks about settings shortcuts export-image file-dialog message-box recovery
+  main-folder main-tabs main-find)
 expected=()
 for window in "${windows[@]}"; do
   expected+=("windows/$window-1x.png" "windows/$window-2x.png")
@@ -73,6 +74,13 @@ for window in "${windows[@]}"; do
   read -r width2 height2 <<<"$(png_size "$out/windows/$window-2x.png")"
   near "$width2" $((2 * width1)) && near "$height2" $((2 * height1)) ||
     fail "$window is $width1 x $height1 at one scale, $width2 x $height2 at two"
+done
+# The game folder's pictures each show a step further: the folder, then tabs, then the Find dock.
+for pair in main:main-folder main-folder:main-tabs main-tabs:main-find; do
+  for scale in 1x 2x; do
+    cmp -s "$out/windows/${pair%%:*}-$scale.png" "$out/windows/${pair#*:}-$scale.png" &&
+      fail "windows/${pair#*:}-$scale.png shows the same as windows/${pair%%:*}-$scale.png"
+  done
 done
 for shot in "$out"/windows/*; do
   name=windows/$(basename "$shot")
