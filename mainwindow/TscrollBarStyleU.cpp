@@ -49,24 +49,34 @@ const QImage* TargetImage(const QPainter& painter) {
 // bar), so that with the band as a clip those parts would be drawn again by each band over what
 // the one before drew there; in an image of its own it never draws past the band. The style
 // draws on the very pixels it would have drawn on, so the pixels are its own (the tests compare
-// them), and the painter's own clip still holds where the band goes back. A horizontal bar is
-// drawn as the style draws it: cut into bands, a line along it that Qt clips at a band's end is
-// drawn a shade lighter or darker at its other end.
+// them), and the painter's own clip still holds where the band goes back. Qt draws a line a
+// shade off next to where the edge of the image it is drawn on cuts it (a corner loses the care
+// that keeps it from being drawn twice), so a band of a horizontal bar is drawn on a copy of the
+// whole bar, clipped to the band, and only the band goes back: each line lies whole on the
+// image, and the clip keeps the fills as small as the band.
 void TScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                          QPainter* painter, const QWidget* widget) const {
   const QRect whole = option->rect;
+  const bool across = whole.width() > whole.height();
+  const int length = across ? whole.width() : whole.height();
+  const int band = across ? BandColumns : BandRows;
   const QImage* target = painter != nullptr ? TargetImage(*painter) : nullptr;
   const QTransform toTarget = painter != nullptr ? painter->deviceTransform() : QTransform();
-  if (control != CC_ScrollBar || target == nullptr || whole.width() > whole.height() ||
-      whole.height() <= BandRows ||
+  if (control != CC_ScrollBar || target == nullptr || length <= band ||
       !target->rect().contains(toTarget.mapRect(QRectF(whole)).toAlignedRect())) {
     QProxyStyle::drawComplexControl(control, option, painter, widget);
     return;
   }
   const qreal ratio = target->devicePixelRatio();
-  for (int top = whole.top(); top <= whole.bottom(); top += BandRows) {
-    const QRect part = QRect(whole.left(), top, whole.width(), BandRows) & whole;
-    QImage image = target->copy(toTarget.mapRect(QRectF(part)).toAlignedRect());
+  for (int from = 0; from < length; from += band) {
+    const QRect part = (across ? QRect(whole.left() + from, whole.top(), band, whole.height())
+                               : QRect(whole.left(), whole.top() + from, whole.width(), band)) &
+                       whole;
+    const QRect drawn = across ? whole : part;
+    const QRect drawnOnTarget = toTarget.mapRect(QRectF(drawn)).toAlignedRect();
+    const QRect inner =
+        toTarget.mapRect(QRectF(part)).toAlignedRect().translated(-drawnOnTarget.topLeft());
+    QImage image = target->copy(drawnOnTarget);
     image.setDevicePixelRatio(ratio);
     {
       QPainter onBand(&image);
@@ -75,12 +85,13 @@ void TScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOpt
       onBand.setBrush(painter->brush());
       onBand.setFont(painter->font());
       onBand.setBackground(painter->background());
-      onBand.translate(-QPointF(part.topLeft()));
+      onBand.translate(-QPointF(drawn.topLeft()));
+      onBand.setClipRect(part);
       QProxyStyle::drawComplexControl(control, option, &onBand, widget);
     }
     painter->save();
     painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->drawImage(part.topLeft(), image);
+    painter->drawImage(QRectF(part.topLeft(), QSizeF(inner.size()) / ratio), image, inner);
     painter->restore();
   }
 }

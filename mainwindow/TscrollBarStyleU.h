@@ -1,9 +1,10 @@
-// The style of the level views' scroll bars: the application's own, a tall scroll bar drawn in
-// bands of rows. Qt's raster engine hands a large fill to its GUI thread pool; for a scroll bar,
+// The style of the level views' scroll bars: the application's own, a long scroll bar drawn in
+// bands across it. Qt's raster engine hands a large fill to its GUI thread pool; for a scroll bar,
 // waking the pool's threads costs more than the fill itself, and a zoom step in a 4K window
-// redraws a vertical bar some 2000 pixels tall (with the horizontal one, about two fifths of the
-// step's CPU at 200 %, perf on Qt 6.4). A band of 64 rows keeps each fill below the size that
-// goes to the pool, so it stays on the GUI thread; the pixels stay the style's own.
+// redraws a vertical bar some 2000 pixels tall and a horizontal one some 3700 wide (together
+// about two fifths of the step's CPU at 200 %, perf on Qt 6.4). A band of 64 rows or 512
+// columns keeps each fill below the size that goes to the pool, so it stays on the GUI thread;
+// the pixels stay the style's own.
 #pragma once
 
 #include <QProxyStyle>
@@ -14,6 +15,8 @@ class TScrollBarStyle : public QProxyStyle {
  public:
   // The rows of a band of a vertical bar: the fastest of those measured with bench_zoom.
   static constexpr int BandRows = 64;
+  // The columns of a band of a horizontal bar: the fastest of those measured with bench_zoom.
+  static constexpr int BandColumns = 512;
 
   // One for the process, over the application's style; it lives as long as the application.
   static TScrollBarStyle& Shared();

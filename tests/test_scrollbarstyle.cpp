@@ -24,7 +24,8 @@ struct TBarCase {
   qreal Ratio = 1;  // device pixels a pixel, as on a screen scaled by that much
 };
 
-// Lengths about the bands and off them, the slider at the ends, in the middle, on a band's edge.
+// Lengths about the bands and off them, the slider at the ends, in the middle, on a band's edge;
+// both ways, on screens scaled by whole and fractional ratios.
 const TBarCase BarCases[] = {
     {"TallAtTheTop", Qt::Vertical, 2041, 0, false},
     {"TallInTheMiddle", Qt::Vertical, 2041, 500, false},
@@ -35,6 +36,10 @@ const TBarCase BarCases[] = {
     {"WideInTheMiddle", Qt::Horizontal, 3723, 500, false},
     {"WideHeld", Qt::Horizontal, 3723, 250, true},
     {"Narrow", Qt::Horizontal, 300, 999, false},
+    {"OneBandWide", Qt::Horizontal, TScrollBarStyle::BandColumns, 500, false},
+    {"OneColumnPastABand", Qt::Horizontal, TScrollBarStyle::BandColumns + 1, 0, true},
+    {"WideScaledTwice", Qt::Horizontal, 1861, 640, false, 2},
+    {"WideScaledByOneAndAHalf", Qt::Horizontal, 2482, 1000, true, 1.5},
     {"TallScaledTwice", Qt::Vertical, 1020, 500, false, 2},
     {"TallScaledByOneAndAHalf", Qt::Vertical, 1361, 800, true, 1.5},
 };
