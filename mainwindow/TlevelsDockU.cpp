@@ -5,8 +5,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -227,6 +230,7 @@ void TLevelsDock::ShowFolder(const std::string& folder) {
     Watcher.removePaths(watched);
   }
   FolderName = folder;
+  FittedText = 0;
   FolderLabel->setText(QString::fromStdString(folder));
   FolderLabel->setToolTip(FolderLabel->text());
   if (folder.empty()) {
@@ -382,6 +386,7 @@ void TLevelsDock::WatchFiles() {
 
 void TLevelsDock::RefreshMarks() {
   const TOpenLevels open(Host.OpenDocuments());
+  int widest = 0;
   for (std::size_t i = 0; i < Rows.size(); ++i) {
     TRow& row = Rows[i];
     std::string marks = MarksOf(row.File.Identity, open.Of(row.File.Path, row.File.Identity));
@@ -393,6 +398,41 @@ void TLevelsDock::RefreshMarks() {
     const std::string text = row.File.Name + (row.Marks.empty() ? "" : "\n" + row.Marks);
     item->setText(QString::fromStdString(text));
     item->setToolTip(QString::fromStdString(row.File.Path));
+    widest = std::max(widest, TextWidth(item));
+  }
+  FitRows(widest);
+}
+
+// The widest line of a row's name and marks, in pixels.
+int TLevelsDock::TextWidth(const QListWidgetItem* item) const {
+  const QFontMetrics metrics(LevelList->font());
+  int most = 0;
+  for (const QString& line : item->text().split(QLatin1Char('\n'))) {
+    most = std::max(most, metrics.horizontalAdvance(line));
+  }
+  return most;
+}
+
+// The names and marks are what tells one level from another ("worldal1" from "worldal10"): the
+// dock is widened to show them whole when a row's `text` needs more room than the dock was given
+// for this folder before, and only then, so that a dock the user made narrower stays so until a
+// longer line comes.
+void TLevelsDock::FitRows(int text) {
+  auto* window = qobject_cast<QMainWindow*>(parentWidget());
+  if (text <= FittedText || window == nullptr || isFloating() || !isVisible()) {
+    return;
+  }
+  FittedText = text;
+  // The delegate's room for a row beyond its text: the thumbnail and the margins.
+  const QListWidgetItem* first = LevelList->item(0);
+  const int row = LevelList->sizeHintForIndex(LevelList->indexFromItem(first)).width() -
+                  TextWidth(first) + text;
+  const QScrollBar* bar = LevelList->verticalScrollBar();
+  const int barRoom = bar->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int needed =
+      width() - LevelList->viewport()->width() + barRoom + row + 2 * LevelList->spacing();
+  if (needed > width()) {
+    window->resizeDocks({this}, {needed}, Qt::Horizontal);
   }
 }
 

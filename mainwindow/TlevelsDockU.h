@@ -120,6 +120,8 @@ class TLevelsDock : public QDockWidget {
   void QueueWatches();
   void WatchFiles();
   void RefreshMarks();
+  int TextWidth(const QListWidgetItem* item) const;
+  void FitRows(int text);
   void RequestDrawings(const std::vector<int>& rows);
   void Post(std::vector<TDrawJob> jobs);
   void DrawingsArrived(std::uint64_t palette, const std::vector<TDrawing>& drawings);
@@ -147,6 +149,8 @@ class TLevelsDock : public QDockWidget {
   bool Listing = false;
   bool ListAgain = false;
   int ListingCount = 0;
+  // The widest name or mark line the dock was widened for, in pixels; 0 after a new folder.
+  int FittedText = 0;
   QFileSystemWatcher Watcher;
   std::vector<std::string> FilesToWatch;
   // Bursts of signals (a program writing in pieces) give one listing.

@@ -461,4 +461,43 @@ TEST_F(LevelsWindow, AMiddleClickOpensTheLevelInATabOfItsOwn) {
   EXPECT_EQ(list->item(1)->text().toStdString(), "worldal2.vt1\nopen");
 }
 
+// Every row's name and marks are shown whole, so that worldal1 and worldal10 are told apart: the
+// dock widens for them, and again for a longer line; a dock the user narrowed stays so when the
+// list is read again with nothing longer in it.
+TEST_F(LevelsWindow, TheDockWidensToShowEveryNameAndMarkWhole) {
+  WriteLevel(Game.File("worldal10.vt1"), PatternLevel(3));
+  WriteBytes(Game.File("broken.vt1"), std::vector<unsigned char>(1000, 7));
+  Form().resize(1400, 900);
+  ShowGame();
+  QListWidget* list = Dock().List();
+  const QFontMetrics metrics(list->font());
+  const auto allWhole = [&] {
+    for (int i = 0; i < list->count(); ++i) {
+      for (const QString& line : list->item(i)->text().split('\n')) {
+        if (list->iconSize().width() + metrics.horizontalAdvance(line) >
+            list->viewport()->width()) {
+          return false;
+        }
+      }
+    }
+    return true;
+  };
+  ASSERT_EQ(list->count(), 4);
+  EXPECT_EQ(list->item(0)->text().toStdString(), "broken.vt1\nnot a level: 1000 bytes");
+  EXPECT_TRUE(QTest::qWaitFor(allWhole, 2000)) << list->viewport()->width();
+  const int fitted = Dock().width();
+  Form().resizeDocks({&Dock()}, {120}, Qt::Horizontal);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Dock().width() < fitted; }, 2000));
+  const int narrowed = Dock().width();
+  Dock().Menu()->actions().front()->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Dock().Listings() > 1 && Dock().Settled(); }, 10000));
+  QApplication::processEvents();
+  EXPECT_EQ(Dock().width(), narrowed);
+  // Another program adds a level whose name is longer than any line before.
+  WriteLevel(Game.File("worldal11-the-castle-at-the-end.vt1"), PatternLevel(4));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 5; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor(allWhole, 2000)) << list->viewport()->width();
+  EXPECT_GT(Dock().width(), fitted);
+}
+
 }  // namespace
