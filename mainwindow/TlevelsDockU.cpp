@@ -231,6 +231,7 @@ void TLevelsDock::ShowFolder(const std::string& folder) {
   }
   FolderName = folder;
   FittedText = 0;
+  WidthShort = 0;
   FolderLabel->setText(QString::fromStdString(folder));
   FolderLabel->setToolTip(FolderLabel->text());
   if (folder.empty()) {
@@ -431,9 +432,36 @@ void TLevelsDock::FitRows(int text) {
   const int barRoom = bar->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const int needed =
       width() - LevelList->viewport()->width() + barRoom + row + 2 * LevelList->spacing();
-  if (needed > width()) {
-    window->resizeDocks({this}, {needed}, Qt::Horizontal);
+  Widen(needed);
+}
+
+void TLevelsDock::Widen(int needed) {
+  auto* window = qobject_cast<QMainWindow*>(parentWidget());
+  WidthShort = 0;
+  if (window == nullptr || needed <= width()) {
+    return;
   }
+  window->resizeDocks({this}, {needed}, Qt::Horizontal);
+  WidthShort = needed;
+  window->removeEventFilter(this);
+  window->installEventFilter(this);
+}
+
+// The window has grown: the dock takes the width its rows asked for and did not get.
+bool TLevelsDock::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && watched == parentWidget() && WidthShort > 0) {
+    if (width() >= WidthShort || isFloating() || !isVisible()) {
+      WidthShort = 0;
+    } else {
+      const int needed = WidthShort;
+      QTimer::singleShot(0, this, [this, needed] {
+        if (WidthShort == needed) {
+          Widen(needed);
+        }
+      });
+    }
+  }
+  return QDockWidget::eventFilter(watched, event);
 }
 
 // An open level is drawn from its cells, which may differ from its file; any other from its file.

@@ -122,6 +122,8 @@ class TLevelsDock : public QDockWidget {
   void RefreshMarks();
   int TextWidth(const QListWidgetItem* item) const;
   void FitRows(int text);
+  void Widen(int needed);
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void RequestDrawings(const std::vector<int>& rows);
   void Post(std::vector<TDrawJob> jobs);
   void DrawingsArrived(std::uint64_t palette, const std::vector<TDrawing>& drawings);
@@ -149,8 +151,11 @@ class TLevelsDock : public QDockWidget {
   bool Listing = false;
   bool ListAgain = false;
   int ListingCount = 0;
-  // The widest name or mark line the dock was widened for, in pixels; 0 after a new folder.
+  // The widest name or mark line the dock was widened for, in pixels; 0 after a new folder. The
+  // width that needs, while the window was too small to give it: it is asked again as the window
+  // grows; 0 once the dock had it.
   int FittedText = 0;
+  int WidthShort = 0;
   QFileSystemWatcher Watcher;
   std::vector<std::string> FilesToWatch;
   // Bursts of signals (a program writing in pieces) give one listing.

@@ -367,6 +367,21 @@ class LevelsWindow : public EditorTest {
 
   TLevelsDock& Dock() { return *Form().dckLevels; }
 
+  // Whether every line of every row fits beside its thumbnail.
+  bool AllRowsWhole() {
+    QListWidget* list = Dock().List();
+    const QFontMetrics metrics(list->font());
+    for (int i = 0; i < list->count(); ++i) {
+      for (const QString& line : list->item(i)->text().split('\n')) {
+        if (list->iconSize().width() + metrics.horizontalAdvance(line) >
+            list->viewport()->width()) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
   void ShowGame() {
     Form().ShowLevelsOf(Game.Path().string());
     ASSERT_TRUE(
@@ -470,18 +485,7 @@ TEST_F(LevelsWindow, TheDockWidensToShowEveryNameAndMarkWhole) {
   Form().resize(1400, 900);
   ShowGame();
   QListWidget* list = Dock().List();
-  const QFontMetrics metrics(list->font());
-  const auto allWhole = [&] {
-    for (int i = 0; i < list->count(); ++i) {
-      for (const QString& line : list->item(i)->text().split('\n')) {
-        if (list->iconSize().width() + metrics.horizontalAdvance(line) >
-            list->viewport()->width()) {
-          return false;
-        }
-      }
-    }
-    return true;
-  };
+  const auto allWhole = [this] { return AllRowsWhole(); };
   ASSERT_EQ(list->count(), 4);
   EXPECT_EQ(list->item(0)->text().toStdString(), "broken.vt1\nnot a level: 1000 bytes");
   EXPECT_TRUE(QTest::qWaitFor(allWhole, 2000)) << list->viewport()->width();
@@ -498,6 +502,19 @@ TEST_F(LevelsWindow, TheDockWidensToShowEveryNameAndMarkWhole) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 5; }, 10000));
   EXPECT_TRUE(QTest::qWaitFor(allWhole, 2000)) << list->viewport()->width();
   EXPECT_GT(Dock().width(), fitted);
+}
+
+// A window too small to give the dock its width at first gives it when it grows.
+TEST_F(LevelsWindow, TheDockTakesItsWidthWhenTheWindowGrows) {
+  WriteBytes(Game.File("broken.vt1"), std::vector<unsigned char>(1000, 7));
+  Form().resize(600, 400);
+  ShowGame();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Dock().List()->count() == 3; }, 10000));
+  QApplication::processEvents();
+  ASSERT_FALSE(AllRowsWhole()) << "the window is large enough from the start";
+  Form().resize(1400, 900);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return AllRowsWhole(); }, 2000))
+      << Dock().List()->viewport()->width();
 }
 
 }  // namespace
