@@ -196,6 +196,10 @@ TLevelsDock::TLevelsDock(TLevelsHost& host, QWidget* parent)
   Settle.setInterval(SettleMs);
   WatchMore.setInterval(0);
   Follow.setInterval(FollowMs);
+  installEventFilter(this);
+  if (parent != nullptr) {
+    parent->installEventFilter(this);
+  }
   connect(&Watcher, &QFileSystemWatcher::directoryChanged, this, [this] { Signalled(); });
   connect(&Watcher, &QFileSystemWatcher::fileChanged, this, [this] { Signalled(); });
   connect(&Settle, &QTimer::timeout, this, [this] { StartListing(); });
@@ -231,6 +235,7 @@ void TLevelsDock::ShowFolder(const std::string& folder) {
   }
   FolderName = folder;
   FittedText = 0;
+  PendingText = 0;
   WidthShort = 0;
   FolderLabel->setText(QString::fromStdString(folder));
   FolderLabel->setToolTip(FolderLabel->text());
@@ -417,49 +422,45 @@ int TLevelsDock::TextWidth(const QListWidgetItem* item) const {
 // The names and marks are what tells one level from another ("worldal1" from "worldal10"): the
 // dock is widened to show them whole when a row's `text` needs more room than the dock was given
 // for this folder before, and only then, so that a dock the user made narrower stays so until a
-// longer line comes.
+// longer line comes. A dock not on screen is widened when it shows.
 void TLevelsDock::FitRows(int text) {
-  auto* window = qobject_cast<QMainWindow*>(parentWidget());
-  if (text <= FittedText || window == nullptr || isFloating() || !isVisible()) {
+  if (text > FittedText) {
+    PendingText = std::max(PendingText, text);
+  }
+  if (PendingText == 0 || LevelList->count() == 0 || isFloating() || !isVisible()) {
     return;
   }
-  FittedText = text;
+  FittedText = std::exchange(PendingText, 0);
   // The delegate's room for a row beyond its text: the thumbnail and the margins.
   const QListWidgetItem* first = LevelList->item(0);
   const int row = LevelList->sizeHintForIndex(LevelList->indexFromItem(first)).width() -
-                  TextWidth(first) + text;
+                  TextWidth(first) + FittedText;
   const QScrollBar* bar = LevelList->verticalScrollBar();
   const int barRoom = bar->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  const int needed =
-      width() - LevelList->viewport()->width() + barRoom + row + 2 * LevelList->spacing();
-  Widen(needed);
+  Widen(width() - LevelList->viewport()->width() + barRoom + row + 2 * LevelList->spacing());
 }
 
 void TLevelsDock::Widen(int needed) {
   auto* window = qobject_cast<QMainWindow*>(parentWidget());
   WidthShort = 0;
-  if (window == nullptr || needed <= width()) {
-    return;
+  if (window != nullptr && needed > width()) {
+    window->resizeDocks({this}, {needed}, Qt::Horizontal);
+    WidthShort = needed;
   }
-  window->resizeDocks({this}, {needed}, Qt::Horizontal);
-  WidthShort = needed;
-  window->removeEventFilter(this);
-  window->installEventFilter(this);
 }
 
-// The window has grown: the dock takes the width its rows asked for and did not get.
+// Shown, or the window has grown: the dock takes the width its rows asked for and did not get.
 bool TLevelsDock::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Resize && watched == parentWidget() && WidthShort > 0) {
-    if (width() >= WidthShort || isFloating() || !isVisible()) {
-      WidthShort = 0;
-    } else {
-      const int needed = WidthShort;
-      QTimer::singleShot(0, this, [this, needed] {
-        if (WidthShort == needed) {
-          Widen(needed);
-        }
-      });
-    }
+  const bool shown = watched == this && event->type() == QEvent::Show;
+  const bool grown = watched == parentWidget() && event->type() == QEvent::Resize;
+  if ((shown && PendingText > 0) || (grown && WidthShort > 0)) {
+    QTimer::singleShot(0, this, [this] {
+      if (PendingText > 0) {
+        FitRows(0);
+      } else if (WidthShort > width() && !isFloating() && isVisible()) {
+        Widen(WidthShort);
+      }
+    });
   }
   return QDockWidget::eventFilter(watched, event);
 }

@@ -156,6 +156,8 @@ class TLevelsDock : public QDockWidget {
   // grows; 0 once the dock had it.
   int FittedText = 0;
   int WidthShort = 0;
+  // The widest line not yet fitted, while the dock is not on screen.
+  int PendingText = 0;
   QFileSystemWatcher Watcher;
   std::vector<std::string> FilesToWatch;
   // Bursts of signals (a program writing in pieces) give one listing.
