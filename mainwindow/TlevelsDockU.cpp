@@ -142,6 +142,21 @@ void TLevelsList::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
+// The tools' one-letter keys (B, E, F, R, S, I) would otherwise take the letters of a name typed
+// to find it: "worldal" would pick the Rectangle Fill on its "r". A letter or digit typed without
+// Ctrl or Alt is the list's, as in any list; keys with them stay the window's shortcuts.
+bool TLevelsList::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers held = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (held == Qt::NoModifier && !key->text().isEmpty() && key->text().at(0).isPrint()) {
+      event->accept();
+      return true;
+    }
+  }
+  return QListWidget::event(event);
+}
+
 void TLevelsList::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (!enter || currentRow() < 0) {

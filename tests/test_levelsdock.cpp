@@ -517,4 +517,38 @@ TEST_F(LevelsWindow, TheDockTakesItsWidthWhenTheWindowGrows) {
       << Dock().List()->viewport()->width();
 }
 
+// Typing a name finds it, as in any list, even with letters that are the tools' keys ("r" is
+// Rectangle Fill, "s" Select); the tools' keys work again once the list has no focus.
+TEST_F(LevelsWindow, TypeAheadTakesTheLettersOfTheToolsKeys) {
+  WriteLevel(Game.File("rs-castle.vt1"), PatternLevel(3));
+  WriteLevel(Game.File("worldal10.vt1"), PatternLevel(4));
+  ShowGame();
+  QListWidget* list = Dock().List();
+  ASSERT_EQ(list->count(), 4);
+  ClickRow(0);
+  ASSERT_EQ(EditorLevel->FileName, Game.File("rs-castle.vt1"));
+  const auto checkedTool = [this] {
+    for (QAction* item : Form().mnuToolsItems) {
+      if (item->isChecked()) {
+        return item->text().toStdString();
+      }
+    }
+    return std::string();
+  };
+  const std::string tool = checkedTool();
+  ASSERT_EQ(tool, "&Stamp");
+  for (const auto& [typed, row] :
+       std::vector<std::pair<const char*, int>>{{"worldal10", 3}, {"rs", 0}, {"worldal2", 2}}) {
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(list, typed);
+    EXPECT_EQ(list->currentRow(), row) << typed;
+    EXPECT_EQ(checkedTool(), tool) << typed;
+  }
+  Key(list, Qt::Key_Return);
+  EXPECT_EQ(EditorLevel->FileName, Game.File("worldal2.vt1"));
+  Form().imgEditor->setFocus();
+  QTest::keyClick(Form().imgEditor, Qt::Key_R);
+  EXPECT_EQ(checkedTool(), "&Rectangle Fill");
+}
+
 }  // namespace
