@@ -240,17 +240,17 @@ std::vector<TBatchItem> TBatchCommands::Expand(const std::vector<std::string>& a
   std::vector<TBatchItem> items;
   for (const std::string& argument : arguments) {
     if (!IsFolder(argument)) {
-      items.push_back({argument, "", ""});
+      items.push_back({argument, "", "", ""});
       continue;
     }
     const TGameFolderListing listing = ListWorldFiles(argument);
     if (!listing.Error.empty() || listing.Files.empty()) {
       const std::string reason =
           listing.Error.empty() ? "holds no world file (*.vt0 to *.vt3)" : listing.Error;
-      items.push_back({argument, "", argument + ": " + reason});
+      items.push_back({argument, "", argument + ": " + reason, argument});
     }
     for (const TGameFolderFile& file : listing.Files) {
-      items.push_back({file.Path, "", ""});
+      items.push_back({file.Path, "", "", argument});
     }
   }
   return items;

@@ -15,6 +15,7 @@ struct TBatchItem {
   std::string Input;
   std::string Output;   // empty for a command that only prints
   std::string Refused;  // "name: reason" when the file is not to be worked on at all
+  std::string Folder;   // the folder given that stands for it; empty for a file named on its own
 };
 
 struct TBatchOutputs {

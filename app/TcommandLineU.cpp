@@ -1,6 +1,7 @@
 #include "app/TcommandLineU.h"
 
 #include "app/TbatchCommandsU.h"
+#include "level/TassetChoiceU.h"
 
 #include "level/TlevelDiffImageU.h"
 #include "level/TlevelDiffU.h"
@@ -11,6 +12,7 @@
 #include "level/TmxBridgeU.h"
 #include "platform/Tcanvasu.h"
 #include "platform/Tsafefileu.h"
+#include "platform/TuserFilesU.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -303,8 +306,20 @@ TEditLevel LoadWholeLevel(const std::string& fileName) {
 
 // ---- Commands ----------------------------------------------------------------------------------
 
+// The palette a drawing command uses, in the window's order: --palette, the game folder's own
+// (when a folder was given), the user's own in the data home, the program's.
+std::string PaletteFor(const TOptions& options, const std::string& programDirectory,
+                       const std::string& gameFolder) {
+  TAssetPlaces places;
+  places.PaletteOption = options.Palette;
+  places.GameFolder = gameFolder;
+  places.DataFolder = TUserFiles(programDirectory).DataFolder();
+  places.ProgramDirectory = programDirectory;
+  return ChooseAssets(places).Palette;
+}
+
 std::string PaletteFile(const TOptions& options, const std::string& programDirectory) {
-  return options.Palette.empty() ? programDirectory + "tilepalette.bmp" : options.Palette;
+  return PaletteFor(options, programDirectory, "");
 }
 
 void WritePngOf(const TOptions& options, const TEditLevel& level, const QImage& palette,
@@ -597,26 +612,84 @@ int Merge(const TOptions& options, const std::string& programDirectory, std::ost
 
 // ---- Many levels -------------------------------------------------------------------------------
 
+// The palettes of an export of many levels: each folder given draws its levels with its own
+// palette when it has one, as the window does when that folder is the game folder; a level named
+// on its own has no game folder. Each file is loaded once, however many folders share it.
+struct TBatchPalettes {
+  struct TPalette {
+    std::string File;
+    QImage Image;
+    std::string Problem;  // why it cannot be used; then its levels are refused
+  };
+  std::map<std::string, TPalette> ByFile;
+  std::map<std::string, const TPalette*> ByFolder;
+
+  const TPalette& Of(const TBatchItem& item) const { return *ByFolder.at(item.Folder); }
+};
+
+// The palette of the command itself (--palette, the user's, the program's) stops the command when
+// it cannot be used, as for one level; a folder's own is that folder's trouble alone.
+void LoadBatchPalette(TBatchPalettes::TPalette& palette, bool map, bool folders) {
+  try {
+    palette.Image = LoadPalette(palette.File);
+    if (map) {
+      CheckMapPalette(palette.Image, palette.File);
+    }
+  } catch (const EFailed& error) {
+    if (!folders) {
+      throw;
+    }
+    palette.Problem = error.what();
+  }
+}
+
+TBatchPalettes BatchPalettes(const TOptions& options, const std::string& programDirectory,
+                             const std::vector<TBatchItem>& items) {
+  TBatchPalettes palettes;
+  const std::string common = PaletteFile(options, programDirectory);
+  for (const TBatchItem& item : items) {
+    if (palettes.ByFolder.count(item.Folder) != 0) {
+      continue;
+    }
+    const std::string file =
+        item.Folder.empty() ? common : PaletteFor(options, programDirectory, item.Folder);
+    const auto [entry, added] = palettes.ByFile.try_emplace(file);
+    if (added) {
+      entry->second.File = file;
+      LoadBatchPalette(entry->second, options.Command == "--export-tmx", file != common);
+    }
+    palettes.ByFolder[item.Folder] = &entry->second;
+  }
+  return palettes;
+}
+
 // The outputs of an export of many levels, each planned and refused before anything is read, and
 // the work on one level, which is the single export's.
 TBatchCommands::TWork ExportWork(const TOptions& options, std::vector<TBatchItem>& items,
-                                 const std::string& paletteFile, const QImage& palette) {
+                                 const TBatchPalettes& palettes) {
   const bool png = options.Command == "--export-png";
-  const TBatchOutputs outputs{
-      options.OutputDir, png ? ".png" : ".tmx", options.Force, {{"the palette", paletteFile}}};
+  TBatchOutputs outputs{options.OutputDir, png ? ".png" : ".tmx", options.Force, {}};
+  for (const auto& [file, palette] : palettes.ByFile) {
+    outputs.SharedInputs.push_back({"the palette", file});
+  }
   if (const std::string problem = TBatchCommands::PlanOutputs(items, outputs); !problem.empty()) {
     throw EFailed(problem);
   }
+  for (TBatchItem& item : items) {
+    if (item.Refused.empty() && !palettes.Of(item).Problem.empty()) {
+      item.Refused = item.Input + ": not drawn: " + palettes.Of(item).Problem;
+    }
+  }
   const TOutputWrite mode = options.Force ? TOutputWrite::Replace : TOutputWrite::CreateOnly;
   if (png) {
-    return [&options, &palette, mode](const TBatchItem& item) {
-      WritePngOf(options, LoadLevel(item.Input), palette, item.Output, mode);
+    return [&options, &palettes, mode](const TBatchItem& item) {
+      WritePngOf(options, LoadLevel(item.Input), palettes.Of(item).Image, item.Output, mode);
       return std::string();
     };
   }
-  CheckMapPalette(palette, paletteFile);
-  return [&palette, &paletteFile, mode](const TBatchItem& item) {
-    WriteTmxOf(LoadLevel(item.Input), palette, paletteFile, item.Output, mode);
+  return [&palettes, mode](const TBatchItem& item) {
+    const TBatchPalettes::TPalette& palette = palettes.Of(item);
+    WriteTmxOf(LoadLevel(item.Input), palette.Image, palette.File, item.Output, mode);
     return std::string();
   };
 }
@@ -625,12 +698,12 @@ int RunBatch(const TOptions& options, const std::string& programDirectory, std::
              std::ostream& err) {
   std::vector<TBatchItem> items = TBatchCommands::Expand(options.Files);
   const bool info = options.Command == "--info";
-  const std::string paletteFile = info ? "" : PaletteFile(options, programDirectory);
-  const QImage palette = info ? QImage() : LoadPalette(paletteFile);
+  const TBatchPalettes palettes =
+      info ? TBatchPalettes() : BatchPalettes(options, programDirectory, items);
   const TBatchCommands::TWork work =
       info ? [&options](const TBatchItem&
                             item) { return InfoOf(options, item.Input, QJsonDocument::Compact); }
-           : ExportWork(options, items, paletteFile, palette);
+           : ExportWork(options, items, palettes);
   // Blocks of text apart by a blank line; JSON objects a line each.
   const std::string between = info && !options.Json ? "\n" : "";
   const TBatchProgress progress =
@@ -848,8 +921,8 @@ std::string TCommandLine::Help() {
          "      --grid-color 0xRRGGBB    grid lines in this colour (implies --grid; default "
          "0x808080)\n"
          "      --scale N                every pixel N x N times, N from 1 to 8\n"
-         "      --palette BMP            the tile palette (default: tilepalette.bmp beside the "
-         "program)\n"
+         "      --palette BMP            the tile palette (default: your own in\n"
+         "                               $XDG_DATA_HOME/mapwright/, else the program's)\n"
          "  --export-tmx LEVEL OUT.tmx   the level as a Tiled map; its tileset image is the "
          "palette\n"
          "      --palette BMP            the palette the map names (default as above)\n"
@@ -884,7 +957,8 @@ std::string TCommandLine::Help() {
          "  --export-png LEVEL... --output-dir DIR [options as above]\n"
          "  --export-tmx LEVEL... --output-dir DIR [--palette BMP]\n"
          "                               each level's picture or map in DIR, named as the\n"
-         "                               level with .png or .tmx\n"
+         "                               level with .png or .tmx; a folder's levels are\n"
+         "                               drawn with its own tilepalette.bmp, if it has one\n"
          "      --force                  replaces outputs that exist (else each is refused)\n"
          "  --info LEVEL... [--json] [--lenient]\n"
          "                               a block of text a level, or a JSON object a line\n"

@@ -3,6 +3,7 @@
 // every kind.
 #pragma once
 
+#include "BenchLevelFolder.h"
 #include "level/Tlevelu.h"
 
 #include <QImage>
@@ -27,20 +28,6 @@ inline QImage NoisePalette() {
     }
   }
   return image;
-}
-
-// A new folder of its own under the temporary folder, or in memory (/dev/shm, where there is one)
-// for a benchmark whose syncs must cost what syncing memory costs, not the disk.
-inline std::filesystem::path MakeTempFolder(bool inMemory = false) {
-  const std::filesystem::path shm = "/dev/shm";
-  const std::filesystem::path base =
-      inMemory && std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
-  std::string pattern = (base / "mw-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::exit(1);
-  }
-  return pattern;
 }
 
 // The program folder an editor window of a benchmark starts from: the palette of noise and a

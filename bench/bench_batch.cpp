@@ -51,8 +51,7 @@ struct TTimes {
 
 // What a designer's level holds: a few dozen backgrounds, each with its data bits, and an
 // object in about every fiftieth cell.
-TEditLevel DesignedLevel(unsigned seed) {
-  TEditLevel level;
+void Design(TRawLevel& level, unsigned seed) {
   std::mt19937 random(seed);
   for (std::int16_t& cell : level.Cells) {
     const bool object = random() % 50 == 0;
@@ -63,7 +62,6 @@ TEditLevel DesignedLevel(unsigned seed) {
       cell = static_cast<std::int16_t>(cell | static_cast<std::int16_t>(random() & 3));
     }
   }
-  return level;
 }
 
 void Check(int exit, const std::ostringstream& err, const char* what) {
@@ -73,36 +71,22 @@ void Check(int exit, const std::ostringstream& err, const char* what) {
   }
 }
 
-struct TFolder {
-  fs::path Root;
+struct TFolder : TBenchFolder {
   fs::path Levels;
   fs::path Out;
   std::string Palette;
   std::vector<std::string> Files;
 
-  explicit TFolder(int count) {
-    Root = MakeTempFolder(true);
-    Levels = Root / "game";
-    Out = Root / "out";
+  explicit TFolder(int count) : TBenchFolder(true), Levels(Path / "game"), Out(Path / "out") {
     fs::create_directory(Levels);
-    Palette = (Root / "tilepalette.bmp").string();
+    Palette = (Path / "tilepalette.bmp").string();
     if (!NoisePalette().save(QString::fromStdString(Palette), "BMP")) {
       std::fprintf(stderr, "cannot write the palette\n");
       std::exit(1);
     }
-    for (int i = 0; i < count; ++i) {
-      Files.push_back((Levels / ("worldal" + std::to_string(i + 1) + ".vt1")).string());
-      TEditLevel level = DesignedLevel(static_cast<unsigned>(i));
-      if (!level.Save(Files.back())) {
-        std::fprintf(stderr, "cannot write %s: %s\n", Files.back().c_str(),
-                     level.LastError.c_str());
-        std::exit(1);
-      }
-    }
-  }
-  ~TFolder() {
-    std::error_code ignored;
-    fs::remove_all(Root, ignored);
+    Files = WriteLevelFolder(Levels, count, "worldal", [](TRawLevel& level, int number) {
+      Design(level, static_cast<unsigned>(number - 1));
+    });
   }
   void FreshOut() {
     fs::remove_all(Out);
@@ -184,7 +168,7 @@ int main(int argc, char** argv) {
   const int rounds = Flag(argc, argv, "--rounds", 3);
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   TFolder folder(levels);
-  std::printf("%d levels in %s, %u cores, %d rounds\n", levels, folder.Root.c_str(), cores, rounds);
+  std::printf("%d levels in %s, %u cores, %d rounds\n", levels, folder.Path.c_str(), cores, rounds);
   const std::vector<std::string> exportAll = {"--export-png", folder.Levels.string(),
                                               "--output-dir", folder.Out.string(),
                                               "--palette",    folder.Palette};

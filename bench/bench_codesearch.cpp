@@ -5,6 +5,7 @@
 // disk, is what both read from, as after the first search of a session.
 //
 // The last line: find/read=<ratio> find_one_thread/read=<ratio>.
+#include "BenchLevelFolder.h"
 #include "BenchSupport.h"
 #include "level/TcodeSearchU.h"
 #include "level/Tlevelu.h"
@@ -25,40 +26,19 @@ namespace {
 constexpr int FolderLevels = 1000;
 constexpr std::int16_t Sought = 0x04A0;
 
-struct TFolder {
-  fs::path Path;
+// Levels of background tiles and objects, the sought tile in about 1 % of the cells with any
+// data bits.
+struct TFolder : TBenchFolder {
   std::vector<std::string> Files;
 
-  TFolder() {
-    const fs::path shm = "/dev/shm";
-    std::string pattern =
-        ((fs::is_directory(shm) ? shm : fs::temp_directory_path()) / "mapwright-bench-XXXXXX")
-            .string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::perror("mkdtemp");
-      std::exit(1);
-    }
-    Path = pattern;
-    // Levels of background tiles and objects, the sought tile in about 1 % of the cells with any
-    // data bits.
+  TFolder() : TBenchFolder(true) {
     std::mt19937 random(29);
-    TRawLevel level;
-    for (int i = 0; i < FolderLevels; ++i) {
+    Files = WriteLevelFolder(Path, FolderLevels, "world", [&random](TRawLevel& level, int) {
       for (std::int16_t& code : level.Cells) {
         code = random() % 100 == 0 ? static_cast<std::int16_t>(Sought + random() % 32)
                                    : static_cast<std::int16_t>(random() % 0x3060);
       }
-      Files.push_back((Path / ("world" + std::to_string(i + 1) + ".vt1")).string());
-      if (!level.Save(Files.back())) {
-        std::fprintf(stderr, "cannot write %s: %s\n", Files.back().c_str(),
-                     level.LastError.c_str());
-        std::exit(1);
-      }
-    }
-  }
-  ~TFolder() {
-    std::error_code ignored;
-    fs::remove_all(Path, ignored);
+    });
   }
 };
 

@@ -11,6 +11,7 @@
 // The last line: diff/read2=<ratio> diff_command/read2=<ratio> merge/read3=<ratio>
 // merge_command/read3=<ratio> merge_command/read3_save=<ratio>, the last against reading the
 // inputs and saving one level, which a merge cannot do without.
+#include "BenchLevelFolder.h"
 #include "BenchSupport.h"
 #include "app/TcommandLineU.h"
 #include "level/TlevelDiffU.h"
@@ -36,15 +37,7 @@ struct TMergeFiles {
   TEditLevel BaseLevel, OursLevel, TheirsLevel;
 
   TMergeFiles() {
-    const fs::path shm = "/dev/shm";
-    std::string pattern =
-        ((fs::is_directory(shm) ? shm : fs::temp_directory_path()) / "mapwright-bench-XXXXXX")
-            .string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::perror("mkdtemp");
-      std::exit(1);
-    }
-    Folder = pattern;
+    Folder = MakeTempFolder(true);
     Base = (Folder / "base.vt1").string();
     Ours = (Folder / "ours.vt1").string();
     Theirs = (Folder / "theirs.vt1").string();

@@ -10,6 +10,7 @@
 //     longest_gap_ms=<lowest>..<highest> longest_gap_cpu_ms=<lowest>..<highest> goals=<met|missed>
 // (one line) with the goals: all thumbnails within 2000 ms, no gap above 16 ms. The CPU figure is
 // the most the GUI thread itself used between two turns, to tell its own work from waiting.
+#include "BenchLevelFolder.h"
 #include "level/Tlevelu.h"
 #include "mainwindow/TlevelsDockU.h"
 
@@ -24,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,18 +55,13 @@ class TNoLevelsOpen : public TLevelsHost {
 void WriteLevels(const std::filesystem::path& folder, int count) {
   std::mt19937 random(1);
   std::uniform_int_distribution<int> pick(0, 479);
-  for (int i = 1; i <= count; ++i) {
-    TRawLevel level;
+  WriteLevelFolder(folder, count, "worldal", [&](TRawLevel& level, int) {
     for (auto& cell : level.Cells) {
       const int index = pick(random);
       cell = index < 384 ? TRawLevel::IndexToCode(index)
                          : static_cast<std::int16_t>(0x3000 + index - 384);
     }
-    const TWorldFileBytes bytes = EncodeWorldFile(level);
-    std::ofstream out(folder / ("worldal" + std::to_string(i) + ".vt1"), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  }
+  });
 }
 
 QImage MakePalette() {
@@ -148,13 +143,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const int runs = Argument(argc, argv, "runs", 5);
   const int levels = Argument(argc, argv, "levels", 1000);
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "mapwright-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::fprintf(stderr, "bench_levels: cannot create a temporary folder\n");
-    return 1;
-  }
-  const std::filesystem::path folder = pattern;
+  // On disk, so that the first run reads the files from there.
+  const TBenchFolder temporary(false);
+  const std::filesystem::path& folder = temporary.Path;
   WriteLevels(folder, levels);
   const QImage palette = MakePalette();
   std::vector<TRun> all;
@@ -165,8 +156,6 @@ int main(int argc, char** argv) {
         "run %d: listed_ms=%.1f thumbnails_ms=%.1f longest_gap_ms=%.1f longest_gap_cpu_ms=%.1f\n",
         i + 1, run.Listed, run.Thumbnails, run.LongestGap, run.LongestGapCpu);
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
   const auto range = [&](double TRun::*field) {
     const auto [low, high] = std::minmax_element(
         all.begin(), all.end(), [&](const TRun& a, const TRun& b) { return a.*field < b.*field; });

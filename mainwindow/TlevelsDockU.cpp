@@ -5,8 +5,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -139,6 +142,21 @@ void TLevelsList::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
+// The tools' one-letter keys (B, E, F, R, S, I) would otherwise take the letters of a name typed
+// to find it: "worldal" would pick the Rectangle Fill on its "r". A letter or digit typed without
+// Ctrl or Alt is the list's, as in any list; keys with them stay the window's shortcuts.
+bool TLevelsList::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers held = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (held == Qt::NoModifier && !key->text().isEmpty() && key->text().at(0).isPrint()) {
+      event->accept();
+      return true;
+    }
+  }
+  return QListWidget::event(event);
+}
+
 void TLevelsList::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (!enter || currentRow() < 0) {
@@ -193,6 +211,10 @@ TLevelsDock::TLevelsDock(TLevelsHost& host, QWidget* parent)
   Settle.setInterval(SettleMs);
   WatchMore.setInterval(0);
   Follow.setInterval(FollowMs);
+  installEventFilter(this);
+  if (parent != nullptr) {
+    parent->installEventFilter(this);
+  }
   connect(&Watcher, &QFileSystemWatcher::directoryChanged, this, [this] { Signalled(); });
   connect(&Watcher, &QFileSystemWatcher::fileChanged, this, [this] { Signalled(); });
   connect(&Settle, &QTimer::timeout, this, [this] { StartListing(); });
@@ -227,6 +249,9 @@ void TLevelsDock::ShowFolder(const std::string& folder) {
     Watcher.removePaths(watched);
   }
   FolderName = folder;
+  FittedText = 0;
+  PendingText = 0;
+  WidthShort = 0;
   FolderLabel->setText(QString::fromStdString(folder));
   FolderLabel->setToolTip(FolderLabel->text());
   if (folder.empty()) {
@@ -382,6 +407,7 @@ void TLevelsDock::WatchFiles() {
 
 void TLevelsDock::RefreshMarks() {
   const TOpenLevels open(Host.OpenDocuments());
+  int widest = 0;
   for (std::size_t i = 0; i < Rows.size(); ++i) {
     TRow& row = Rows[i];
     std::string marks = MarksOf(row.File.Identity, open.Of(row.File.Path, row.File.Identity));
@@ -393,7 +419,65 @@ void TLevelsDock::RefreshMarks() {
     const std::string text = row.File.Name + (row.Marks.empty() ? "" : "\n" + row.Marks);
     item->setText(QString::fromStdString(text));
     item->setToolTip(QString::fromStdString(row.File.Path));
+    widest = std::max(widest, TextWidth(item));
   }
+  FitRows(widest);
+}
+
+// The widest line of a row's name and marks, in pixels.
+int TLevelsDock::TextWidth(const QListWidgetItem* item) const {
+  const QFontMetrics metrics(LevelList->font());
+  int most = 0;
+  for (const QString& line : item->text().split(QLatin1Char('\n'))) {
+    most = std::max(most, metrics.horizontalAdvance(line));
+  }
+  return most;
+}
+
+// The names and marks are what tells one level from another ("worldal1" from "worldal10"): the
+// dock is widened to show them whole when a row's `text` needs more room than the dock was given
+// for this folder before, and only then, so that a dock the user made narrower stays so until a
+// longer line comes. A dock not on screen is widened when it shows.
+void TLevelsDock::FitRows(int text) {
+  if (text > FittedText) {
+    PendingText = std::max(PendingText, text);
+  }
+  if (PendingText == 0 || LevelList->count() == 0 || isFloating() || !isVisible()) {
+    return;
+  }
+  FittedText = std::exchange(PendingText, 0);
+  // The delegate's room for a row beyond its text: the thumbnail and the margins.
+  const QListWidgetItem* first = LevelList->item(0);
+  const int row = LevelList->sizeHintForIndex(LevelList->indexFromItem(first)).width() -
+                  TextWidth(first) + FittedText;
+  const QScrollBar* bar = LevelList->verticalScrollBar();
+  const int barRoom = bar->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  Widen(width() - LevelList->viewport()->width() + barRoom + row + 2 * LevelList->spacing());
+}
+
+void TLevelsDock::Widen(int needed) {
+  auto* window = qobject_cast<QMainWindow*>(parentWidget());
+  WidthShort = 0;
+  if (window != nullptr && needed > width()) {
+    window->resizeDocks({this}, {needed}, Qt::Horizontal);
+    WidthShort = needed;
+  }
+}
+
+// Shown, or the window has grown: the dock takes the width its rows asked for and did not get.
+bool TLevelsDock::eventFilter(QObject* watched, QEvent* event) {
+  const bool shown = watched == this && event->type() == QEvent::Show;
+  const bool grown = watched == parentWidget() && event->type() == QEvent::Resize;
+  if ((shown && PendingText > 0) || (grown && WidthShort > 0)) {
+    QTimer::singleShot(0, this, [this] {
+      if (PendingText > 0) {
+        FitRows(0);
+      } else if (WidthShort > width() && !isFloating() && isVisible()) {
+        Widen(WidthShort);
+      }
+    });
+  }
+  return QDockWidget::eventFilter(watched, event);
 }
 
 // An open level is drawn from its cells, which may differ from its file; any other from its file.

@@ -51,6 +51,7 @@ class TLevelsList : public QListWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   // The row a press went down on, for the release to open; -1: none.
@@ -120,6 +121,10 @@ class TLevelsDock : public QDockWidget {
   void QueueWatches();
   void WatchFiles();
   void RefreshMarks();
+  int TextWidth(const QListWidgetItem* item) const;
+  void FitRows(int text);
+  void Widen(int needed);
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void RequestDrawings(const std::vector<int>& rows);
   void Post(std::vector<TDrawJob> jobs);
   void DrawingsArrived(std::uint64_t palette, const std::vector<TDrawing>& drawings);
@@ -147,6 +152,13 @@ class TLevelsDock : public QDockWidget {
   bool Listing = false;
   bool ListAgain = false;
   int ListingCount = 0;
+  // The widest name or mark line the dock was widened for, in pixels; 0 after a new folder. The
+  // width that needs, while the window was too small to give it: it is asked again as the window
+  // grows; 0 once the dock had it.
+  int FittedText = 0;
+  int WidthShort = 0;
+  // The widest line not yet fitted, while the dock is not on screen.
+  int PendingText = 0;
   QFileSystemWatcher Watcher;
   std::vector<std::string> FilesToWatch;
   // Bursts of signals (a program writing in pieces) give one listing.

@@ -42,6 +42,18 @@ TEditLevel NoiseLevel(unsigned seed) {
   return level;
 }
 
+// A palette of noise of its own for every seed, so that each palette draws a level differently.
+bool WriteNoisePalette(const std::string& file, unsigned seed) {
+  QImage noise(256, 480, QImage::Format_RGB32);
+  std::mt19937 random(seed);
+  for (int y = 0; y < noise.height(); ++y) {
+    for (int x = 0; x < noise.width(); ++x) {
+      noise.setPixel(x, y, 0xFF000000u | (random() & 0xFFFFFFu));
+    }
+  }
+  return noise.save(QString::fromStdString(file), "BMP");
+}
+
 std::set<std::string> Names(const fs::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) {
@@ -61,14 +73,7 @@ class Batch : public testing::Test {
     fs::create_directory(Game);
     fs::create_directory(Out);
     Palette = Dir.File("palette.bmp");
-    QImage noise(256, 480, QImage::Format_RGB32);
-    std::mt19937 random(3);
-    for (int y = 0; y < noise.height(); ++y) {
-      for (int x = 0; x < noise.width(); ++x) {
-        noise.setPixel(x, y, 0xFF000000u | (random() & 0xFFFFFFu));
-      }
-    }
-    ASSERT_TRUE(noise.save(QString::fromStdString(Palette), "BMP"));
+    ASSERT_TRUE(WriteNoisePalette(Palette, 3));
   }
 
   // worldal1, worldal2, worldal10 and worldal3, in that order of writing; natural order puts
@@ -147,6 +152,145 @@ TEST_F(Batch, AFolderWithADamagedFileExportsTheOthers) {
     }
     EXPECT_EQ(Names(Out), expected);
   }
+}
+
+// Which palette each level of a batch is drawn with, in the window's order: --palette, else the
+// folder given for it when that folder has a palette of its own (any case), else the user's own
+// in the data home, else the program's. A level named on its own has no game folder. Each output
+// is held against the single command with that palette named, byte for byte.
+TEST_F(Batch, EachFolderDrawsWithItsOwnPalette) {
+  WriteGame();
+  const fs::path other = Dir.Path() / "other";
+  const fs::path loose = Dir.Path() / "loose";
+  const fs::path data = Dir.Path() / "data";
+  const fs::path shared = Dir.Path() / "shared";
+  for (const fs::path& folder : {other, loose, data / "mapwright", shared / "mapwright"}) {
+    fs::create_directories(folder);
+  }
+  ASSERT_EQ(chmod((data / "mapwright").c_str(), 0700), 0);
+  ASSERT_EQ(chmod((shared / "mapwright").c_str(), 0777), 0);
+  ASSERT_TRUE(NoiseLevel(21).Save((other / "worldbe1.vt2").string()));
+  ASSERT_TRUE(NoiseLevel(22).Save((loose / "single.vt1").string()));
+  // Beside the loose level, but no folder was given for it.
+  ASSERT_TRUE(WriteNoisePalette((loose / "tilepalette.bmp").string(), 14));
+  const std::string gamePalette = (Game / "tilepalette.bmp").string();
+  const std::string otherPalette = (other / "TILEPALETTE.BMP").string();
+  const std::string userPalette = (data / "mapwright" / "tilepalette.bmp").string();
+  ASSERT_TRUE(WriteNoisePalette(gamePalette, 11));
+  ASSERT_TRUE(WriteNoisePalette(otherPalette, 12));
+  ASSERT_TRUE(WriteNoisePalette(userPalette, 13));
+  ASSERT_TRUE(WriteNoisePalette((shared / "mapwright" / "tilepalette.bmp").string(), 15));
+  const std::string program = (fs::path(Program).parent_path() / "tilepalette.bmp").string();
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Options;
+    std::string DataHome;
+    // The palette of the game's levels, of the other folder's, of the loose level.
+    std::string Game, Other, Loose;
+  };
+  const std::vector<TCase> cases = {
+      {"FoldersThenTheUsers", {}, data.string(), gamePalette, otherPalette, userPalette},
+      {"FoldersThenTheProgramsWithoutAUserPalette",
+       {},
+       (Dir.Path() / "none").string(),
+       gamePalette,
+       otherPalette,
+       program},
+      {"AUserPaletteOthersMayReplaceIsPassedOver",
+       {},
+       shared.string(),
+       gamePalette,
+       otherPalette,
+       program},
+      {"TheOptionBeforeAll", {"--palette", Palette}, data.string(), Palette, Palette, Palette},
+  };
+  const fs::path single = Dir.Path() / "single";
+  const std::string looseLevel = (loose / "single.vt1").string();
+  for (const TExportForm& form : ExportForms()) {
+    for (const TCase& c : cases) {
+      for (const fs::path& folder : {Out, single}) {
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+      }
+      const TEnvironmentChanges home = {{"XDG_DATA_HOME", c.DataHome}};
+      std::vector<std::string> arguments = {form.Command, Game.string(),  other.string(),
+                                            looseLevel,   "--output-dir", Out.string()};
+      arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
+      arguments.insert(arguments.end(), form.Options.begin(), form.Options.end());
+      const TProgramResult run = Run(arguments, home);
+      ASSERT_EQ(run.Exit, 0) << c.Name << ": " << run.Err;
+      EXPECT_EQ(run.Out + run.Err, "") << c.Name;
+      const std::vector<std::pair<std::string, std::string>> expected = {
+          {(Game / "worldal1.vt1").string(), c.Game},
+          {(Game / "worldal10.vt1").string(), c.Game},
+          {(other / "worldbe1.vt2").string(), c.Other},
+          {looseLevel, c.Loose}};
+      for (const auto& [level, palette] : expected) {
+        const std::string output = fs::path(level).stem().string() + form.Extension;
+        std::vector<std::string> one = {form.Command, level, (single / output).string(),
+                                        "--palette", palette};
+        one.insert(one.end(), form.Options.begin(), form.Options.end());
+        const TProgramResult alone = Run(one, home);
+        ASSERT_EQ(alone.Exit, 0) << alone.Err;
+        EXPECT_FALSE(FileText(Out / output).empty()) << c.Name << " " << output;
+        EXPECT_EQ(FileText(Out / output), FileText(single / output))
+            << form.Command << " " << c.Name << " " << output;
+      }
+      EXPECT_EQ(Names(Out).size(), 6u) << c.Name;
+    }
+  }
+}
+
+// The single commands take the user's palette too, and without one stay as they were: the
+// program's palette, to the byte.
+TEST_F(Batch, SingleExportsTakeTheUsersPalette) {
+  WriteGame();
+  const fs::path data = Dir.Path() / "data";
+  fs::create_directories(data / "mapwright");
+  ASSERT_EQ(chmod((data / "mapwright").c_str(), 0700), 0);
+  const std::string userPalette = (data / "mapwright" / "tilepalette.bmp").string();
+  ASSERT_TRUE(WriteNoisePalette(userPalette, 13));
+  const std::string program = (fs::path(Program).parent_path() / "tilepalette.bmp").string();
+  const std::string level = (Game / "worldal2.vt1").string();
+  for (const auto& [dataHome, palette] : std::vector<std::pair<std::string, std::string>>{
+           {data.string(), userPalette}, {(Dir.Path() / "none").string(), program}}) {
+    const TEnvironmentChanges home = {{"XDG_DATA_HOME", dataHome}};
+    const TProgramResult plain = Run({"--export-png", level, Dir.File("plain.png")}, home);
+    const TProgramResult named =
+        Run({"--export-png", level, Dir.File("named.png"), "--palette", palette}, home);
+    ASSERT_EQ(plain.Exit + named.Exit, 0) << plain.Err << named.Err;
+    EXPECT_EQ(FileText(Dir.File("plain.png")), FileText(Dir.File("named.png"))) << dataHome;
+  }
+  EXPECT_NE(FileText(Dir.File("plain.png")), "");
+}
+
+// A folder whose own palette cannot be read: its levels are named with the reason, the other
+// folder's are exported with theirs; an output over a folder's palette is refused as over any.
+TEST_F(Batch, AFoldersDamagedPaletteStopsOnlyItsLevels) {
+  WriteGame();
+  const fs::path other = Dir.Path() / "other";
+  fs::create_directory(other);
+  ASSERT_TRUE(NoiseLevel(21).Save((other / "worldbe1.vt2").string()));
+  WriteBytes((other / "tilepalette.bmp").string(), {'B', 'M', 1, 2});
+  const std::string gamePalette = (Game / "tilepalette.bmp").string();
+  ASSERT_TRUE(WriteNoisePalette(gamePalette, 11));
+  fs::create_hard_link(gamePalette, Out / "worldal3.png");
+  const std::string before = FileText(gamePalette);
+  const TProgramResult run =
+      Run({"--export-png", Game.string(), other.string(), "--output-dir", Out.string(), "--force"},
+          {{"XDG_DATA_HOME", (Dir.Path() / "none").string()}});
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_TRUE(Contains(run.Err, "mapwright: " + (Out / "worldal3.png").string() +
+                                    ": is the same file as the palette " + gamePalette))
+      << run.Err;
+  EXPECT_TRUE(Contains(
+      run.Err, "mapwright: " + (other / "worldbe1.vt2").string() + ": not drawn: The file \"" +
+                   (other / "tilepalette.bmp").string() + "\" is not a valid bitmap\n"))
+      << run.Err;
+  EXPECT_TRUE(Contains(run.Err, "mapwright: 3 of 5 done\n")) << run.Err;
+  EXPECT_EQ(FileText(gamePalette), before);
+  EXPECT_EQ(Names(Out), (std::set<std::string>{"worldal1.png", "worldal2.png", "worldal3.png",
+                                               "worldal10.png"}));
 }
 
 // Levels named one by one and folders mixed, each output beside the others, in input order.

@@ -367,6 +367,21 @@ class LevelsWindow : public EditorTest {
 
   TLevelsDock& Dock() { return *Form().dckLevels; }
 
+  // Whether every line of every row fits beside its thumbnail.
+  bool AllRowsWhole() {
+    QListWidget* list = Dock().List();
+    const QFontMetrics metrics(list->font());
+    for (int i = 0; i < list->count(); ++i) {
+      for (const QString& line : list->item(i)->text().split('\n')) {
+        if (list->iconSize().width() + metrics.horizontalAdvance(line) >
+            list->viewport()->width()) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
   void ShowGame() {
     Form().ShowLevelsOf(Game.Path().string());
     ASSERT_TRUE(
@@ -459,6 +474,81 @@ TEST_F(LevelsWindow, AMiddleClickOpensTheLevelInATabOfItsOwn) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return list->item(0)->text() == "worldal1.vt1\nopen, unsaved changes"; }, 10000));
   EXPECT_EQ(list->item(1)->text().toStdString(), "worldal2.vt1\nopen");
+}
+
+// Every row's name and marks are shown whole, so that worldal1 and worldal10 are told apart: the
+// dock widens for them, and again for a longer line; a dock the user narrowed stays so when the
+// list is read again with nothing longer in it.
+TEST_F(LevelsWindow, TheDockWidensToShowEveryNameAndMarkWhole) {
+  WriteLevel(Game.File("worldal10.vt1"), PatternLevel(3));
+  WriteBytes(Game.File("broken.vt1"), std::vector<unsigned char>(1000, 7));
+  Form().resize(1400, 900);
+  ShowGame();
+  QListWidget* list = Dock().List();
+  const auto allWhole = [this] { return AllRowsWhole(); };
+  ASSERT_EQ(list->count(), 4);
+  EXPECT_EQ(list->item(0)->text().toStdString(), "broken.vt1\nnot a level: 1000 bytes");
+  EXPECT_TRUE(QTest::qWaitFor(allWhole, 2000)) << list->viewport()->width();
+  const int fitted = Dock().width();
+  Form().resizeDocks({&Dock()}, {120}, Qt::Horizontal);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Dock().width() < fitted; }, 2000));
+  const int narrowed = Dock().width();
+  Dock().Menu()->actions().front()->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Dock().Listings() > 1 && Dock().Settled(); }, 10000));
+  QApplication::processEvents();
+  EXPECT_EQ(Dock().width(), narrowed);
+  // Another program adds a level whose name is longer than any line before.
+  WriteLevel(Game.File("worldal11-the-castle-at-the-end.vt1"), PatternLevel(4));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 5; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor(allWhole, 2000)) << list->viewport()->width();
+  EXPECT_GT(Dock().width(), fitted);
+}
+
+// A window too small to give the dock its width at first gives it when it grows.
+TEST_F(LevelsWindow, TheDockTakesItsWidthWhenTheWindowGrows) {
+  WriteBytes(Game.File("broken.vt1"), std::vector<unsigned char>(1000, 7));
+  Form().resize(600, 400);
+  ShowGame();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Dock().List()->count() == 3; }, 10000));
+  QApplication::processEvents();
+  ASSERT_FALSE(AllRowsWhole()) << "the window is large enough from the start";
+  Form().resize(1400, 900);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return AllRowsWhole(); }, 2000))
+      << Dock().List()->viewport()->width();
+}
+
+// Typing a name finds it, as in any list, even with letters that are the tools' keys ("r" is
+// Rectangle Fill, "s" Select); the tools' keys work again once the list has no focus.
+TEST_F(LevelsWindow, TypeAheadTakesTheLettersOfTheToolsKeys) {
+  WriteLevel(Game.File("rs-castle.vt1"), PatternLevel(3));
+  WriteLevel(Game.File("worldal10.vt1"), PatternLevel(4));
+  ShowGame();
+  QListWidget* list = Dock().List();
+  ASSERT_EQ(list->count(), 4);
+  ClickRow(0);
+  ASSERT_EQ(EditorLevel->FileName, Game.File("rs-castle.vt1"));
+  const auto checkedTool = [this] {
+    for (QAction* item : Form().mnuToolsItems) {
+      if (item->isChecked()) {
+        return item->text().toStdString();
+      }
+    }
+    return std::string();
+  };
+  const std::string tool = checkedTool();
+  ASSERT_EQ(tool, "&Stamp");
+  for (const auto& [typed, row] :
+       std::vector<std::pair<const char*, int>>{{"worldal10", 3}, {"rs", 0}, {"worldal2", 2}}) {
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(list, typed);
+    EXPECT_EQ(list->currentRow(), row) << typed;
+    EXPECT_EQ(checkedTool(), tool) << typed;
+  }
+  Key(list, Qt::Key_Return);
+  EXPECT_EQ(EditorLevel->FileName, Game.File("worldal2.vt1"));
+  Form().imgEditor->setFocus();
+  QTest::keyClick(Form().imgEditor, Qt::Key_R);
+  EXPECT_EQ(checkedTool(), "&Rectangle Fill");
 }
 
 }  // namespace
