@@ -113,6 +113,18 @@ TGameFolderListing ListWorldFiles(const std::string& folder) {
   return listing;
 }
 
+std::string FolderPathName(const std::string& folder) {
+  std::error_code error;
+  fs::path name = fs::absolute(folder, error).lexically_normal();
+  if (error) {
+    name = fs::path(folder).lexically_normal();
+  }
+  if (name.has_relative_path() && name.filename().empty()) {
+    name = name.parent_path();
+  }
+  return name.string();
+}
+
 std::string FindInFolder(const std::string& folder, std::string_view name) {
   std::error_code error;
   std::vector<std::string> matches;

@@ -35,6 +35,10 @@ struct TGameFolderListing {
 // them included, in natural order of their names.
 TGameFolderListing ListWorldFiles(const std::string& folder);
 
+// The folder as a full path, without "." or ".." parts and without a slash at its end, so that
+// one folder has one name however it was typed ("game/.", "./game/", "/home/designer/game").
+std::string FolderPathName(const std::string& folder);
+
 // The path of the file called `name` in `folder`, matched exactly or else without regard to case
 // (a game copied from another system may say "TILEPALETTE.BMP"); empty when there is none. Of
 // several that differ only in case, the exact name wins, else the first in byte order.

@@ -1,24 +1,12 @@
 // The main window's game folder: File > Open Folder, the folder given at start, and what a
 // change of folder does to the palette and the library in use. Everything else the window
 // holds, the zoom and scrolling, the buffer, the selections and the editor's history, stays.
+#include "level/TgameFolderU.h"
 #include "mainwindow/MainPrivate.h"
 
 #include <filesystem>
 
 namespace {
-
-// The folder as a full path without a slash at its end, so that one folder has one name.
-std::string FolderName(const std::string& dir) {
-  std::error_code error;
-  std::filesystem::path folder = std::filesystem::absolute(dir, error).lexically_normal();
-  if (error) {
-    folder = dir;
-  }
-  if (folder.has_relative_path() && folder.filename().empty()) {
-    folder = folder.parent_path();
-  }
-  return folder.string();
-}
 
 // Why `folder` cannot be a game folder; empty when it can.
 std::string FolderProblem(const std::string& folder) {
@@ -41,7 +29,7 @@ void TMainForm::mnuFileOpenFolderClick(QObject*) {
     FolderDialog.InitialDir = GameFolder().empty() ? OpenDialog1.InitialDir : GameFolder();
   }
   if (FolderDialog.Execute(this)) {
-    const std::string folder = FolderName(FolderDialog.FileName);
+    const std::string folder = FolderPathName(FolderDialog.FileName);
     // The next dialog starts beside the folder chosen, where its neighbours are.
     FolderDialog.InitialDir = std::filesystem::path(folder).parent_path().string();
     OpenGameFolder(folder);
@@ -59,7 +47,7 @@ void TMainForm::mnuFolderReopenAtStartClick(QObject*) {
 
 void TMainForm::OpenGameFolder(const std::string& dir) {
   EndGestures();
-  const std::string folder = FolderName(dir);
+  const std::string folder = FolderPathName(dir);
   if (const std::string problem = FolderProblem(folder); !problem.empty()) {
     TCommands::ReportFailure("open", folder, problem);
     return;

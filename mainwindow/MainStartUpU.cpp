@@ -1,5 +1,6 @@
 // The main window's start-up and geometry: the palette and the levels it begins with, the
 // preferences, the window's place and size and its split panes.
+#include "level/TgameFolderU.h"
 #include "mainwindow/MainPrivate.h"
 
 #include <algorithm>
@@ -130,7 +131,8 @@ TAssetPlaces TMainForm::StartUpPlaces() {
   TAssetPlaces places;
   places.PaletteOption = start.Palette;
   places.LibraryOption = start.Library;
-  places.GameFolder = start.Folder.empty() ? TFolderMemory::FolderToReopen() : start.Folder;
+  places.GameFolder =
+      start.Folder.empty() ? TFolderMemory::FolderToReopen() : FolderPathName(start.Folder);
   places.ProgramDirectory = ProgramDirectory();
   places.DataFolder = TUserFiles(places.ProgramDirectory).DataFolder();
   places.ProgramLibrary = LibraryFileName(places.ProgramDirectory);

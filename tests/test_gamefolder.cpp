@@ -103,3 +103,18 @@ TEST(GameFolder, FindsItsArtInAnyCaseExactNameFirst) {
   EXPECT_EQ(FindInFolder(dir.Path().string(), "tilepalette.bmp"), dir.File("tilepalette.bmp"));
   EXPECT_EQ(FindInFolder(dir.File("missing"), "tilepalette.bmp"), "");
 }
+
+TEST(GameFolder, OneFolderHasOneNameHoweverItIsTyped) {
+  TTempDir dir;
+  const std::string game = dir.File("game");
+  std::filesystem::create_directory(game);
+  for (const std::string& typed :
+       {game, game + "/", game + "/.", game + "/./", game + "/../game"}) {
+    EXPECT_EQ(FolderPathName(typed), game) << typed;
+  }
+  EXPECT_EQ(FolderPathName("/"), "/");
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  EXPECT_EQ(FolderPathName("./game/."), game);
+  std::filesystem::current_path(here);
+}

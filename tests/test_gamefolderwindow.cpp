@@ -88,7 +88,8 @@ class GameFolderWindow : public EditorTest {
 TEST_F(GameFolderWindow, AFolderGivenAtStartIsDrawnWithItsOwnArt) {
   GiveGamePalette();
   GiveGameLibrary();
-  TMainForm::StartWith({"", "", Game.Path().string()});
+  // Typed as `mapwright game/.` would give it: the folder keeps its one name.
+  TMainForm::StartWith({"", "", Game.Path().string() + "/."});
   StartEditor();
   EXPECT_EQ(Form().GameFolder(), Game.Path().string());
   EXPECT_TRUE(Form().dckLevels->isVisible());
