@@ -206,7 +206,11 @@ TEST_F(Batch, EachFolderDrawsWithItsOwnPalette) {
   };
   const fs::path single = Dir.Path() / "single";
   const std::string looseLevel = (loose / "single.vt1").string();
-  for (const TExportForm& form : ExportForms()) {
+  // Which palette drew a level shows at one pixel a pixel: a larger picture would only cost the
+  // sanitised build its time.
+  const std::vector<TExportForm> forms = {{"--export-png", ".png", {}},
+                                          {"--export-tmx", ".tmx", {}}};
+  for (const TExportForm& form : forms) {
     for (const TCase& c : cases) {
       for (const fs::path& folder : {Out, single}) {
         fs::remove_all(folder);
