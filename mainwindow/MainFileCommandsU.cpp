@@ -116,7 +116,7 @@ void TMainForm::RebuildRecentMenu() {
     QAction* item = mnuFileRecent->addAction(key + ' ' + name);
     item->setToolTip(path);
     item->setEnabled(QFileInfo::exists(path));
-      // A level's item can open in a new tab as well (MainTabsU); a folder's only as the folder.
+    // A level's item can open in a new tab as well (MainTabsU); a folder's only as the folder.
     if (!TRecentFiles::IsFolderEntry(fileName)) {
       item->setData(path);
     }

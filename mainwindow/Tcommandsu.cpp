@@ -173,7 +173,9 @@ bool TCommands::SaveLibraryChanges() {
   return !Library.Modified() || SaveLibrary();
 }
 
-void TCommands::SetEditor(TLevelDocument& editor) { Editor = &editor; }
+void TCommands::SetEditor(TLevelDocument& editor) {
+  Editor = &editor;
+}
 
 void TCommands::Forget(const TLevelDocument& document) {
   Oversized.erase(&document);
