@@ -35,10 +35,7 @@ class TMainFindHost : public TFindHost {
   }
 
   void LevelReplaced(TLevelDocument& document, const TCellRect& cells) override {
-    // A tab in the background is drawn when it is shown.
-    if (&document == &Form.EditorDocument() || &document == &Form.LibraryDocument()) {
-      Form.ViewOf(document).RedrawCells(cells);
-    }
+    Form.RedrawCells(document, cells);
     Form.LevelEdited(document);
   }
 
