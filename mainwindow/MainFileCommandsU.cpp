@@ -68,6 +68,9 @@ void TMainForm::DocumentsChanged() {
   if (RecoveryLink) {
     RecoveryLink->DocumentsChanged();
   }
+  if (dckLevels) {
+    dckLevels->DocumentsChanged();
+  }
 }
 
 // With several tabs, each modified one is named by its file.

@@ -406,7 +406,9 @@ void TLevelsDock::WatchFiles() {
 }
 
 void TLevelsDock::RefreshMarks() {
-  const TOpenLevels open(Host.OpenDocuments());
+  const std::vector<TLevelDocument*> documents = Host.OpenDocuments();
+  MarkedLevels = MarkedOf(documents);
+  const TOpenLevels open(documents);
   int widest = 0;
   for (std::size_t i = 0; i < Rows.size(); ++i) {
     TRow& row = Rows[i];
@@ -466,6 +468,10 @@ void TLevelsDock::Widen(int needed) {
 
 // Shown, or the window has grown: the dock takes the width its rows asked for and did not get.
 bool TLevelsDock::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == this &&
+      (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Show)) {
+    FollowScreen();
+  }
   const bool shown = watched == this && event->type() == QEvent::Show;
   const bool grown = watched == parentWidget() && event->type() == QEvent::Resize;
   if ((shown && PendingText > 0) || (grown && WidthShort > 0)) {
@@ -551,13 +557,49 @@ void TLevelsDock::DrawingsArrived(std::uint64_t palette, const std::vector<TDraw
 }
 
 void TLevelsDock::SetPalette(const QImage& palette) {
+  PaletteImage = palette;
+  ThumbnailPixels = ThumbnailScale(devicePixelRatioF());
+  RedrawAll();
+}
+
+void TLevelsDock::RedrawAll() {
   ++PaletteGeneration;
-  Colors = std::async(std::launch::async, [palette] { return TileColorsOf(palette); }).share();
+  Colors = std::async(std::launch::async, [palette = PaletteImage, scale = ThumbnailPixels] {
+             return TileColorsOf(palette, scale);
+           }).share();
   std::vector<int> all(Rows.size());
   for (std::size_t i = 0; i < all.size(); ++i) {
     all[i] = static_cast<int>(i);
   }
   RequestDrawings(all);
+}
+
+// A dock moved to a screen of another density, by its window or floating on its own, has its
+// thumbnails drawn again for it.
+void TLevelsDock::FollowScreen() {
+  const int scale = ThumbnailScale(devicePixelRatioF());
+  if (scale != ThumbnailPixels && Colors.valid()) {
+    ThumbnailPixels = scale;
+    RedrawAll();
+  }
+}
+
+std::vector<TLevelsDock::TMarkedLevel> TLevelsDock::MarkedOf(
+    const std::vector<TLevelDocument*>& documents) {
+  std::vector<TMarkedLevel> levels;
+  for (const TLevelDocument* document : documents) {
+    if (document != nullptr && !document->Untitled()) {
+      levels.push_back({document->FileName(), document->DiskIdentity(), document->Modified()});
+    }
+  }
+  return levels;
+}
+
+// Called on every edit: the rows are gone through only when a mark may have moved.
+void TLevelsDock::DocumentsChanged() {
+  if (MarkedOf(Host.OpenDocuments()) != MarkedLevels) {
+    RefreshMarks();
+  }
 }
 
 // Open levels whose cells moved on since their thumbnail was drawn, and levels no longer open

@@ -70,8 +70,10 @@ class TLevelsDock : public QDockWidget {
   const std::string& Folder() const { return FolderName; }
   // The palette the thumbnails are drawn with; a new one redraws them all.
   void SetPalette(const QImage& palette);
-  // The window's levels are looked at once a second: the marks follow their opening, saving,
-  // editing and closing, and an open level's thumbnail follows its edits.
+  // The window's levels were opened, closed, saved, reloaded, edited or brought to the front: the
+  // marks follow at once when what they show moved. An open level's thumbnail follows its edits
+  // at most once a second.
+  void DocumentsChanged();
   // The dock's own menu, for its tool button and for the window to add to.
   QMenu* Menu() { return DockMenu; }
   TLevelsList* List() { return LevelList; }
@@ -82,6 +84,10 @@ class TLevelsDock : public QDockWidget {
   bool Settled() const;
   int Listings() const { return ListingCount; }
   int ThumbnailsDrawn() const { return ThumbnailCount; }
+  // The once-a-second look at the open levels, which a test may hold.
+  QTimer& FollowTimer() { return Follow; }
+  // The device pixels a cell takes each way in the thumbnails.
+  int Scale() const { return ThumbnailPixels; }
 
  private:
   struct TEntry {
@@ -104,6 +110,13 @@ class TLevelsDock : public QDockWidget {
     std::uint64_t Ticket;
     QImage Thumbnail;
   };
+  // What of an open level the marks show: which file it is and whether it has unsaved changes.
+  struct TMarkedLevel {
+    std::string FileName;
+    TFileIdentity Identity;
+    bool Modified;
+    bool operator==(const TMarkedLevel&) const = default;
+  };
   // Asked of the workers: the file of a row, or an open level's cells.
   struct TDrawJob {
     std::string Path;
@@ -120,6 +133,7 @@ class TLevelsDock : public QDockWidget {
   void ReindexRows();
   void QueueWatches();
   void WatchFiles();
+  static std::vector<TMarkedLevel> MarkedOf(const std::vector<TLevelDocument*>& documents);
   void RefreshMarks();
   int TextWidth(const QListWidgetItem* item) const;
   void FitRows(int text);
@@ -128,6 +142,8 @@ class TLevelsDock : public QDockWidget {
   void RequestDrawings(const std::vector<int>& rows);
   void Post(std::vector<TDrawJob> jobs);
   void DrawingsArrived(std::uint64_t palette, const std::vector<TDrawing>& drawings);
+  void RedrawAll();
+  void FollowScreen();
   void FollowOpenLevels();
   void Open(int row, bool beside);
 
@@ -141,8 +157,13 @@ class TLevelsDock : public QDockWidget {
   std::vector<TRow> Rows;
   std::unordered_map<std::string, int> RowOfPath;
   QImage Placeholder;
-  // The palette's tile colours, worked out on a worker; a new palette starts a new generation.
+  // The palette's tile colours, worked out on a worker at the screen's device pixels; a new
+  // palette or screen starts a new generation.
+  QImage PaletteImage;
+  int ThumbnailPixels = 1;
   std::shared_future<TTileColors> Colors;
+  // The open levels as the marks last showed them.
+  std::vector<TMarkedLevel> MarkedLevels;
   std::uint64_t PaletteGeneration = 0;
   std::uint64_t NextTicket = 1;
   int DrawingsOut = 0;

@@ -2,9 +2,8 @@
 // the clicks and keys that open a level, the thumbnails against a drawing of the level itself,
 // and, in the real window, the question about unsaved changes before a level is replaced.
 #include "EditorFixture.h"
+#include "LevelsDockSupport.h"
 #include "ProgramRun.h"
-#include "level/TlevelImageU.h"
-#include "level/TlevelThumbnailU.h"
 #include "mainwindow/TlevelsDockU.h"
 
 #include <QContextMenuEvent>
@@ -17,62 +16,10 @@
 
 namespace {
 
-// Every cell a different tile, drawn from `seed`, with object codes, the codes past the
-// standard palette's last tile and codes that show tile 0 among them.
-TEditLevel PatternLevel(int seed) {
-  TEditLevel level;
-  for (int i = 0; i < LevelCells; ++i) {
-    const int pick = (i * 7 + seed * 131) % 700;
-    const std::int16_t code =
-        pick < 384 ? TRawLevel::IndexToCode(pick)
-                   : static_cast<std::int16_t>(pick < 640 ? 0x3000 + pick - 384 : 0x4000 + pick);
-    level.Cells[i] = code;
-  }
-  return level;
-}
-
-void WriteLevel(const std::string& path, const TRawLevel& level) {
-  const TWorldFileBytes bytes = EncodeWorldFile(level);
-  WriteBytes(path, {bytes.begin(), bytes.end()});
-}
-
-// The level drawn full size, each 16 x 16 block then averaged, rounding to nearest.
-QImage ReferenceThumbnail(const TEditLevel& level, const QImage& palette) {
-  const QImage drawn = TLevelImage::Render(level, palette, 1, TGridLines{});
-  QImage small(LevelWidth, LevelHeight, QImage::Format_RGB32);
-  for (int row = 0; row < LevelHeight; ++row) {
-    for (int col = 0; col < LevelWidth; ++col) {
-      int sum[3] = {};
-      for (int y = 0; y < TileSize; ++y) {
-        for (int x = 0; x < TileSize; ++x) {
-          const QRgb pixel = drawn.pixel(col * TileSize + x, row * TileSize + y);
-          sum[0] += qRed(pixel);
-          sum[1] += qGreen(pixel);
-          sum[2] += qBlue(pixel);
-        }
-      }
-      small.setPixel(col, row,
-                     qRgb((sum[0] + 128) / 256, (sum[1] + 128) / 256, (sum[2] + 128) / 256));
-    }
-  }
-  return small;
-}
-
 void Shell(const std::string& script, const std::filesystem::path& folder) {
   const TProgramResult run = RunProgram({"/bin/sh", "-c", script}, {}, folder);
   ASSERT_EQ(run.Exit, 0) << script << ": " << run.Err;
 }
-
-class TFakeHost : public TLevelsHost {
- public:
-  std::vector<TLevelDocument*> Open;
-  std::vector<std::string> Asked;
-  std::vector<TLevelDocument*> OpenDocuments() override { return Open; }
-  void OpenLevel(const std::string& fileName) override { Asked.push_back("open " + fileName); }
-  void OpenLevelBeside(const std::string& fileName) override {
-    Asked.push_back("beside " + fileName);
-  }
-};
 
 class LevelsDock : public ::testing::Test {
  protected:
@@ -293,6 +240,11 @@ TEST_F(LevelsDock, ThumbnailsAreTheLevelDrawnSmallWithThePaletteInUse) {
   WriteLevel(Path("a.vt1"), PatternLevel(1));
   WriteLevel(Path("b.vt1"), PatternLevel(2));
   Show();
+  // At one device pixel to a logical one, one pixel a cell.
+  ASSERT_EQ(Dock->devicePixelRatioF(), 1.0);
+  EXPECT_EQ(Dock->Scale(), 1);
+  EXPECT_EQ(ThumbnailOf("a.vt1").size(), QSize(LevelWidth, LevelHeight));
+  EXPECT_EQ(ThumbnailOf("a.vt1").devicePixelRatio(), 1.0);
   EXPECT_EQ(ThumbnailOf("a.vt1"), ReferenceThumbnail(PatternLevel(1), Palette));
   EXPECT_EQ(ThumbnailOf("b.vt1"), ReferenceThumbnail(PatternLevel(2), Palette));
   // A palette of another size, and one whose tiles are laid out differently: every thumbnail is
@@ -304,6 +256,29 @@ TEST_F(LevelsDock, ThumbnailsAreTheLevelDrawnSmallWithThePaletteInUse) {
     ASSERT_TRUE(Await([&] { return Dock->ThumbnailsDrawn() >= before + 2; }));
     EXPECT_EQ(ThumbnailOf("a.vt1"), ReferenceThumbnail(PatternLevel(1), palette));
     EXPECT_EQ(ThumbnailOf("b.vt1"), ReferenceThumbnail(PatternLevel(2), palette));
+  }
+}
+
+// Each device pixel of a cell is the average of its own part of the tile; a palette of another
+// size leaves tiles off it black where they lie off it.
+TEST(LevelThumbnail, EachCellIsItsTileAveragedPartByPart) {
+  for (const QImage& palette : {MakeTestPalette(), MakeTestPalette(256, 240)}) {
+    for (const int scale : {1, 2, 4, 16}) {
+      SCOPED_TRACE(std::to_string(scale) + " pixels a cell, palette " +
+                   std::to_string(palette.height()) + " high");
+      const QImage drawn = LevelThumbnail(PatternLevel(3), TileColorsOf(palette, scale));
+      EXPECT_EQ(drawn.size(), QSize(LevelWidth * scale, LevelHeight * scale));
+      EXPECT_EQ(drawn.deviceIndependentSize(), QSizeF(LevelWidth, LevelHeight));
+      EXPECT_EQ(drawn, ReferenceThumbnail(PatternLevel(3), palette, scale));
+    }
+  }
+}
+
+TEST(LevelThumbnail, TheScaleIsTheScreensDevicePixelsInWholePixels) {
+  const std::vector<std::pair<double, int>> cases{{1.0, 1}, {1.0000001, 1}, {1.25, 2}, {1.5, 2},
+                                                  {2.0, 2}, {3.0, 3},       {0.5, 1},  {40.0, 16}};
+  for (const auto& [ratio, scale] : cases) {
+    EXPECT_EQ(ThumbnailScale(ratio), scale) << ratio;
   }
 }
 
@@ -445,6 +420,63 @@ TEST_F(LevelsWindow, AClickWithUnsavedChangesAsksFirstAndCancelKeepsTheLevel) {
   ASSERT_TRUE(QTest::qWaitFor(
       [this] { return Dock().List()->item(1)->text() == "worldal2.vt1\nopen, unsaved changes"; },
       10000));
+}
+
+// The marks follow each opening, edit, save, revert and closing at once, however it was asked
+// for: with the once-a-second look at the open levels held, each is checked as soon as the
+// window has handled what it did.
+TEST_F(LevelsWindow, TheMarksFollowAtOnce) {
+  ShowGame();
+  Dock().FollowTimer().stop();
+  const std::string one = Game.File("worldal1.vt1");
+  const std::string two = Game.File("worldal2.vt1");
+  struct TStep {
+    const char* What;
+    std::function<void()> Do;
+    std::string First;
+    std::string Second;
+  };
+  const std::vector<TStep> steps{
+      {"File > Open",
+       [&] {
+         Dialogs->FileAnswers.push_back(ChooseFile(one));
+         Form().mnuFileOpen->trigger();
+       },
+       "worldal1.vt1\nopen", "worldal2.vt1"},
+      {"the first edit", [&] { Stamp(); }, "worldal1.vt1\nopen, unsaved changes", "worldal2.vt1"},
+      {"File > Revert",
+       [&] {
+         Dialogs->MessageAnswers = {mrYes};
+         Form().mnuFileRevert->trigger();
+       },
+       "worldal1.vt1\nopen", "worldal2.vt1"},
+      {"edited again", [&] { Stamp(); }, "worldal1.vt1\nopen, unsaved changes", "worldal2.vt1"},
+      {"File > Save", [&] { Form().mnuFileSave->trigger(); }, "worldal1.vt1\nopen", "worldal2.vt1"},
+      {"a tab of its own", [&] { Form().OpenInNewTab(two); }, "worldal1.vt1\nopen",
+       "worldal2.vt1\nopen"},
+      {"edited in that tab", [&] { Stamp(); }, "worldal1.vt1\nopen",
+       "worldal2.vt1\nopen, unsaved changes"},
+      {"the other tab shown", [&] { Form().mnuFileNextTab->trigger(); }, "worldal1.vt1\nopen",
+       "worldal2.vt1\nopen, unsaved changes"},
+      {"that tab closed without saving",
+       [&] {
+         Dialogs->MessageAnswers = {mrNo};
+         Form().CloseDocument(*Form().EditorDocuments()[1]);
+       },
+       "worldal1.vt1\nopen", "worldal2.vt1"},
+      {"File > New", [&] { Form().mnuFileNew->trigger(); }, "worldal1.vt1", "worldal2.vt1"},
+  };
+  QListWidget* list = Dock().List();
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.What);
+    step.Do();
+    QApplication::processEvents();
+    ASSERT_FALSE(Dock().FollowTimer().isActive());
+    EXPECT_EQ(list->item(0)->text().toStdString(), step.First);
+    EXPECT_EQ(list->item(1)->text().toStdString(), step.Second);
+  }
+  EXPECT_TRUE(Dialogs->MessageAnswers.empty());
+  EXPECT_TRUE(Dialogs->FileAnswers.empty());
 }
 
 TEST_F(LevelsWindow, ReturnOpensTheCurrentLevelWithoutAQuestionWhenNothingIsUnsaved) {
