@@ -116,6 +116,17 @@ std::string MarksOf(const TFileIdentity& identity, const TLevelDocument* documen
   return text;
 }
 
+// The events after which the dock may be on a screen of another density: another screen, a
+// screen whose density changed (Qt 6.6 on), or shown again, docked or floating.
+bool MayChangeDensity(QEvent::Type type) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+  if (type == QEvent::DevicePixelRatioChange) {
+    return true;
+  }
+#endif
+  return type == QEvent::ScreenChangeInternal || type == QEvent::Show;
+}
+
 }  // namespace
 
 // ---- The list ---------------------------------------------------------------------------------
@@ -468,8 +479,7 @@ void TLevelsDock::Widen(int needed) {
 
 // Shown, or the window has grown: the dock takes the width its rows asked for and did not get.
 bool TLevelsDock::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == this &&
-      (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Show)) {
+  if (watched == this && MayChangeDensity(event->type())) {
     FollowScreen();
   }
   const bool shown = watched == this && event->type() == QEvent::Show;
