@@ -210,8 +210,6 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 // once the window narrows: each side's docks take at most this share of the width, unless
 // their contents need more.
 void TMainForm::KeepDocksToAShare() {
-  constexpr int ShareNumerator = 3;
-  constexpr int ShareDenominator = 10;
   constexpr const char* WatchedProperty = "KeptToAShare";
   const QList<QDockWidget*> all = findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly);
   for (QDockWidget* dock : all) {
@@ -224,7 +222,7 @@ void TMainForm::KeepDocksToAShare() {
   }
   for (const Qt::DockWidgetArea area : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea}) {
     QList<QDockWidget*> docks;
-    int share = width() * ShareNumerator / ShareDenominator;
+    int share = DockSideShare(width());
     for (QDockWidget* dock : all) {
       if (dock->isVisible() && !dock->isFloating() && dockWidgetArea(dock) == area) {
         docks.append(dock);

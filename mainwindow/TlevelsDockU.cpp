@@ -1,6 +1,7 @@
 #include "mainwindow/TlevelsDockU.h"
 
 #include "level/TgameFolderU.h"
+#include "mainwindow/TwindowGeometryU.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -472,7 +473,9 @@ void TLevelsDock::Widen(int needed) {
   auto* window = qobject_cast<QMainWindow*>(parentWidget());
   WidthShort = 0;
   if (window != nullptr && needed > width()) {
-    window->resizeDocks({this}, {needed}, Qt::Horizontal);
+    // No wider than the window lets a side's docks be; the rest comes when the window grows.
+    const int allowed = std::max(DockSideShare(window->width()), minimumSizeHint().width());
+    window->resizeDocks({this}, {std::min(needed, allowed)}, Qt::Horizontal);
     WidthShort = needed;
   }
 }

@@ -55,3 +55,9 @@ QRect RememberedOuterRect(const TWindowGeometry& stored, const TScreenLayout& sc
 // The size to give a splitter's pane from any stored value: from 0 to LargestWindowSide. The
 // splitter itself fits it to the window.
 int AcceptedPaneSize(std::int64_t size);
+
+// The most of a window's width that the docks on one side take, unless their contents need more:
+// the level views keep the rest.
+constexpr int DockSideShare(int windowWidth) {
+  return windowWidth * 3 / 10;
+}
