@@ -6,7 +6,11 @@
 // pays at the least to put one whole level surface on the screen. And the start-up to the first
 // painted window against a bare QMainWindow with a menu bar and a status text, both 600 x 400,
 // started by turns for ten rounds: startup_editor/bare is the median of the rounds' ratios,
-// startup_editor/bare_lowest the ratio of the fastest start of each.
+// startup_editor/bare_lowest the ratio of the fastest start of each. Both are one program,
+// bench_startup_child, with the same link options, libraries and style, and a fresh settings
+// folder each start; the editor is made as app/main.cpp makes it, so what it does ahead on
+// helper threads counts as the user sees it, and the bare window also pays the loading of the
+// editor's code.
 //
 // Skips with a message, and succeeds, where Xvfb or XTest is missing or Xvfb will not start.
 //

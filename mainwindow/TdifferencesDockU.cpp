@@ -94,6 +94,21 @@ class TDifferencesModel : public QAbstractTableModel {
 
 TDifferencesDock::TDifferencesDock(QWidget* parent) : QDockWidget("Differences", parent) {
   setObjectName("DifferencesDock");
+}
+
+void TDifferencesDock::setVisible(bool visible) {
+  if (visible) {
+    BuildContents();
+  }
+  QDockWidget::setVisible(visible);
+}
+
+// Hidden until a compare, and most starts have none: the table's measuring of its header and the
+// buttons' texts is left out of the window's first paint.
+void TDifferencesDock::BuildContents() {
+  if (Model != nullptr) {
+    return;
+  }
   auto* body = new QWidget(this);
   auto* layout = new QVBoxLayout(body);
   lblSummary = new QLabel(body);
@@ -138,6 +153,7 @@ TDifferencesDock::~TDifferencesDock() = default;
 
 void TDifferencesDock::ShowRows(const std::vector<TDifferenceRow>& rows, bool conflicts,
                                 const std::string& otherName, int current) {
+  BuildContents();
   Showing = true;
   // The same rows again only move the chosen one: the table keeps its place and its scrolling.
   const QString name = QString::fromStdString(otherName);

@@ -50,17 +50,23 @@ class TDifferencesDock : public QDockWidget {
   // The user closed the dock.
   std::function<void()> OnClosed;
 
-  QLabel* lblSummary;
-  QTableView* grdRows;
-  QPushButton* btnTakeOurs;
-  QPushButton* btnTakeTheirs;
-  QPushButton* btnTakeBase;
+  // Builds the contents before the dock is first shown.
+  void setVisible(bool visible) override;
+
+  // Null until the dock is first shown or given rows.
+  QLabel* lblSummary = nullptr;
+  QTableView* grdRows = nullptr;
+  QPushButton* btnTakeOurs = nullptr;
+  QPushButton* btnTakeTheirs = nullptr;
+  QPushButton* btnTakeBase = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  TDifferencesModel* Model;
+  void BuildContents();
+
+  TDifferencesModel* Model = nullptr;
   // Set while the list is being shown, so that the chosen row it sets is not reported.
   bool Showing = false;
 };

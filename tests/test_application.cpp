@@ -2,10 +2,15 @@
 // QApplication of the process.
 #include "DialogScript.h"
 #include "platform/Applicationu.h"
+#include "platform/FontConfigAheadU.h"
 
 #include <gtest/gtest.h>
 
 #include <QEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -66,6 +71,25 @@ TEST(Application, PathsOfTheProgram) {
   EXPECT_EQ(own, ExtractFilePath(QCoreApplication::applicationFilePath().toStdString()));
   SetProgramDirectory("/tmp/somewhere");
   EXPECT_EQ(ProgramDirectory(), "/tmp/somewhere/");
+}
+
+// The font configuration is read on a helper while the application object connects to the
+// display; the object is made only once the reading is over, and Qt's fonts come from it.
+TEST(Application, ReadsTheFontConfigurationAheadAndWaitsForItBeforeAnyWidget) {
+  if (::dlsym(RTLD_DEFAULT, "FcInit") == nullptr) {
+    GTEST_SKIP() << "needs Qt built with fontconfig (libfontconfig1 loaded with QtGui)";
+  }
+  EXPECT_FALSE(ReadingFontConfig());
+  EXPECT_FALSE(QFontDatabase::families().isEmpty());
+  EXPECT_GT(QFontMetrics(QFont()).height(), 0);
+  // Begun twice, it is still one reading, and waiting ends it; waiting again does nothing.
+  StartReadingFontConfig();
+  StartReadingFontConfig();
+  EXPECT_TRUE(ReadingFontConfig());
+  FinishReadingFontConfig();
+  EXPECT_FALSE(ReadingFontConfig());
+  FinishReadingFontConfig();
+  EXPECT_FALSE(ReadingFontConfig());
 }
 
 }  // namespace

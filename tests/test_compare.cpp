@@ -117,6 +117,31 @@ class CompareWith : public EditorTest {
   std::string LevelFile = ProgramDir.File("level.vt1");
 };
 
+// The dock is hidden until a compare, so its table and buttons are built then, not at start-up:
+// given rows while hidden or shown without any, it has what it would have had from the start.
+TEST(DifferencesDockHidden, BuildsItsContentsWhenFirstGivenRowsOrShown) {
+  const std::vector<TDifferenceRow> rows{{1, 2, 0x10, 0x20, 0}, {3, 4, 0x30, 0x40, 0}};
+  TDifferencesDock given;
+  EXPECT_EQ(given.grdRows, nullptr);
+  given.ShowRows(rows, false, "Saved", 1);
+  ASSERT_NE(given.grdRows, nullptr);
+  EXPECT_FALSE(given.isVisible());
+  EXPECT_EQ(given.lblSummary->text(), "2 cells differ from Saved");
+  EXPECT_EQ(given.grdRows->model()->rowCount(), 2);
+  EXPECT_EQ(given.grdRows->currentIndex().row(), 1);
+  EXPECT_TRUE(given.btnTakeOurs->isHidden());
+
+  TDifferencesDock shown;
+  EXPECT_EQ(shown.lblSummary, nullptr);
+  shown.show();
+  ASSERT_NE(shown.grdRows, nullptr);
+  EXPECT_EQ(shown.grdRows->model()->rowCount(), 0);
+  EXPECT_EQ(shown.lblSummary->text(), "");
+  shown.hide();
+  shown.show();
+  EXPECT_EQ(shown.findChildren<QTableView*>().size(), 1);
+}
+
 TEST_F(CompareWith, TheSavedVersionAfterThreeStampsShowsThreeMarksOnTheScreenOnly) {
   OpenAndStampThree();
   const QImage picture = Form().imgEditor->Picture().copy();
