@@ -2,6 +2,7 @@
 #include "app/TcommandLineU.h"
 #include "mainwindow/AboutFormU.h"
 #include "platform/Applicationu.h"
+#include "platform/TfontConfigReaderU.h"
 #include "settings/SettingsFormU.h"
 
 #include <QIcon>
@@ -25,7 +26,10 @@ int main(int argc, char** argv) {
                                      std::cerr)) {
     return TCommandLine::BadUsage;
   }
+  // Read while the application object connects to the display, before any widget measures a text.
+  TFontConfigReader fontConfig;
   TApplication application(argc, argv);
+  fontConfig.Wait();
   // Full paths, as Open gives, so that the recent files know them from any folder.
   const auto fullPath = [](const std::string& name) {
     std::error_code error;

@@ -8,6 +8,7 @@
 #include "mainwindow/AboutFormU.h"
 #include "mainwindow/Main.h"
 #include "platform/Applicationu.h"
+#include "platform/TfontConfigReaderU.h"
 #include "settings/SettingsFormU.h"
 
 #include <QApplication>
@@ -78,7 +79,10 @@ void Signal(int fd) {
 }
 
 int RunEditor(int argc, char** argv, int fd) {
+  // Read while the application object connects to the display, before any widget measures a text.
+  TFontConfigReader fontConfig;
   TApplication application(argc, argv);
+  fontConfig.Wait();
   application.SetTitle("Vantor 1 Edit 3.0");
   TFirstPaint watch;
   application.installEventFilter(&watch);

@@ -38,9 +38,6 @@ TScreenLayout CurrentScreens() {
 
 }  // namespace
 
-// Each level picture is drawn in this many bands of rows at start-up, each on a helper thread.
-constexpr int StartUpDrawBands = 3;
-
 void TMainForm::FinishStartUpDrawing() {
   if (StartUpDrawing == nullptr) {
     return;

@@ -1,7 +1,6 @@
 #include "platform/Applicationu.h"
 
 #include "platform/Dialogsu.h"
-#include "platform/FontConfigAheadU.h"
 
 #include <QWidget>
 
@@ -14,19 +13,9 @@ std::optional<std::string>& ProgramDirectoryOverride() {
   return directory;
 }
 
-// Called for the application object's first argument, so that the font configuration is read
-// while the object connects to the display, before any widget needs it.
-int& WithFontConfigReading(int& argc) {
-  StartReadingFontConfig();
-  return argc;
-}
-
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv)
-    : QApplication(WithFontConfigReading(argc), argv) {
-  FinishReadingFontConfig();
-}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 TApplication::~TApplication() {
   DestroyForms();

@@ -2,7 +2,7 @@
 // QApplication of the process.
 #include "DialogScript.h"
 #include "platform/Applicationu.h"
-#include "platform/FontConfigAheadU.h"
+#include "platform/TfontConfigReaderU.h"
 
 #include <gtest/gtest.h>
 
@@ -74,22 +74,19 @@ TEST(Application, PathsOfTheProgram) {
 }
 
 // The font configuration is read on a helper while the application object connects to the
-// display; the object is made only once the reading is over, and Qt's fonts come from it.
+// display; once waited for, Qt's fonts come from it and no helper is left running.
 TEST(Application, ReadsTheFontConfigurationAheadAndWaitsForItBeforeAnyWidget) {
   if (::dlsym(RTLD_DEFAULT, "FcInit") == nullptr) {
     GTEST_SKIP() << "needs Qt built with fontconfig (libfontconfig1 loaded with QtGui)";
   }
-  EXPECT_FALSE(ReadingFontConfig());
+  TFontConfigReader reader;
+  EXPECT_TRUE(reader.Reading());
+  reader.Wait();
+  EXPECT_FALSE(reader.Reading());
   EXPECT_FALSE(QFontDatabase::families().isEmpty());
   EXPECT_GT(QFontMetrics(QFont()).height(), 0);
-  // Begun twice, it is still one reading, and waiting ends it; waiting again does nothing.
-  StartReadingFontConfig();
-  StartReadingFontConfig();
-  EXPECT_TRUE(ReadingFontConfig());
-  FinishReadingFontConfig();
-  EXPECT_FALSE(ReadingFontConfig());
-  FinishReadingFontConfig();
-  EXPECT_FALSE(ReadingFontConfig());
+  reader.Wait();
+  EXPECT_FALSE(reader.Reading());
 }
 
 }  // namespace
