@@ -134,8 +134,42 @@ void DrawAndPaint(benchmark::State& state, std::optional<TPixelStores> stores) {
   }
 }
 
+// A view at 100 % in a 4K window draws the whole level straight into the window's surface; with
+// `taken`, the window system then takes the level's part of it. The stores forced.
+void DirectPaint4k(benchmark::State& state, bool taken, std::optional<TPixelStores> stores) {
+  TScene& scene = Scene();
+  static TSurfaceCopy window(3840, 2160);
+  std::optional<TPixelStoresOverride> forced;
+  if (stores) {
+    forced.emplace(*stores);
+  }
+  const QRect level(0, 0, SurfaceWidth, SurfaceHeight);
+  for (auto _ : state) {
+    scene.Level.DrawPixels(window.Surface, QPoint(0, 0), level, scene.PalettePicture, {});
+    for (int y = 0; taken && y < SurfaceHeight; ++y) {
+      std::memcpy(window.Screen.data() + std::size_t(y) * SurfaceWidth * 4,
+                  window.Surface.constScanLine(y), std::size_t(SurfaceWidth) * 4);
+    }
+    benchmark::DoNotOptimize(window.Screen.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 constexpr auto Cached = TPixelStores::Cached;
 constexpr auto Streaming = TPixelStores::Streaming;
+
+BENCHMARK_CAPTURE(DirectPaint4k, cached, false, Cached)
+    ->Name("direct_paint_4k_cached")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DirectPaint4k, streaming, false, Streaming)
+    ->Name("direct_paint_4k_streaming")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DirectPaint4k, taken_cached, true, Cached)
+    ->Name("direct_paint_4k_taken_cached")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DirectPaint4k, taken_streaming, true, Streaming)
+    ->Name("direct_paint_4k_taken_streaming")
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_CAPTURE(Draw, grid, true)->Name("draw_grid")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Draw, nogrid, false)->Name("draw_nogrid")->Unit(benchmark::kMicrosecond);
@@ -186,9 +220,11 @@ int main(int argc, char** argv) {
   std::printf("last_level_cache_kb=%zu surface_copy_stores=%s surface_copy_4k_stores=%s\n",
               LastLevelCacheBytes() >> 10, chosen(surface), chosen(std::size_t(3840) * 2160 * 4));
   std::string line;
-  for (const char* name : {"draw_grid", "draw_nogrid", "draw_paint_cached", "draw_paint_streaming",
-                           "surface_copy_cached", "surface_copy_streaming",
-                           "surface_copy_taken_cached", "surface_copy_taken_streaming"}) {
+  for (const char* name :
+       {"draw_grid", "draw_nogrid", "draw_paint_cached", "draw_paint_streaming",
+        "direct_paint_4k_cached", "direct_paint_4k_streaming", "direct_paint_4k_taken_cached",
+        "direct_paint_4k_taken_streaming", "surface_copy_cached", "surface_copy_streaming",
+        "surface_copy_taken_cached", "surface_copy_taken_streaming"}) {
     line += reporter.Ratio(std::string(name) + "/memcpy", name, "memcpy", "%.2f") + " ";
   }
   // The 4K copy against a memcpy of as many bytes.
