@@ -101,6 +101,8 @@ class TImage : public QWidget {
   bool PaintsDirectly() const;
   // The pixels `picture` of the picture changed and are left undrawn; they are repainted.
   void LeaveUndrawn(const QRect& picture);
+  // Whether some of the picture is left undrawn now.
+  bool HasUndrawn() const { return !Undrawn.isEmpty(); }
   // The picture is being drawn elsewhere, on other threads: `finish` waits for that drawing and
   // is called once, before the picture, its canvas or its pixels on the screen are next used,
   // or before the picture is replaced. nullptr forgets it. Whoever draws finishes before the
