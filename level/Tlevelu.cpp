@@ -279,36 +279,52 @@ class TCellBand {
   void Draw(QImage& target, QPoint origin, int left, int right, int top, int bottom,
             const TGridLines& grid) const {
     const QRgb gridColor = ColorToRgb(grid.Color);
+    // The whole cells between the cut ones at either end go by the plain loop.
+    const int firstWhole = (left + TileSize - 1) / TileSize;
+    const int endWhole = std::max(right / TileSize, firstWhole);
     for (int y = top; y < bottom; ++y) {
-      QRgb* line = reinterpret_cast<QRgb*>(target.scanLine(origin.y() + TileSize * Row + y)) +
-                   (origin.x() + left);
-      for (int col = std::max(FirstCol, left / TileSize); col <= LastCol; ++col) {
-        const int a = std::max(left - TileSize * col, 0);
-        const int b = std::min(right - TileSize * col, TileSize);
-        if (b <= a) {
-          break;
+      // Offsets from the row's start, which the level's column 0 may lie left of.
+      auto* line = reinterpret_cast<QRgb*>(target.scanLine(origin.y() + TileSize * Row + y));
+      if (left < TileSize * firstWhole) {
+        DrawCutTileRow(line + (origin.x() + left), left / TileSize, y, left,
+                       std::min(right, TileSize * firstWhole), grid.Shown, gridColor);
+      }
+      QRgb* out = line + (origin.x() + TileSize * firstWhole);
+      for (int i = firstWhole - FirstCol; i < endWhole - FirstCol; ++i, out += TileSize) {
+        if (Sources[i] != nullptr) {
+          std::memcpy(out, Sources[i] + y * TileStride, TileSize * sizeof(QRgb));
+        } else {
+          Fill(out, TileSize, qRgb(0, 0, 0));
         }
-        DrawTileRow(line + (TileSize * col + a - left), Sources[col - FirstCol], y, a, b,
-                    grid.Shown, gridColor);
+        if (grid.Shown && y == TileSize - 1) {
+          Fill(out + 1, TileSize - 1, gridColor);
+        } else if (grid.Shown && y > 0) {
+          out[TileSize - 1] = gridColor;
+        }
+      }
+      if (TileSize * endWhole < right) {
+        const int from = std::max(left, TileSize * endWhole);
+        DrawCutTileRow(line + (origin.x() + from), endWhole, y, from, right, grid.Shown, gridColor);
       }
     }
   }
 
  private:
-  // Pixels a..b-1 of row y of a cell's tile (null: off the palette) and its grid, from `out` on.
-  void DrawTileRow(QRgb* out, const QRgb* source, int y, int a, int b, bool grid,
-                   QRgb gridColor) const {
-    // A whole tile row is one fixed-size copy, which the compiler does inline.
-    if (source != nullptr && a == 0 && b == TileSize) {
-      std::memcpy(out, source + y * TileStride, TileSize * sizeof(QRgb));
-    } else if (source != nullptr) {
+  // Level pixel columns from..to-1 of tile row y of cell `col`, which they cut, and its grid,
+  // from `out` on.
+  void DrawCutTileRow(QRgb* out, int col, int y, int from, int to, bool grid,
+                      QRgb gridColor) const {
+    const QRgb* source = Sources[col - FirstCol];
+    const int a = from - TileSize * col;
+    const int b = to - TileSize * col;
+    if (source != nullptr) {
       std::memcpy(out, source + y * TileStride + a, std::size_t(b - a) * sizeof(QRgb));
     } else {
       Fill(out, b - a, qRgb(0, 0, 0));
     }
     if (grid && y == TileSize - 1) {
-      const int from = std::max(a, 1);
-      Fill(out + (from - a), b - from, gridColor);
+      const int start = std::max(a, 1);
+      Fill(out + (start - a), b - start, gridColor);
     } else if (grid && y > 0 && b == TileSize) {
       out[TileSize - 1 - a] = gridColor;
     }
