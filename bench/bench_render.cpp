@@ -1,5 +1,6 @@
 // Repainting a level compared with the cheapest thing that touches as many pixels: one memcpy
-// of the whole surface (BenchReference.h). Beside the drawing, the paint's copy of a picture to
+// of the whole surface (BenchReference.h). Beside the drawing, the level drawn straight into a
+// 4K window's surface as a view at 100 % paints it, and the paint's copy of a picture to
 // a window's surface, at the level's size and at 4K, with plain and with streaming stores, alone
 // and followed by the window system taking the pixels, so that the stores PixelStoresFor chooses
 // can be checked against what wins on this machine. The last lines: the last-level cache and the
@@ -134,9 +135,32 @@ void DrawAndPaint(benchmark::State& state, std::optional<TPixelStores> stores) {
   }
 }
 
+// A view at 100 % in a 4K window draws the whole level straight into the window's surface, with
+// plain stores; with `taken`, the window system then takes the level's part of it.
+void DirectPaint4k(benchmark::State& state, bool taken) {
+  TScene& scene = Scene();
+  static TSurfaceCopy window(3840, 2160);
+  const QRect level(0, 0, SurfaceWidth, SurfaceHeight);
+  for (auto _ : state) {
+    scene.Level.DrawPixels(window.Surface, QPoint(0, 0), level, scene.PalettePicture, {});
+    for (int y = 0; taken && y < SurfaceHeight; ++y) {
+      std::memcpy(window.Screen.data() + std::size_t(y) * SurfaceWidth * 4,
+                  window.Surface.constScanLine(y), std::size_t(SurfaceWidth) * 4);
+    }
+    benchmark::DoNotOptimize(window.Screen.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 constexpr auto Cached = TPixelStores::Cached;
 constexpr auto Streaming = TPixelStores::Streaming;
 
+BENCHMARK_CAPTURE(DirectPaint4k, alone, false)
+    ->Name("direct_paint_4k")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DirectPaint4k, taken, true)
+    ->Name("direct_paint_4k_taken")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Draw, grid, true)->Name("draw_grid")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Draw, nogrid, false)->Name("draw_nogrid")->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawRegion16)->Name("drawregion_16x16")->Unit(benchmark::kMicrosecond);
@@ -186,9 +210,10 @@ int main(int argc, char** argv) {
   std::printf("last_level_cache_kb=%zu surface_copy_stores=%s surface_copy_4k_stores=%s\n",
               LastLevelCacheBytes() >> 10, chosen(surface), chosen(std::size_t(3840) * 2160 * 4));
   std::string line;
-  for (const char* name : {"draw_grid", "draw_nogrid", "draw_paint_cached", "draw_paint_streaming",
-                           "surface_copy_cached", "surface_copy_streaming",
-                           "surface_copy_taken_cached", "surface_copy_taken_streaming"}) {
+  for (const char* name :
+       {"draw_grid", "draw_nogrid", "draw_paint_cached", "draw_paint_streaming", "direct_paint_4k",
+        "direct_paint_4k_taken", "surface_copy_cached", "surface_copy_streaming",
+        "surface_copy_taken_cached", "surface_copy_taken_streaming"}) {
     line += reporter.Ratio(std::string(name) + "/memcpy", name, "memcpy", "%.2f") + " ";
   }
   // The 4K copy against a memcpy of as many bytes.

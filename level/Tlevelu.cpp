@@ -239,27 +239,22 @@ void DrawCell(TCanvas& dest, const TCanvas& palette, int index, int col, int row
 // A row of cells written straight into the pixels, surface row by surface row with each cell's
 // grid pixels put in as its tile row is copied. Repainting a level is then about as cheap as
 // copying the surface: the cell-by-cell order touches sixteen rows per tile and pays two line
-// calls per cell. It gives the pixels of DrawCell for every cell, and the caller only takes it
-// where it can: copy-mode pen, both pictures 32-bit, the band on the surface, every tile wholly
-// on the palette picture or wholly off it (those paint black).
+// calls per cell. It gives the pixels of DrawCell for every cell, and is only taken where it can:
+// both pictures 32-bit and every tile wholly on the palette picture or wholly off it (those paint
+// black). It draws onto any 32-bit picture, the level's top-left corner anywhere on it, so that a
+// view can also draw cells straight into the window's surface.
 class TCellBand {
  public:
-  TCellBand(TCanvas& dest, const TCanvas& palette, int firstCol, int lastCol)
-      : Dest(dest), Palette(palette), FirstCol(firstCol), LastCol(lastCol) {}
+  TCellBand(const QImage& tiles, int firstCol, int lastCol)
+      : Tiles(tiles), FirstCol(firstCol), LastCol(lastCol) {}
 
-  bool CanDraw(const TRawLevel& level, int row) {
-    const QImage& surface = Dest.Image();
-    const QImage& tiles = Palette.Image();
-    if (Dest.Pen.Mode != pmCopy || &surface == &tiles || surface.format() != QImage::Format_RGB32 ||
-        tiles.format() != QImage::Format_RGB32 || TileSize * (LastCol + 1) > surface.width() ||
-        TileSize * (row + 1) > surface.height()) {
-      return false;
-    }
-    const auto* tilePixels = reinterpret_cast<const QRgb*>(tiles.constBits());
-    const qsizetype tileStride = tiles.bytesPerLine() / qsizetype(sizeof(QRgb));
+  // Takes the tiles of the row's cells; false when one lies partly off the palette picture.
+  bool Take(const TRawLevel& level, int row) {
+    const auto* tilePixels = reinterpret_cast<const QRgb*>(Tiles.constBits());
+    const qsizetype tileStride = Tiles.bytesPerLine() / qsizetype(sizeof(QRgb));
     // Asked once: a full-level region looks up eleven thousand tiles.
-    const int tilesWidth = tiles.width();
-    const int tilesHeight = tiles.height();
+    const int tilesWidth = Tiles.width();
+    const int tilesHeight = Tiles.height();
     for (int col = FirstCol; col <= LastCol; ++col) {
       const TRect tile = TileRect(TRawLevel::CodeToIndex(level.GetCell(col, row)));
       const QRgb*& source = Sources[col - FirstCol];
@@ -272,50 +267,88 @@ class TCellBand {
       }
     }
     TileStride = tileStride;
+    Row = row;
     return true;
   }
 
-  void Draw(int row, bool grid, QRgb gridColor) {
-    QImage& surface = Dest.Image();
-    auto* pixels = reinterpret_cast<QRgb*>(surface.bits());
-    const qsizetype stride = surface.bytesPerLine() / qsizetype(sizeof(QRgb));
-    for (int y = 0; y < TileSize; ++y) {
-      QRgb* out = pixels + (TileSize * row + y) * stride + TileSize * FirstCol;
-      for (int i = 0; i <= LastCol - FirstCol; ++i, out += TileSize) {
-        // Plain stores, also without the grid: the paint that follows reads the picture, and
-        // stores that bypass the cache made a full Draw 1.7 times as slow where it fits the cache.
+  // The taken row's pixels in level pixel columns left..right-1 and tile rows top..bottom-1,
+  // onto `target`, whose pixel `origin` shows the level's top-left corner; all of it on `target`.
+  // Plain stores, also without the grid and into a 4K window's surface: the paint that follows
+  // reads the picture, and stores that bypass the cache made a full Draw 1.7 times as slow where
+  // it fits the cache, and drawing straight into a 4K surface 1.2 times as slow.
+  void Draw(QImage& target, QPoint origin, int left, int right, int top, int bottom,
+            const TGridLines& grid) const {
+    const QRgb gridColor = ColorToRgb(grid.Color);
+    // The whole cells between the cut ones at either end go by the plain loop.
+    const int firstWhole = (left + TileSize - 1) / TileSize;
+    const int endWhole = std::max(right / TileSize, firstWhole);
+    for (int y = top; y < bottom; ++y) {
+      // Offsets from the row's start, which the level's column 0 may lie left of.
+      auto* line = reinterpret_cast<QRgb*>(target.scanLine(origin.y() + TileSize * Row + y));
+      if (left < TileSize * firstWhole) {
+        DrawCutTileRow(line + (origin.x() + left), left / TileSize, y, left,
+                       std::min(right, TileSize * firstWhole), grid.Shown, gridColor);
+      }
+      QRgb* out = line + (origin.x() + TileSize * firstWhole);
+      for (int i = firstWhole - FirstCol; i < endWhole - FirstCol; ++i, out += TileSize) {
         if (Sources[i] != nullptr) {
           std::memcpy(out, Sources[i] + y * TileStride, TileSize * sizeof(QRgb));
         } else {
           Fill(out, TileSize, qRgb(0, 0, 0));
         }
-        if (grid && y == TileSize - 1) {
+        if (grid.Shown && y == TileSize - 1) {
           Fill(out + 1, TileSize - 1, gridColor);
-        } else if (grid && y > 0) {
+        } else if (grid.Shown && y > 0) {
           out[TileSize - 1] = gridColor;
         }
       }
+      if (TileSize * endWhole < right) {
+        const int from = std::max(left, TileSize * endWhole);
+        DrawCutTileRow(line + (origin.x() + from), endWhole, y, from, right, grid.Shown, gridColor);
+      }
     }
-    const TRect first = CellRect(FirstCol, row);
-    const TRect last = CellRect(LastCol, row);
-    Dest.NotifyChanged({first.Left, first.Top, last.Right, last.Bottom});
   }
 
  private:
+  // Level pixel columns from..to-1 of tile row y of cell `col`, which they cut, and its grid,
+  // from `out` on.
+  void DrawCutTileRow(QRgb* out, int col, int y, int from, int to, bool grid,
+                      QRgb gridColor) const {
+    const QRgb* source = Sources[col - FirstCol];
+    const int a = from - TileSize * col;
+    const int b = to - TileSize * col;
+    if (source != nullptr) {
+      std::memcpy(out, source + y * TileStride + a, std::size_t(b - a) * sizeof(QRgb));
+    } else {
+      Fill(out, b - a, qRgb(0, 0, 0));
+    }
+    if (grid && y == TileSize - 1) {
+      const int start = std::max(a, 1);
+      Fill(out + (start - a), b - start, gridColor);
+    } else if (grid && y > 0 && b == TileSize) {
+      out[TileSize - 1 - a] = gridColor;
+    }
+  }
   static void Fill(QRgb* pixels, int count, QRgb color) {
     for (int i = 0; i < count; ++i) {
       pixels[i] = color;
     }
   }
 
-  TCanvas& Dest;
-  const TCanvas& Palette;
+  const QImage& Tiles;
   int FirstCol;
   int LastCol;
+  int Row = 0;
   // Each cell's tile on the palette picture, null for a tile off it.
   const QRgb* Sources[LevelWidth] = {};
   qsizetype TileStride = 0;
 };
+
+// Whether TCellBand can draw from these pictures: both 32-bit, and not the same one.
+bool BandDraws(const QImage& surface, const QImage& tiles) {
+  return &surface != &tiles && surface.format() == QImage::Format_RGB32 &&
+         tiles.format() == QImage::Format_RGB32;
+}
 
 }  // namespace
 
@@ -476,20 +509,61 @@ void TEditLevel::DrawRegion(TCanvas& dest, const TCanvas& palette, int x1, int y
   }
   // One repaint of the view for the whole region.
   dest.BeginUpdate();
-  TCellBand band(dest, palette, firstCol, lastCol);
+  const QImage& surface = dest.Image();
+  TCellBand band(palette.Image(), firstCol, lastCol);
+  const bool bands = dest.Pen.Mode == pmCopy && BandDraws(surface, palette.Image()) &&
+                     TileSize * (lastCol + 1) <= surface.width();
   for (int row = firstRow; row <= lastRow; ++row) {
-    if (band.CanDraw(*this, row)) {
-      band.Draw(row, grid, ColorToRgb(dest.Pen.Color));
+    if (bands && TileSize * (row + 1) <= surface.height() && band.Take(*this, row)) {
+      band.Draw(dest.Image(), {0, 0}, TileSize * firstCol, TileSize * (lastCol + 1), 0, TileSize,
+                lines);
+      const TRect first = CellRect(firstCol, row);
+      const TRect last = CellRect(lastCol, row);
+      dest.NotifyChanged({first.Left, first.Top, last.Right, last.Bottom});
       continue;
     }
     for (int col = firstCol; col <= lastCol; ++col) {
       DrawCell(dest, palette, CodeToIndex(GetCell(col, row)), col, row, grid);
     }
   }
-  if (grid) {
+  PenAfterRegion(dest, firstCol, firstRow, lastCol, lastRow, lines);
+  dest.EndUpdate();
+}
+
+void TEditLevel::PenAfterRegion(TCanvas& dest, int x1, int y1, int x2, int y2,
+                                const TGridLines& grid) {
+  if (!grid.Shown) {
+    return;
+  }
+  dest.Pen.Color = grid.Color;
+  int firstCol, lastCol, firstRow, lastRow;
+  if (ClampCells(x1, x2, LevelWidth, firstCol, lastCol) &&
+      ClampCells(y1, y2, LevelHeight, firstRow, lastRow)) {
     // Where the last cell's grid strokes leave the pen, as if drawn cell by cell.
     const TRect last = CellRect(lastCol, lastRow);
     dest.MoveTo(last.Right - 1, last.Top);
   }
-  dest.EndUpdate();
+}
+
+bool TEditLevel::CanDrawPixels(const QImage& palette) {
+  return palette.format() == QImage::Format_RGB32 && palette.width() % TileSize == 0 &&
+         palette.height() % TileSize == 0;
+}
+
+void TEditLevel::DrawPixels(QImage& target, QPoint origin, const QRect& clip, const QImage& palette,
+                            const TGridLines& grid) const {
+  const QRect level(origin, QSize(LevelWidth * TileSize, LevelHeight * TileSize));
+  const QRect area = (clip & level & target.rect()).translated(-origin);
+  if (area.isEmpty()) {
+    return;
+  }
+  const int top = area.top();
+  const int bottom = area.bottom() + 1;
+  TCellBand band(palette, area.left() / TileSize, area.right() / TileSize);
+  for (int row = top / TileSize; row <= area.bottom() / TileSize; ++row) {
+    if (band.Take(*this, row)) {
+      band.Draw(target, origin, area.left(), area.right() + 1, std::max(top - TileSize * row, 0),
+                std::min(bottom - TileSize * row, TileSize), grid);
+    }
+  }
 }

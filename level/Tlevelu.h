@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+class QImage;
+class QPoint;
+class QRect;
 class TCanvas;
 
 constexpr int LevelWidth = 128;
@@ -92,6 +95,17 @@ class TEditLevel : public TRawLevel {
   void Draw(TCanvas& dest, const TCanvas& palette, const TGridLines& grid) const;
   void DrawRegion(TCanvas& dest, const TCanvas& palette, int x1, int y1, int x2, int y2,
                   const TGridLines& grid) const;
+  // Whether DrawPixels can draw from `palette`: 32-bit, and every tile wholly on it or wholly off.
+  static bool CanDrawPixels(const QImage& palette);
+  // The pixels DrawRegion gives, for the pixels inside `clip` on `target` that show a cell, with
+  // the level's top-left corner at `origin` on `target`: for drawing straight into a window's
+  // surface. `target` is 32-bit and not the palette picture, and CanDrawPixels says yes; nothing
+  // is reported to anyone.
+  void DrawPixels(QImage& target, QPoint origin, const QRect& clip, const QImage& palette,
+                  const TGridLines& grid) const;
+  // Leaves dest's pen as DrawRegion would after drawing cells x1..x2, y1..y2 on it, for whoever
+  // draws them another way.
+  static void PenAfterRegion(TCanvas& dest, int x1, int y1, int x2, int y2, const TGridLines& grid);
 
  private:
   bool Store(const std::string& fileName, const TFileIdentity* onlyOver);

@@ -60,6 +60,9 @@ TLevelView::TLevelView(TLevelDocument& document, TImage& image, TImage& palette,
   Image.OnPaintOverlay = [this](QPainter& painter, const QRect& exposed) {
     PaintOverlay(painter, exposed);
   };
+  Image.OnDrawUndrawn = [this](QImage& target, QPoint origin, const QRect& clip) {
+    Doc->Level().DrawPixels(target, origin, clip, PaletteCanvas().Image(), UndrawnGrid);
+  };
 }
 
 void TTool::Hover(TLevelView& view, TShiftState, int x, int y) {
@@ -74,6 +77,9 @@ void TTool::Forget(TLevelView&) {}
 
 TLevelView::~TLevelView() {
   Image.OnPaintOverlay = nullptr;
+  // The picture outlives the view: whatever it left undrawn is drawn while it can be.
+  Image.Picture();
+  Image.OnDrawUndrawn = nullptr;
 }
 
 namespace {
@@ -334,7 +340,10 @@ void TLevelView::ToggleRect() {
   // The border alone, each pixel once (a line leaves out its end point): the same pixels a
   // not-xor rectangle with the white brush changes, without reading and writing the whole inside,
   // and only the four lines are reported for repainting.
-  TCanvas& canvas = Canvas();
+  // Only the border's pixels need to be drawn in the picture; the rest may stay undrawn.
+  TCanvas& canvas = Image.CanvasOver(
+      QRegion(left, top, lastX - left + 1, 1) + QRegion(left, lastY, lastX - left + 1, 1) +
+      QRegion(left, top, 1, lastY - top + 1) + QRegion(lastX, top, 1, lastY - top + 1));
   canvas.Pen.Mode = pmNotXor;
   canvas.MoveTo(left, top);
   canvas.LineTo(lastX, top);
@@ -447,7 +456,7 @@ void TLevelView::WndProc(TMessage& message, const TWndMethod& saved) {
 
 void TLevelView::Redraw() {
   const TOutlineOff off(*this);
-  Doc->Level().Draw(Canvas(), PaletteCanvas());
+  DrawCells({0, 0, LevelWidth - 1, LevelHeight - 1});
 }
 
 void TLevelView::SetDocument(TLevelDocument& document) {
@@ -468,9 +477,24 @@ void TLevelView::RedrawCells(const TCellRect& cells) {
   DrawCells(cells);
 }
 
+// Shown one screen pixel a pixel, the cells are left undrawn in the picture and the paint draws
+// them straight into the window's surface: a full-level change then costs one pass over the
+// pixels rather than two. The pen is left as drawing them would leave it.
 void TLevelView::DrawCells(const TCellRect& cells) {
-  Doc->Level().DrawRegion(Canvas(), PaletteCanvas(), cells.Left, cells.Top, cells.Right,
-                          cells.Bottom);
+  const TGridLines grid = SettingsGridLines();
+  if (!Image.PaintsDirectly() || !TEditLevel::CanDrawPixels(PaletteCanvas().Image()) ||
+      Image.CanvasOver({}).Pen.Mode != pmCopy) {
+    Doc->Level().DrawRegion(Canvas(), PaletteCanvas(), cells.Left, cells.Top, cells.Right,
+                            cells.Bottom, grid);
+    return;
+  }
+  if (grid.Shown != UndrawnGrid.Shown || grid.Color != UndrawnGrid.Color) {
+    Image.Picture();  // what is undrawn yet keeps the grid it was changed under
+    UndrawnGrid = grid;
+  }
+  TEditLevel::PenAfterRegion(Image.CanvasOver({}), cells.Left, cells.Top, cells.Right, cells.Bottom,
+                             grid);
+  Image.LeaveUndrawn(PixelsOf(cells) & QRect(0, 0, LevelWidth * TileSize, LevelHeight * TileSize));
 }
 
 void TLevelView::Rehover(TShiftState shift) {

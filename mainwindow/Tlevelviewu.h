@@ -171,6 +171,8 @@ class TLevelView {
   TStampPreview Preview;
   std::bitset<LevelCells> MarkedCells;
   int CurrentMark = -1;
+  // The grid lines of the cells the picture leaves undrawn.
+  TGridLines UndrawnGrid;
 
   void PaintOverlay(QPainter& painter, const QRect& exposed);
   // The picture pixels the outline goes over: its first to its last column and row.

@@ -104,6 +104,53 @@ void TImage::AttachCanvas() {
   PictureChanged(PictureImage.rect());
 }
 
+namespace {
+
+// More rectangles than this in what is left undrawn, and it is drawn into the picture: every
+// paint and every change works through them all.
+constexpr int MostUndrawnParts = 32;
+
+}  // namespace
+
+TCanvas& TImage::CanvasOver(const QRegion& picture) {
+  FinishPendingDrawing();
+  DrawUndrawn(picture);
+  return *PictureCanvas;
+}
+
+bool TImage::PaintsDirectly() const {
+  return ZoomPercent == ActualSize && devicePixelRatioF() == 1.0 &&
+         PictureImage.format() == QImage::Format_RGB32;
+}
+
+void TImage::LeaveUndrawn(const QRect& picture) {
+  FinishPendingDrawing();
+  const QRect part = picture & PictureImage.rect();
+  if (part.isEmpty() || !OnDrawUndrawn) {
+    return;
+  }
+  Undrawn += part;
+  if (Undrawn.rectCount() > MostUndrawnParts) {
+    DrawUndrawn(PictureImage.rect());
+  }
+  UpdatePicture(part);
+  PictureChanged(part);
+}
+
+void TImage::DrawUndrawn(const QRegion& picture) const {
+  const QRegion part = Undrawn & picture;
+  if (part.isEmpty()) {
+    return;
+  }
+  Undrawn -= part;
+  if (OnDrawUndrawn) {
+    auto& pixels = const_cast<QImage&>(PictureImage);
+    for (const QRect& rect : part) {
+      OnDrawUndrawn(pixels, QPoint(0, 0), rect);
+    }
+  }
+}
+
 void TImage::PictureChanged(const QRect& picture) {
   if (OnPictureChanged) {
     OnPictureChanged(picture);
@@ -119,6 +166,7 @@ void TImage::SetBounds(int left, int top, int width, int height, TSurfaceReserve
   if (!PictureLoaded && (PictureImage.width() != width || PictureImage.height() != height)) {
     PictureImage =
         surfaces != nullptr ? surfaces->Take(width, height) : NewWhiteSurface(width, height);
+    Undrawn = QRegion();
     AttachCanvas();
   }
 }
@@ -158,6 +206,7 @@ void TImage::SetPicture(const QImage& picture) {
   FinishPendingDrawing();
   PictureNoteText.clear();
   PictureImage = picture.convertToFormat(QImage::Format_RGB32);
+  Undrawn = QRegion();
   PictureLoaded = true;
   AttachCanvas();
   update();
@@ -236,6 +285,7 @@ void TImage::paintEvent(QPaintEvent* event) {
   FinishPendingDrawing();
   QPainter painter(this);
   if (ZoomPercent != ActualSize || devicePixelRatioF() != 1.0) {
+    DrawUndrawn(PictureImage.rect());
     PaintZoomed(painter, event->region());
     return;
   }
@@ -245,6 +295,7 @@ void TImage::paintEvent(QPaintEvent* event) {
     painter.fillRect(area, Qt::black);
   }
   if (!CopyToSurface(painter, event->region())) {
+    DrawUndrawn(area);
     painter.drawImage(area.topLeft(), PictureImage, area);
   }
   if (OnPaintOverlay) {
@@ -308,7 +359,12 @@ bool TImage::CopyToSurface(QPainter& painter, const QRegion& region) {
   }
   const QPoint offset(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
   const QRegion target = (region & PictureImage.rect()).translated(offset) & clip & surface.rect();
-  CopyRowsToSurface(surface, PictureImage, target, offset);
+  // What is left undrawn goes straight onto the surface and stays undrawn in the picture.
+  const QRegion undrawn = target & Undrawn.translated(offset);
+  for (const QRect& rect : undrawn) {
+    OnDrawUndrawn(surface, offset, rect);
+  }
+  CopyRowsToSurface(surface, PictureImage, target - undrawn, offset);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/TzoomU.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QScrollArea>
 #include <QWidget>
 
@@ -73,16 +74,35 @@ class TImage : public QWidget {
 
   QImage& Picture() {
     FinishPendingDrawing();
+    DrawUndrawn(PictureImage.rect());
     return PictureImage;
   }
   TCanvas& Canvas() {
     FinishPendingDrawing();
+    DrawUndrawn(PictureImage.rect());
     return *PictureCanvas;
   }
   const TCanvas& Canvas() const {
     FinishPendingDrawing();
+    DrawUndrawn(PictureImage.rect());
     return *PictureCanvas;
   }
+  // The canvas, for drawing inside `picture` alone: the rest of the picture may stay undrawn.
+  TCanvas& CanvasOver(const QRegion& picture);
+
+  // The owner of the picture may leave parts of it undrawn where the image shows the picture
+  // one screen pixel a pixel: a paint then draws them straight into the window's surface, which
+  // spares writing the picture and reading it again for every change of a large part. They are
+  // drawn into the picture only once someone reads it or draws on it there, or it is shown
+  // another way. `OnDrawUndrawn` draws the pixels inside `clip` on `target` (32-bit), whose pixel
+  // `origin` shows the picture's top-left corner.
+  std::function<void(QImage& target, QPoint origin, const QRect& clip)> OnDrawUndrawn;
+  // Whether leaving pixels undrawn can pay: the picture shown one screen pixel a pixel.
+  bool PaintsDirectly() const;
+  // The pixels `picture` of the picture changed and are left undrawn; they are repainted.
+  void LeaveUndrawn(const QRect& picture);
+  // Whether some of the picture is left undrawn now.
+  bool HasUndrawn() const { return !Undrawn.isEmpty(); }
   // The picture is being drawn elsewhere, on other threads: `finish` waits for that drawing and
   // is called once, before the picture, its canvas or its pixels on the screen are next used,
   // or before the picture is replaced. nullptr forgets it. Whoever draws finishes before the
@@ -133,6 +153,9 @@ class TImage : public QWidget {
     }
   }
   void AttachCanvas();
+  // Draws what is left undrawn inside `picture` into the picture. Its pixels are then what they
+  // stood for all along, so that even a const image may do it.
+  void DrawUndrawn(const QRegion& picture) const;
   void PictureChanged(const QRect& picture);
   bool CopyToSurface(QPainter& painter, const QRegion& region);
   void DispatchMouse(unsigned msg, const QMouseEvent& event);
@@ -143,6 +166,8 @@ class TImage : public QWidget {
   std::unique_ptr<TCanvas> PictureCanvas;
   mutable std::function<void()> PendingDrawing;
   bool PictureLoaded = false;
+  // The picture pixels left undrawn; kept to a few rectangles.
+  mutable QRegion Undrawn;
   std::string PictureNoteText;
   // The size the image was given, which it has at 100 %.
   QSize BaseSize;

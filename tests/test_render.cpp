@@ -386,6 +386,56 @@ TEST_F(Render, MatchesDrawingCellByCell) {
   });
 }
 
+// Straight onto a window's surface: the pixels Draw gives, each where the level's corner puts it,
+// inside the clip alone (also through the middle of cells), nothing outside it or off the level;
+// with a palette whose tiles are all whole or off it (those paint black).
+TEST_F(Render, DrawingPixelsOntoASurfaceGivesTheDrawnPixelsInsideTheClipAlone) {
+  struct Case {
+    const char* Name;
+    QPoint Origin;
+    QRect Clip;
+    int PaletteW, PaletteH;
+  };
+  const QRect all(-5000, -5000, 10000, 10000);
+  const Case cases[] = {
+      {"whole level at the corner", {0, 0}, all, 256, 480},
+      {"scrolled up and left", {-37, -21}, all, 256, 480},
+      {"down and right, cut by the surface", {700, 500}, all, 256, 480},
+      {"through the middle of cells", {13, 9}, QRect(100, 57, 333, 201), 256, 480},
+      {"one pixel", {0, 0}, QRect(31, 47, 1, 1), 256, 480},
+      {"off the level", {0, 0}, QRect(2100, 10, 50, 50), 256, 480},
+      {"a palette of fewer tiles", {5, 5}, all, 128, 240},
+  };
+  FillWithEveryKind(Level);
+  for (const bool gridShown : {false, true}) {
+    const TGridLines grid{gridShown, 0x00123456};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (gridShown ? ", grid" : ""));
+      QImage palette = DistinctPalette(c.PaletteW, c.PaletteH);
+      ASSERT_TRUE(TEditLevel::CanDrawPixels(palette));
+      QImage drawn = UnpaintedSurface();
+      TCanvas drawnCanvas(drawn);
+      Level.Draw(drawnCanvas, TCanvas(palette), grid);
+      QImage actual = UnpaintedSurface(2500, 1800);
+      Level.DrawPixels(actual, c.Origin, c.Clip, palette, grid);
+      const QRect painted = c.Clip & QRect(c.Origin, drawn.size()) & actual.rect();
+      int wrong = 0;
+      for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+          const QRgb expected =
+              painted.contains(x, y) ? drawn.pixel(QPoint(x, y) - c.Origin) : Unpainted;
+          wrong += actual.pixel(x, y) != expected ? 1 : 0;
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+  // Tiles cut by the palette's edge are not drawn this way.
+  EXPECT_FALSE(TEditLevel::CanDrawPixels(DistinctPalette(250, 480)));
+  EXPECT_FALSE(TEditLevel::CanDrawPixels(DistinctPalette(256, 470)));
+  EXPECT_FALSE(TEditLevel::CanDrawPixels(DistinctPalette().convertToFormat(QImage::Format_RGB888)));
+}
+
 // The start-up drawing of both levels at once, in bands of rows on helper threads, against Draw
 // on each: the same pixels, pen and position, and one change per surface, the one Draw reports;
 // with any number of bands, a surface smaller than the level, a palette that cuts tiles and a

@@ -986,6 +986,126 @@ TEST_F(Zoom, AStampRepaintsOnlyItsCellsOnTheScreen) {
   }
 }
 
+// ---- Cells drawn straight into the window's surface ---------------------------------------------
+
+// The level as a view shows it, drawn cell by cell through the canvas: each tile, then the grid
+// along the cell's bottom and right edge, inside it.
+QImage ReferenceDrawing(const TRawLevel& level, const QImage& palette, const TGridLines& grid) {
+  QImage picture(LevelWidth * TileSize, LevelHeight * TileSize, QImage::Format_RGB32);
+  QImage tiles = palette.convertToFormat(QImage::Format_RGB32);
+  TCanvas canvas(picture);
+  const TCanvas source(tiles);
+  canvas.Pen.Color = grid.Color;
+  for (int row = 0; row < LevelHeight; ++row) {
+    for (int col = 0; col < LevelWidth; ++col) {
+      const int index = TRawLevel::CodeToIndex(level.GetCell(col, row));
+      const TRect cell{col * 16, row * 16, col * 16 + 16, row * 16 + 16};
+      const TRect tile{index % 16 * 16, index / 16 * 16, index % 16 * 16 + 16,
+                       index / 16 * 16 + 16};
+      canvas.CopyRect(cell, source, tile);
+      if (grid.Shown) {
+        canvas.MoveTo(cell.Left + 1, cell.Bottom - 1);
+        canvas.LineTo(cell.Right - 1, cell.Bottom - 1);
+        canvas.LineTo(cell.Right - 1, cell.Top);
+      }
+    }
+  }
+  return picture;
+}
+
+class UndrawnCells : public Zoom, public ::testing::WithParamInterface<bool> {
+ protected:
+  // The device pixels of the editor's viewport on the screen that differ from `reference` as the
+  // view shows it at its zoom; zero also needs the viewport to show some of the level.
+  int WrongOnScreen(const QImage& reference) {
+    QApplication::processEvents();
+    const QImage screen =
+        Form().screen()->grabWindow(Form().winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal dpr = Form().devicePixelRatioF();
+    TImage& image = *Form().imgEditor;
+    QWidget& viewport = *Form().sbxEditor->viewport();
+    // What of the viewport lies on the screen: twice as large, the window may not fit on it.
+    const QRect onScreen(Form().mapFromGlobal(Form().screen()->geometry().topLeft()),
+                         Form().screen()->geometry().size());
+    const QRect shown = QRect(viewport.mapTo(&Form(), QPoint(0, 0)), viewport.size()) & onScreen;
+    const QPoint origin = image.mapTo(&Form(), QPoint(0, 0));
+    const int k = static_cast<int>(image.Zoom() / 100.0 * dpr);
+    EXPECT_EQ(k * 100, static_cast<int>(image.Zoom() * dpr)) << "a whole block size";
+    const QRect device(shown.topLeft() * dpr, shown.size() * dpr);
+    int wrong = 0;
+    int compared = 0;
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+      for (int x = device.left(); x <= device.right(); ++x) {
+        const QPoint pixel((x - int(origin.x() * dpr)) / k, (y - int(origin.y() * dpr)) / k);
+        if (!reference.rect().contains(pixel) || !screen.rect().contains(x, y)) {
+          continue;
+        }
+        ++compared;
+        wrong += screen.pixel(x, y) != reference.pixel(pixel) ? 1 : 0;
+      }
+    }
+    EXPECT_GT(compared, 10000);
+    return wrong;
+  }
+};
+
+// A whole level stamped at 100 % is drawn straight into the window's surface and left undrawn in
+// the view's picture; whatever shows it next (the screen after a zoom there and back, a scroll,
+// a grab onto another surface, the picture itself) shows every cell as it now is. At two device
+// pixels a pixel the picture is drawn as before.
+TEST_P(UndrawnCells, AStampedLevelShowsTheSameWhicheverWayItIsShown) {
+  const TGridLines grid{GetParam(), 0x0000FF};
+  WriteSettings(grid.Shown ? "[Grid]\r\nDrawGrid=1\r\nGridColor=255\r\n" : "");
+  Start();
+  Form().move(0, 0);
+  std::uint32_t noise = 7;
+  for (int row = 0; row < LevelHeight; ++row) {
+    for (int col = 0; col < LevelWidth; ++col) {
+      noise = noise * 1103515245u + 12345u;
+      EditBuffer->SetCell(col, row, TRawLevel::IndexToCode(int(noise >> 16) % 474));
+    }
+  }
+  EditBuffer->SetSize(LevelWidth, LevelHeight);
+  TImage* image = Form().imgEditor;
+  // A press and release on the cell, with the outline off after, so that the picture holds the
+  // cells alone.
+  const auto stampAt = [&](int col) {
+    const QPoint at = image->ScreenOf({col * 16 + 8, 8});
+    Enter(image, at.x(), at.y());
+    Move(image, at.x(), at.y());
+    Press(image, Qt::LeftButton, at.x(), at.y());
+    Release(image, Qt::LeftButton, at.x(), at.y());
+    Leave(image);
+    QApplication::processEvents();
+  };
+  ScrollTo({0, 0});
+  stampAt(0);
+  ASSERT_EQ(EditorLevel->GetCell(5, 5), EditBuffer->GetCell(5, 5));
+  const bool direct = Form().devicePixelRatioF() == 1.0;
+  EXPECT_EQ(image->HasUndrawn(), direct);
+  QImage reference = ReferenceDrawing(*EditorLevel, Palette, grid);
+  EXPECT_EQ(WrongOnScreen(reference), 0) << "as stamped";
+  Editor().ZoomAbout(200, QPointF());
+  EXPECT_EQ(WrongOnScreen(reference), 0) << "at 200 %";
+  Editor().ZoomAbout(100, QPointF());
+  EXPECT_EQ(WrongOnScreen(reference), 0) << "back at 100 %";
+  // A column further: every cell changes and is left undrawn again; then scrolled to the middle.
+  ScrollTo({0, 0});
+  stampAt(1);
+  ASSERT_EQ(EditorLevel->GetCell(6, 5), EditBuffer->GetCell(5, 5));
+  EXPECT_EQ(image->HasUndrawn(), direct);
+  reference = ReferenceDrawing(*EditorLevel, Palette, grid);
+  ScrollTo({60 * 16, 40 * 16});
+  EXPECT_EQ(WrongOnScreen(reference), 0) << "scrolled";
+  const QImage grabbed = image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(grabbed.scaled(reference.size()) == reference) << "a grab of the view";
+  EXPECT_TRUE(image->Picture() == reference) << "the picture itself";
+  EXPECT_FALSE(image->HasUndrawn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Grid, UndrawnCells, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "GridOn" : "GridOff"; });
+
 // ---- The overview ------------------------------------------------------------------------------
 
 // Each pixel the rounded average of the block of picture pixels it stands for.
