@@ -393,7 +393,11 @@ std::string InfoOf(const TOptions& options, const std::string& fileName,
   if (!options.Json) {
     return info.Text(fileName);
   }
-  return info.Json(fileName, format).toStdString() + (format == QJsonDocument::Compact ? "\n" : "");
+  std::string json = info.JsonText(fileName, format);
+  if (format == QJsonDocument::Compact) {
+    json += '\n';
+  }
+  return json;
 }
 
 void Info(const TOptions& options, std::ostream& out) {
