@@ -34,6 +34,19 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
+// The machine's load average over the last minute, to read a round's ratios by: on a shared
+// machine the batch has only the cores other work leaves it.
+double LoadAverage() {
+  double load = 0;
+  if (std::FILE* file = std::fopen("/proc/loadavg", "r"); file != nullptr) {
+    if (std::fscanf(file, "%lf", &load) != 1) {
+      load = 0;
+    }
+    std::fclose(file);
+  }
+  return load;
+}
+
 double SecondsSince(TClock::time_point start) {
   return std::chrono::duration<double>(TClock::now() - start).count();
 }
@@ -193,9 +206,9 @@ int main(int argc, char** argv) {
     if (infoOnly) {
       std::printf(
           "round %d: reading %.1f ms, --info %.1f ms (%.2fx, CPU %.1f ms), --info --json %.1f ms "
-          "(%.2fx, CPU %.1f ms)\n",
+          "(%.2fx, CPU %.1f ms); load average %.1f\n",
           round + 1, read * 1e3, info * 1e3, info / read, infoTimes.Cpu * 1e3, json * 1e3,
-          json / read, jsonTimes.Cpu * 1e3);
+          json / read, jsonTimes.Cpu * 1e3, LoadAverage());
       std::fflush(stdout);
       continue;
     }
@@ -204,10 +217,10 @@ int main(int argc, char** argv) {
     std::printf(
         "round %d: %d single exports %.2f s (CPU %.2f s), one --export-png %.3f s (CPU %.2f s, "
         "%.1f cores busy): %.3f of single/cores; reading %.1f ms, --info %.1f ms (%.2fx), "
-        "--info --json %.1f ms (%.2fx)\n",
+        "--info --json %.1f ms (%.2fx); load average %.1f\n",
         round + 1, levels, single.Wall, single.Cpu, batch.Wall, batch.Cpu, batch.Cpu / batch.Wall,
         batch.Wall / (single.Wall / cores), read * 1e3, info * 1e3, info / read, json * 1e3,
-        json / read);
+        json / read, LoadAverage());
     std::fflush(stdout);
     exportRatio.Add(batch.Wall / (single.Wall / cores));
     cpuRatio.Add(batch.Cpu / single.Cpu);
