@@ -153,7 +153,7 @@ class TJsonText {
   std::string Text;
   char* At;   // where the next byte goes
   char* End;  // the end of the room made
-  // The elements of each container open, outermost at 1; a summary nests four deep.
+  // The elements of each container open, outermost at 1; a summary nests five deep.
   int Counts[8] = {};
   int Depth = 0;
 };
