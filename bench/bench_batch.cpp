@@ -196,6 +196,13 @@ int main(int argc, char** argv) {
   const std::vector<std::string> jsonAll = {"--info", "--json", folder.Levels.string()};
   TRange exportRatio, cpuRatio, infoRatio, jsonRatio;
   for (int round = 0; round < rounds; ++round) {
+    // The exports first, as before there was --info-only, so that the summaries of every round
+    // find the process as warm as the first round's do.
+    TTimes single, batch;
+    if (!infoOnly) {
+      single = SingleExports(folder);
+      batch = BatchCommand(folder, exportAll);
+    }
     const double read = ReadBytes(folder);
     const TTimes infoTimes = BatchCommand(folder, infoAll);
     const TTimes jsonTimes = BatchCommand(folder, jsonAll);
@@ -212,8 +219,6 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       continue;
     }
-    const TTimes single = SingleExports(folder);
-    const TTimes batch = BatchCommand(folder, exportAll);
     std::printf(
         "round %d: %d single exports %.2f s (CPU %.2f s), one --export-png %.3f s (CPU %.2f s, "
         "%.1f cores busy): %.3f of single/cores; reading %.1f ms, --info %.1f ms (%.2fx), "
