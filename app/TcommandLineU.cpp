@@ -261,6 +261,14 @@ TEditLevel LoadLevel(const std::string& fileName) {
 }
 
 QImage LoadPalette(const std::string& fileName) {
+  // A palette that cannot be opened is named as every other file of a command is, with the
+  // reader's own reason; the look reads no byte of it.
+  std::vector<unsigned char> none;
+  std::uintmax_t size = 0;
+  std::string reason;
+  if (!ReadRegularFile(fileName, 0, none, size, reason)) {
+    throw EFailed(InFile(fileName, reason));
+  }
   try {
     return LoadBitmapFile(fileName);
   } catch (const EInvalidGraphic& error) {
@@ -393,7 +401,11 @@ std::string InfoOf(const TOptions& options, const std::string& fileName,
   if (!options.Json) {
     return info.Text(fileName);
   }
-  return info.Json(fileName, format).toStdString() + (format == QJsonDocument::Compact ? "\n" : "");
+  std::string json = info.JsonText(fileName, format);
+  if (format == QJsonDocument::Compact) {
+    json += '\n';
+  }
+  return json;
 }
 
 void Info(const TOptions& options, std::ostream& out) {
@@ -897,11 +909,12 @@ std::string TCommandLine::Usage() {
          "       mapwright [--help | --version | --export-png LEVEL OUT.png [options] |\n"
          "                 --export-tmx LEVEL OUT.tmx [--palette BMP] |\n"
          "                 (--export-png | --export-tmx) LEVEL... --output-dir DIR [--force]\n"
-         "                 [options] | --info LEVEL... [--json] [--lenient] |\n"
-         "                 --import-tmx MAP.tmx OUT.vt1 | --info LEVEL [--json] [--lenient] |\n"
+         "                 [options] | --import-tmx MAP.tmx OUT.vt1 |\n"
+         "                 --info LEVEL... [--json] [--lenient] |\n"
          "                 --diff A B [--json] [--png OUT.png] [--palette BMP] | --dump LEVEL |\n"
          "                 --merge BASE OURS THEIRS -o OUT [--path NAME] [--conflicts-png "
-         "OUT.png]]\n";
+         "OUT.png]\n"
+         "                 [--palette BMP]]\n";
 }
 
 std::string TCommandLine::Help() {
@@ -954,8 +967,8 @@ std::string TCommandLine::Help() {
          "  --version                    the program's version\n"
          "\n"
          "Many levels at once (a LEVEL may be a folder: its world files, in natural order):\n"
-         "  --export-png LEVEL... --output-dir DIR [options as above]\n"
-         "  --export-tmx LEVEL... --output-dir DIR [--palette BMP]\n"
+         "  --export-png LEVEL... --output-dir DIR [--force] [options as above]\n"
+         "  --export-tmx LEVEL... --output-dir DIR [--force] [--palette BMP]\n"
          "                               each level's picture or map in DIR, named as the\n"
          "                               level with .png or .tmx; a folder's levels are\n"
          "                               drawn with its own tilepalette.bmp, if it has one\n"

@@ -7,7 +7,9 @@
 // The machine may be shared: every measure is taken in several rounds, each ratio of a round
 // from that round's own measures, and the lowest, median and highest are printed.
 //
-//   bench_batch [--levels=N] [--rounds=N]     (1000 levels, 3 rounds)
+//   bench_batch [--levels=N] [--rounds=N] [--info-only]     (1000 levels, 3 rounds)
+//
+// --info-only leaves out the exports, which take minutes, for work on the summaries alone.
 #include "BenchProgram.h"
 #include "app/TcommandLineU.h"
 #include "level/Tlevelu.h"
@@ -31,6 +33,19 @@ namespace fs = std::filesystem;
 namespace {
 
 using TClock = std::chrono::steady_clock;
+
+// The machine's load average over the last minute, to read a round's ratios by: on a shared
+// machine the batch has only the cores other work leaves it.
+double LoadAverage() {
+  double load = 0;
+  if (std::FILE* file = std::fopen("/proc/loadavg", "r"); file != nullptr) {
+    if (std::fscanf(file, "%lf", &load) != 1) {
+      load = 0;
+    }
+    std::fclose(file);
+  }
+  return load;
+}
 
 double SecondsSince(TClock::time_point start) {
   return std::chrono::duration<double>(TClock::now() - start).count();
@@ -151,6 +166,10 @@ struct TRange {
   }
 };
 
+bool Switch(int argc, char** argv, const std::string& name) {
+  return std::find(argv + 1, argv + argc, name) != argv + argc;
+}
+
 int Flag(int argc, char** argv, const std::string& name, int fallback) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -166,6 +185,7 @@ int Flag(int argc, char** argv, const std::string& name, int fallback) {
 int main(int argc, char** argv) {
   const int levels = Flag(argc, argv, "--levels", 1000);
   const int rounds = Flag(argc, argv, "--rounds", 3);
+  const bool infoOnly = Switch(argc, argv, "--info-only");
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   TFolder folder(levels);
   std::printf("%d levels in %s, %u cores, %d rounds\n", levels, folder.Path.c_str(), cores, rounds);
@@ -176,26 +196,44 @@ int main(int argc, char** argv) {
   const std::vector<std::string> jsonAll = {"--info", "--json", folder.Levels.string()};
   TRange exportRatio, cpuRatio, infoRatio, jsonRatio;
   for (int round = 0; round < rounds; ++round) {
-    const TTimes single = SingleExports(folder);
-    const TTimes batch = BatchCommand(folder, exportAll);
+    // The exports first, as before there was --info-only, so that the summaries of every round
+    // find the process as warm as the first round's do.
+    TTimes single, batch;
+    if (!infoOnly) {
+      single = SingleExports(folder);
+      batch = BatchCommand(folder, exportAll);
+    }
     const double read = ReadBytes(folder);
-    const double info = BatchCommand(folder, infoAll).Wall;
-    const double json = BatchCommand(folder, jsonAll).Wall;
+    const TTimes infoTimes = BatchCommand(folder, infoAll);
+    const TTimes jsonTimes = BatchCommand(folder, jsonAll);
+    const double info = infoTimes.Wall;
+    const double json = jsonTimes.Wall;
+    infoRatio.Add(info / read);
+    jsonRatio.Add(json / read);
+    if (infoOnly) {
+      std::printf(
+          "round %d: reading %.1f ms, --info %.1f ms (%.2fx, CPU %.1f ms), --info --json %.1f ms "
+          "(%.2fx, CPU %.1f ms); load average %.1f\n",
+          round + 1, read * 1e3, info * 1e3, info / read, infoTimes.Cpu * 1e3, json * 1e3,
+          json / read, jsonTimes.Cpu * 1e3, LoadAverage());
+      std::fflush(stdout);
+      continue;
+    }
     std::printf(
         "round %d: %d single exports %.2f s (CPU %.2f s), one --export-png %.3f s (CPU %.2f s, "
         "%.1f cores busy): %.3f of single/cores; reading %.1f ms, --info %.1f ms (%.2fx), "
-        "--info --json %.1f ms (%.2fx)\n",
+        "--info --json %.1f ms (%.2fx); load average %.1f\n",
         round + 1, levels, single.Wall, single.Cpu, batch.Wall, batch.Cpu, batch.Cpu / batch.Wall,
         batch.Wall / (single.Wall / cores), read * 1e3, info * 1e3, info / read, json * 1e3,
-        json / read);
+        json / read, LoadAverage());
     std::fflush(stdout);
     exportRatio.Add(batch.Wall / (single.Wall / cores));
     cpuRatio.Add(batch.Cpu / single.Cpu);
-    infoRatio.Add(info / read);
-    jsonRatio.Add(json / read);
   }
-  exportRatio.Print("export_png_batch/(single/cores)", 1.2);
-  cpuRatio.Print("export_png_batch_cpu/single_cpu (the work the batch adds)");
+  if (!infoOnly) {
+    exportRatio.Print("export_png_batch/(single/cores)", 1.2);
+    cpuRatio.Print("export_png_batch_cpu/single_cpu (the work the batch adds)");
+  }
   infoRatio.Print("info_batch/read", 3.0);
   jsonRatio.Print("info_json_batch/read", 3.0);
   return 0;

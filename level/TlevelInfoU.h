@@ -36,4 +36,6 @@ class TLevelInfo {
   // The same as a JSON object: indented for people, or compact, on one line, for a list of them.
   QByteArray Json(const std::string& name,
                   QJsonDocument::JsonFormat format = QJsonDocument::Indented) const;
+  // The same bytes, for whoever writes them on as a string.
+  std::string JsonText(const std::string& name, QJsonDocument::JsonFormat format) const;
 };

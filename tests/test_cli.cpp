@@ -24,7 +24,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,163 @@ TEST_F(CommandLine, HelpAndVersion) {
   EXPECT_EQ(version.Exit, 0);
   EXPECT_EQ(version.Out, "mapwright " MAPWRIGHT_VERSION "\n");
   EXPECT_EQ(version.Err, "");
+}
+
+// The forms of the commands, as the program takes them.
+const std::map<std::string, std::set<std::string>>& CommandOptions() {
+  static const std::map<std::string, std::set<std::string>> forms = {
+      {"--export-png",
+       {"--grid", "--grid-color", "--scale", "--palette", "--output-dir", "--force"}},
+      {"--export-tmx", {"--palette", "--output-dir", "--force"}},
+      {"--import-tmx", {}},
+      {"--info", {"--json", "--lenient"}},
+      {"--diff", {"--json", "--png", "--palette"}},
+      {"--dump", {}},
+      {"--merge", {"-o", "--conflicts-png", "--palette", "--path"}},
+      {"--help", {}},
+      {"--version", {}}};
+  return forms;
+}
+
+// One form of a command as a text lists it: the commands it names and every option besides.
+struct TListedForm {
+  std::set<std::string> Commands;
+  std::set<std::string> Options;
+  bool SingleExportOptions = false;  // "[options]": those of the single --export-png
+};
+
+TListedForm ListedForm(const std::string& text) {
+  TListedForm form;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    word.erase(0, word.find_first_not_of("[(|"));
+    word.erase(word.find_last_not_of("])|.") + 1);
+    if (CommandOptions().count(word) != 0) {
+      form.Commands.insert(word);
+    } else if (word.size() > 1 && word[0] == '-') {
+      form.Options.insert(word);
+    } else if (word == "options") {
+      form.SingleExportOptions = true;
+    }
+  }
+  return form;
+}
+
+std::vector<TListedForm> FormsOf(const std::vector<std::string>& entries) {
+  std::vector<TListedForm> forms;
+  for (const std::string& entry : entries) {
+    if (TListedForm form = ListedForm(entry); !form.Commands.empty()) {
+      forms.push_back(form);
+    }
+  }
+  return forms;
+}
+
+// The short usage: the lines after the window's, one form between two bars ("(a | b) ..." is
+// one form of two commands).
+std::vector<std::string> UsageEntries(std::string usage) {
+  usage = usage.substr(usage.find("\n       mapwright"));
+  std::replace(usage.begin(), usage.end(), '\n', ' ');
+  std::vector<std::string> entries(1);
+  int depth = 0;
+  for (std::size_t i = 0; i < usage.size(); ++i) {
+    depth += usage[i] == '(' ? 1 : usage[i] == ')' ? -1 : 0;
+    if (depth == 0 && usage.compare(i, 3, " | ") == 0) {
+      entries.emplace_back();
+      i += 2;
+    } else {
+      entries.back() += usage[i];
+    }
+  }
+  return entries;
+}
+
+// --help: a line "  --command ...", with the option lines "      --option ..." under it.
+std::vector<std::string> HelpEntries(const std::string& help) {
+  std::vector<std::string> entries;
+  std::istringstream lines(help);
+  bool inEntry = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  -", 0) == 0 && line[3] != ' ') {
+      entries.push_back(line.substr(0, line.find("  ", 2)));
+      inEntry = true;
+    } else if (inEntry && line.rfind("      -", 0) == 0) {
+      entries.back() += " " + line.substr(6, line.find(' ', 6) - 6);
+    } else if (line.rfind("   ", 0) != 0) {
+      inEntry = false;
+    }
+  }
+  return entries;
+}
+
+// The manual page's synopsis, its forms apart by ".br", without the page's macros and escapes.
+std::vector<std::string> ManualEntries(const std::string& page) {
+  const std::size_t start = page.find(".SH SYNOPSIS"), end = page.find(".SH DESCRIPTION");
+  std::string synopsis = page.substr(start, end - start);
+  for (std::size_t at; (at = synopsis.find("\\-")) != std::string::npos;) {
+    synopsis.erase(at, 1);
+  }
+  std::vector<std::string> entries;
+  for (std::size_t from = 0, br = 0; br != std::string::npos; from = br + 3) {
+    br = synopsis.find(".br", from);
+    entries.push_back(synopsis.substr(from, br - from));
+  }
+  return entries;
+}
+
+// The README's block of commands: "    mapwright --command ...   # what it does".
+std::vector<std::string> ReadmeEntries(const std::string& readme) {
+  std::vector<std::string> entries;
+  std::istringstream lines(readme);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("    mapwright --", 0) == 0) {
+      entries.push_back(line.substr(0, line.find('#')));
+    }
+  }
+  return entries;
+}
+
+// The short usage, --help, the manual page and the README name every command with all its
+// options, and no option a command does not take; --info, whose single form is the batch form
+// given one level, is listed once where each form is a line of its own.
+TEST_F(CommandLine, UsageHelpManualAndReadmeListTheSameCommands) {
+  const std::string source = MAPWRIGHT_SOURCE_DIR;
+  const struct {
+    const char* Name;
+    std::vector<TListedForm> Forms;
+    bool InfoOnce;
+  } texts[] = {
+      {"usage", FormsOf(UsageEntries(Run({"--bogus"}).Err)), true},
+      {"--help", FormsOf(HelpEntries(Run({"--help"}).Out)), false},
+      {"manual page", FormsOf(ManualEntries(FileText(source + "/packaging/mapwright.1"))), true},
+      {"README", FormsOf(ReadmeEntries(FileText(source + "/README.md"))), true},
+  };
+  for (const auto& text : texts) {
+    ASSERT_GE(text.Forms.size(), 9u) << text.Name;
+    for (const auto& [command, options] : CommandOptions()) {
+      std::set<std::string> listed;
+      int forms = 0;
+      for (const TListedForm& form : text.Forms) {
+        if (form.Commands.count(command) != 0) {
+          ++forms;
+          listed.insert(form.Options.begin(), form.Options.end());
+          if (form.SingleExportOptions && command == "--export-png") {
+            listed.insert({"--grid", "--grid-color", "--scale", "--palette"});
+          }
+        }
+      }
+      EXPECT_GT(forms, 0) << text.Name << " leaves out " << command;
+      for (const std::string& option : options) {
+        EXPECT_EQ(listed.count(option), 1u) << text.Name << ": " << command << " " << option;
+      }
+      for (const std::string& option : listed) {
+        EXPECT_EQ(options.count(option), 1u) << text.Name << ": " << command << " " << option;
+      }
+      if (command == "--info" && text.InfoOnce) {
+        EXPECT_EQ(forms, 1) << text.Name;
+      }
+    }
+  }
 }
 
 TEST_F(CommandLine, BadUsageExitsTwoWithTheUsageLine) {
@@ -316,7 +475,16 @@ TEST_F(CommandLine, FailuresLeaveNoFile) {
        shortLevel + ": holds 10 of 23040 bytes"},
       {"NoPalette",
        {"--export-png", LevelFile, Dir.File("o.png"), "--palette", Dir.File("no.bmp")},
-       "\"" + Dir.File("no.bmp") + "\""},
+       Dir.File("no.bmp") + ": No such file or directory\n"},
+      {"PaletteIsAFolder",
+       {"--export-tmx", LevelFile, Dir.File("o.tmx"), "--palette", folder},
+       folder + ": is a directory\n"},
+      {"PaletteIsAFifo",
+       {"--export-png", LevelFile, Dir.File("o.png"), "--palette", fifo},
+       fifo + ": is not a regular file\n"},
+      {"NoPaletteForMany",
+       {"--export-png", LevelFile, "--output-dir", Dir.File("scratch"), "--palette", "no.bmp"},
+       "mapwright: no.bmp: No such file or directory\n"},
       {"SmallPalette",
        {"--export-tmx", LevelFile, Dir.File("o.tmx"), "--palette", smallPalette},
        smallPalette + ": is 16 x 16 pixels; the palette of a map is 256 x 480"},
@@ -847,7 +1015,8 @@ TEST_F(LevelsCompared, BadInputExitsTwoAndWritesNothing) {
       {{"--diff", Base, Dir.Path().string()}, Dir.Path().string() + ": is a directory"},
       {{"--diff", Base, Ours, "--png", Ours, "--palette", Palette},
        sameAs(Ours, "the second level", Ours)},
-      {{"--diff", Base, Ours, "--png", png, "--palette", missing}, "\"" + missing + "\""},
+      {{"--diff", Base, Ours, "--png", png, "--palette", missing},
+       missing + ": No such file or directory"},
       {{"--merge", Base, Ours, missing, "-o", out}, missing + ": No such file or directory"},
       {{"--merge", shortLevel, Ours, Theirs, "-o", out}, shortLevel + ": holds 100"},
       {{"--merge", Base, longLevel, Theirs, "-o", out}, longLevel + ": holds 23041 bytes"},
@@ -861,7 +1030,7 @@ TEST_F(LevelsCompared, BadInputExitsTwoAndWritesNothing) {
       {{"--merge", Base, Ours, Theirs, "-o", out, "--conflicts-png", out},
        out + ": is also named as another output"},
       {{"--merge", Base, Ours, Theirs, "-o", out, "--conflicts-png", png, "--palette", missing},
-       "\"" + missing + "\""},
+       missing + ": No such file or directory"},
       {{"--merge", Base, Ours, Theirs}, "--merge needs -o OUT"},
       {{"--merge", Base, Ours, "-o", out}, "--merge takes 3 file names, not 2"},
       {{"--diff", Base, Ours, "-o", out}, "--diff has no option -o"},

@@ -86,9 +86,20 @@ TEST(LevelInfo, JsonIsLaidOutAsQtLaysItOut) {
     levels[2].Cells[i] = static_cast<std::int16_t>(0x3000 + i % 96);    // objects only
     levels[3].Cells[i] = static_cast<std::int16_t>(i == 77 ? 0x3005 : 0x0041);  // one object
   }
+  // Plain names are written as they are; any other goes the way Qt quotes it, which the table
+  // holds one of each kind of: quotes, backslash, control characters, DEL, non-ASCII (a line
+  // separator among them) and bytes that are no UTF-8 (stray, overlong, a surrogate, past
+  // U+10FFFF, cut short).
   const std::vector<std::string> names = {"worldal1.vt1",
+                                          "a/b c~d!#$%&'()*+,-.:;<=>?@[]^_`{|}.vt1",
                                           "a \"quoted\" \\ name\n\twith\x01\x1f controls",
-                                          "w\xc3\xb6rld.vt1", "not utf-8 \xff\xfe.vt1", ""};
+                                          "del\x7f.vt1",
+                                          "w\xc3\xb6rld.vt1",
+                                          "line\xe2\x80\xa8sep \xf0\x9f\x98\x80",
+                                          "not utf-8 \xff\xfe.vt1",
+                                          "overlong \xc0\xaf surrogate \xed\xa0\x80",
+                                          "past \xf4\x90\x80\x80 cut \xe2\x82",
+                                          ""};
   for (std::size_t l = 0; l < levels.size(); ++l) {
     const TLevelInfo info(levels[l]);
     for (const std::string& name : names) {
