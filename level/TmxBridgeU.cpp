@@ -47,7 +47,7 @@ std::string Echo(QStringView text) {
 }
 
 std::string Quoted(QStringView text) {
-  return "\"" + Echo(text) + "\"";
+  return std::string("\"") + Echo(text) + "\"";
 }
 
 // An encoding whose bytes below 0x80 are always ASCII characters, so that a look at the bytes

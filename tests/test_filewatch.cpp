@@ -106,7 +106,7 @@ class FileWatch : public EditorTest {
   std::optional<std::uint32_t> FileNumber(const std::string& path = "") const {
     return SaveLoopNumber(ReadBytes(path.empty() ? Path() : path));
   }
-  std::string Quoted() const { return "\"" + Path() + "\""; }
+  std::string Quoted() const { return std::string("\"") + Path() + "\""; }
   // The status bar's sign of unsaved changes agrees with the level.
   void ExpectUnsavedLabel(bool modified) {
     EXPECT_EQ(!Form().lblStatusModified->isHidden(), modified);
