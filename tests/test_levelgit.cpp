@@ -147,7 +147,8 @@ TEST_F(LevelsInGit, GitDiffShowsTheChangedRows) {
   changed.SetCell(127, 60, static_cast<std::int16_t>(Base.GetCell(127, 60) ^ 0x0001));
   ASSERT_TRUE(changed.Save((Repo / LevelName).string()));
   const std::string diff = GitOk({"diff", "--no-color", "-U0"});
-  const std::string expected = std::string("-") + DumpLine(Base, 7) + "\n+" + DumpLine(changed, 7) + "\n";
+  const std::string expected =
+      std::string("-") + DumpLine(Base, 7) + "\n+" + DumpLine(changed, 7) + "\n";
   EXPECT_NE(diff.find("@@ -8 +8 @@\n" + expected), std::string::npos) << diff;
   // The hunk header may carry a line of context after the numbers.
   EXPECT_NE(diff.find("@@ -61 +61 @@"), std::string::npos) << diff;
