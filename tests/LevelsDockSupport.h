@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
+
 #include <string>
 #include <vector>
 
@@ -68,5 +70,21 @@ class TFakeHost : public TLevelsHost {
   void OpenLevel(const std::string& fileName) override { Asked.push_back("open " + fileName); }
   void OpenLevelBeside(const std::string& fileName) override {
     Asked.push_back("beside " + fileName);
+  }
+};
+
+// A dock of its own in a window of its own, on the left, with a palette of many tiles.
+class TDockInAWindow : public ::testing::Test {
+ protected:
+  TTempDir Folder;
+  TFakeHost Host;
+  QMainWindow Window;
+  TLevelsDock* Dock = nullptr;
+  QImage Palette = MakeTestPalette();
+
+  void AddDock() {
+    Dock = new TLevelsDock(Host, &Window);
+    Window.addDockWidget(Qt::LeftDockWidgetArea, Dock);
+    Window.resize(600, 800);
   }
 };

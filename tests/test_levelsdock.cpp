@@ -21,18 +21,10 @@ void Shell(const std::string& script, const std::filesystem::path& folder) {
   ASSERT_EQ(run.Exit, 0) << script << ": " << run.Err;
 }
 
-class LevelsDock : public ::testing::Test {
+class LevelsDock : public TDockInAWindow {
  protected:
-  TTempDir Folder;
-  TFakeHost Host;
-  QMainWindow Window;
-  TLevelsDock* Dock = nullptr;
-  QImage Palette = MakeTestPalette();
-
   void SetUp() override {
-    Dock = new TLevelsDock(Host, &Window);
-    Window.addDockWidget(Qt::LeftDockWidgetArea, Dock);
-    Window.resize(600, 800);
+    AddDock();
     Window.show();
     Dock->SetPalette(Palette);
   }

@@ -15,20 +15,12 @@
 
 namespace {
 
-class LevelsDockScaled : public ::testing::Test {
+class LevelsDockScaled : public TDockInAWindow {
  protected:
-  TTempDir Folder;
-  TFakeHost Host;
-  QMainWindow Window;
-  TLevelsDock* Dock = nullptr;
-  QImage Palette = MakeTestPalette();
-
   void SetUp() override {
     WriteLevel(Folder.File("a.vt1"), PatternLevel(1));
     WriteLevel(Folder.File("b.vt1"), PatternLevel(2));
-    Dock = new TLevelsDock(Host, &Window);
-    Window.addDockWidget(Qt::LeftDockWidgetArea, Dock);
-    Window.resize(600, 800);
+    AddDock();
   }
 
   void ShowFolder() {
