@@ -37,7 +37,8 @@ void TLevelHistory::BeginStep(std::string name) {
 }
 
 void TLevelHistory::RecordBlock(const TRawLevel& level, int col, int row, int width, int height) {
-  if (!InStep) {
+  // Once the step has touched every cell, a drag of a large block has nothing left to record.
+  if (!InStep || Recorded.size() == std::size_t(LevelCells)) {
     return;
   }
   const int right = std::min(col + width, LevelWidth);

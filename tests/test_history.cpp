@@ -50,6 +50,36 @@ TEST(LevelHistory, OneStepUndoesAndRedoesAWholeDrag) {
   EXPECT_FALSE(history.CanRedo());
 }
 
+// Once a step has every cell, later stamps of the drag record nothing more, and the next step
+// starts afresh from the codes the first one left.
+TEST(LevelHistory, AWholeLevelDragKeepsTheCodesOfItsFirstTouchAndTheNextStepItsOwn) {
+  TEditLevel level;
+  for (int i = 0; i < LevelCells; ++i) {
+    level.Cells[i] = static_cast<std::int16_t>(i * 3);
+  }
+  const TEditLevel before = level;
+  TLevelHistory history;
+  history.BeginStep();
+  for (std::int16_t code = 0x3001; code <= 0x3004; ++code) {
+    Stamp(history, level, 0, 0, LevelWidth, code);
+  }
+  EXPECT_TRUE(history.EndStep(level));
+  const TEditLevel first = level;
+  history.BeginStep();
+  Stamp(history, level, 0, 0, LevelWidth, 0x3005);
+  Stamp(history, level, 3, 2, 4, 0x3006);
+  EXPECT_TRUE(history.EndStep(level));
+  const TEditLevel second = level;
+
+  EXPECT_EQ(history.Undo(level).Bottom, LevelHeight - 1);
+  EXPECT_TRUE(SameCells(level, first));
+  history.Undo(level);
+  EXPECT_TRUE(SameCells(level, before));
+  history.Redo(level);
+  history.Redo(level);
+  EXPECT_TRUE(SameCells(level, second));
+}
+
 TEST(LevelHistory, SavedStateFollowsUndoRedoAndIsLostWhenOverwritten) {
   TEditLevel level;
   TLevelHistory history;

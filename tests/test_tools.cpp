@@ -669,6 +669,59 @@ TEST_F(Tools, SkipCodeZeroKeepsWhatIsUnderTheBufferAndIsRemembered) {
   EXPECT_TRUE(Form().mnuToolsSkipZero->isChecked());
 }
 
+// A stamp changes what PasteInto would (or, skipping code 0, only the buffer's other cells), and
+// the picture then shows exactly the level: over cells partly the same, on the grid's edges, and
+// where nothing changes at all.
+TEST_F(Tools, AStampChangesAndRedrawsExactlyTheCellsItsBlockChanges) {
+  const struct {
+    const char* Name;
+    bool SkipZero;
+    int Col, Row;
+  } cases[] = {
+      {"inside", false, 20, 30},
+      {"inside, skipping 0", true, 20, 30},
+      {"over the right and bottom edges", false, LevelWidth - 2, LevelHeight - 1},
+      {"over the edges, skipping 0", true, LevelWidth - 1, LevelHeight - 2},
+      {"onto the same block again", false, 40, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    StartEditor();
+    FillPattern(*EditorLevel);
+    Form().RedrawEditorView();
+    SetBuffer(4, 3, 100);
+    EditBuffer->SetCell(1, 1, 0);
+    // One column of the buffer already lies there, and one cell of code 0 lies over code 0.
+    for (int i = 0; i < 3; ++i) {
+      EditorLevel->SetCell(std::min(c.Col + 2, LevelWidth - 1),
+                           std::min(c.Row + i, LevelHeight - 1), EditBuffer->GetCell(2, i));
+    }
+    Form().RedrawEditorView();
+    if (c.SkipZero) {
+      Form().mnuToolsSkipZero->trigger();
+    }
+    TEditLevel expected = *EditorLevel;
+    for (int i = 0; i < 3 && c.Row + i < LevelHeight; ++i) {
+      for (int j = 0; j < 4 && c.Col + j < LevelWidth; ++j) {
+        if (!c.SkipZero || EditBuffer->GetCell(j, i) != 0) {
+          expected.SetCell(c.Col + j, c.Row + i, EditBuffer->GetCell(j, i));
+        }
+      }
+    }
+    QWidget* view = Form().imgEditor;
+    Enter(view, 1, 1);
+    Click(view, c.Col, c.Row);
+    if (std::string(c.Name) == "onto the same block again") {
+      Click(view, c.Col, c.Row);
+    }
+    Leave(view);
+    EXPECT_TRUE(SameCells(*EditorLevel, expected));
+    EXPECT_EQ(Form().imgEditor->Picture(), FreshDraw(*EditorLevel, Palette));
+    EXPECT_TRUE(Form().EditorDocument().CanUndo());
+    StopEditor();
+  }
+}
+
 TEST_F(Tools, TheToolBarCanBeHiddenAndStaysSo) {
   StartEditor();
   EXPECT_TRUE(Form().tbTools->isVisible());

@@ -5,35 +5,38 @@
 #include "mainwindow/tools/ToolIconsU.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 namespace {
 
-// The smallest rectangle round the cells of `block` (clipped to the grid) whose code differs
-// between `before` and `after`; empty when none does.
-TCellRect ChangedCells(const std::array<std::int16_t, LevelCells>& before, const TRawLevel& after,
-                       const TCellRect& block) {
+// The smallest rectangle round the level's cells that stamping `buffer` with its top-left cell
+// at (`c`, `r`) (on the grid) would change; empty when none would. With `skipZero` the buffer's
+// cells of code 0 change nothing. Found before the stamp, so that no copy of the level is needed
+// to compare against.
+TCellRect CellsAStampChanges(const TEditBuffer& buffer, const TRawLevel& level, int c, int r,
+                             bool skipZero) {
   TCellRect changed;
-  const int lastCol = std::min(block.Right, LevelWidth - 1);
-  const int lastRow = std::min(block.Bottom, LevelHeight - 1);
-  for (int row = block.Top; row <= lastRow; ++row) {
+  const int width = std::min(buffer.Width, LevelWidth - c);
+  const int height = std::min(buffer.Height, LevelHeight - r);
+  const auto changes = [&](int j, int i) {
+    const std::int16_t code = buffer.GetCell(j, i);
+    return (!skipZero || code != 0) && code != level.Cells[(r + i) * LevelWidth + c + j];
+  };
+  for (int i = 0; i < height; ++i) {
     // Per row only the first and the last changed cell can widen the rectangle.
-    const std::int16_t* was = before.data() + row * LevelWidth;
-    const std::int16_t* is = after.Cells + row * LevelWidth;
-    int first = block.Left;
-    while (first <= lastCol && was[first] == is[first]) {
+    int first = 0;
+    while (first < width && !changes(first, i)) {
       ++first;
     }
-    if (first > lastCol) {
+    if (first == width) {
       continue;
     }
-    int last = lastCol;
-    while (was[last] == is[last]) {
+    int last = width - 1;
+    while (!changes(last, i)) {
       --last;
     }
-    changed.Include(first, row);
-    changed.Include(last, row);
+    changed.Include(c + first, r + i);
+    changed.Include(c + last, r + i);
   }
   return changed;
 }
@@ -79,18 +82,17 @@ class TStampGesture : public TGesture {
     const int r = Clamped(row, 0, LevelHeight - 1);
     View.Document().RecordBlock(c, r, buffer.Width, buffer.Height);
     TEditLevel& level = View.Document().Level();
-    std::array<std::int16_t, LevelCells> before;
-    std::copy(std::begin(level.Cells), std::end(level.Cells), before.begin());
-    if (View.Options().SkipZero) {
+    const bool skipZero = View.Options().SkipZero;
+    const TCellRect changed = CellsAStampChanges(buffer, level, c, r, skipZero);
+    if (changed.Empty()) {
+      return;
+    }
+    if (skipZero) {
       PasteSkippingZero(buffer, c, r);
     } else {
       buffer.PasteInto(&level, col, row);
     }
-    const TCellRect changed =
-        ChangedCells(before, level, {c, r, c + buffer.Width - 1, r + buffer.Height - 1});
-    if (!changed.Empty()) {
-      View.DrawCells(changed);
-    }
+    View.DrawCells(changed);
   }
 
   // The buffer's cells of code 0 leave the level's cells as they are.
