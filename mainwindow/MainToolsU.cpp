@@ -1,5 +1,6 @@
 // The main window's Tools: the active tool of both level views and the tools' options.
 #include "mainwindow/MainPrivate.h"
+#include "mainwindow/TscrollBarStyleU.h"
 
 // Above the views; it holds the tools' items.
 void TMainForm::CreateToolBar() {
@@ -7,6 +8,8 @@ void TMainForm::CreateToolBar() {
   tbTools->setObjectName(QStringLiteral("tbTools"));
   tbTools->setMovable(false);
   tbTools->setIconSize(QSize(16, 16));
+  // Its first paint is part of the window's first; its edge lines stay on the GUI thread.
+  tbTools->setStyle(&TScrollBarStyle::Shared());
   addToolBar(Qt::TopToolBarArea, tbTools);
 }
 

@@ -10,6 +10,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <functional>
+
 TScrollBarStyle::TScrollBarStyle(QStyle* base) : QProxyStyle(base) {}
 
 TScrollBarStyle& TScrollBarStyle::Shared() {
@@ -42,8 +44,6 @@ const QImage* TargetImage(const QPainter& painter) {
   return static_cast<const QImage*>(device);
 }
 
-}  // namespace
-
 // Each band is a copy of the target's pixels under it, drawn on by the style and put back as
 // it is: a style may replace the painter's clip while it draws (Fusion does, for parts of the
 // bar), so that with the band as a clip those parts would be drawn again by each band over what
@@ -54,18 +54,19 @@ const QImage* TargetImage(const QPainter& painter) {
 // that keeps it from being drawn twice), so a band of a horizontal bar is drawn on a copy of the
 // whole bar, clipped to the band, and only the band goes back: each line lies whole on the
 // image, and the clip keeps the fills as small as the band.
-void TScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                                         QPainter* painter, const QWidget* widget) const {
-  const QRect whole = option->rect;
+//
+// Draws what `draw` puts on a painter over `whole` in bands of `band` device-independent pixels
+// along its longer side; false, drawing nothing, when the painter's target is not an image that
+// holds all of `whole` or when one band covers it.
+bool DrawInBands(QPainter* painter, const QRect& whole, int band,
+                 const std::function<void(QPainter*)>& draw) {
   const bool across = whole.width() > whole.height();
   const int length = across ? whole.width() : whole.height();
-  const int band = across ? BandColumns : BandRows;
   const QImage* target = painter != nullptr ? TargetImage(*painter) : nullptr;
   const QTransform toTarget = painter != nullptr ? painter->deviceTransform() : QTransform();
-  if (control != CC_ScrollBar || target == nullptr || length <= band ||
+  if (target == nullptr || length <= band ||
       !target->rect().contains(toTarget.mapRect(QRectF(whole)).toAlignedRect())) {
-    QProxyStyle::drawComplexControl(control, option, painter, widget);
-    return;
+    return false;
   }
   const qreal ratio = target->devicePixelRatio();
   for (int from = 0; from < length; from += band) {
@@ -87,11 +88,37 @@ void TScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOpt
       onBand.setBackground(painter->background());
       onBand.translate(-QPointF(drawn.topLeft()));
       onBand.setClipRect(part);
-      QProxyStyle::drawComplexControl(control, option, &onBand, widget);
+      draw(&onBand);
     }
     painter->save();
     painter->setCompositionMode(QPainter::CompositionMode_Source);
     painter->drawImage(QRectF(part.topLeft(), QSizeF(inner.size()) / ratio), image, inner);
     painter->restore();
+  }
+  return true;
+}
+
+}  // namespace
+
+void TScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                         QPainter* painter, const QWidget* widget) const {
+  const QRect whole = option->rect;
+  const int band = whole.width() > whole.height() ? BandColumns : BandRows;
+  if (control != CC_ScrollBar || !DrawInBands(painter, whole, band, [&](QPainter* onBand) {
+        QProxyStyle::drawComplexControl(control, option, onBand, widget);
+      })) {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+  }
+}
+
+// A tool bar's edge lines are as wide as the window, and a line that long goes to the pool
+// whole; bands of ToolBarBandColumns keep each of them on the GUI thread.
+void TScrollBarStyle::drawControl(ControlElement element, const QStyleOption* option,
+                                  QPainter* painter, const QWidget* widget) const {
+  if (element != CE_ToolBar ||
+      !DrawInBands(painter, option->rect, ToolBarBandColumns, [&](QPainter* onBand) {
+        QProxyStyle::drawControl(element, option, onBand, widget);
+      })) {
+    QProxyStyle::drawControl(element, option, painter, widget);
   }
 }

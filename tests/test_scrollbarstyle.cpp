@@ -9,7 +9,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
+#include <QMainWindow>
 #include <QScrollBar>
+#include <QToolBar>
 
 #include <string>
 
@@ -97,5 +100,66 @@ TEST(ScrollBarStyle, AZoomedViewsScrollBarsHaveIt) {
   EXPECT_STREQ(TScrollBarStyle::Shared().baseStyle()->name().toUtf8().constData(),
                QApplication::style()->name().toUtf8().constData());
 }
+
+struct TToolBarCase {
+  const char* Name;
+  int Width;
+  qreal Ratio = 1;
+};
+
+// The editor's first window, widths about a band and off it, a 4K window; scaled screens.
+const TToolBarCase ToolBarCases[] = {
+    {"FirstWindow", 600},
+    {"OneBandExactly", TScrollBarStyle::ToolBarBandColumns},
+    {"OneColumnPastABand", TScrollBarStyle::ToolBarBandColumns + 1},
+    {"Wide", 3840},
+    {"ScaledTwice", 611, 2},
+    {"ScaledByOneAndAHalf", 1001, 1.5},
+};
+
+class ToolBarStyleCases : public ::testing::TestWithParam<TToolBarCase> {};
+
+// A main window's tool bar with a few buttons, as the editor has it, drawn as into a window's
+// backing store.
+QImage DrawnToolBar(const TToolBarCase& c, QStyle* style) {
+  QMainWindow window;
+  auto* bar = new QToolBar(QStringLiteral("Tools"), &window);
+  if (style != nullptr) {
+    bar->setStyle(style);
+  }
+  for (const char* text : {"A", "B", "C"}) {
+    bar->addAction(QString::fromLatin1(text));
+  }
+  window.addToolBar(Qt::TopToolBarArea, bar);
+  window.resize(c.Width, 100);
+  window.layout()->activate();
+  QImage image((QSizeF(bar->size()) * c.Ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(c.Ratio);
+  image.fill(QColor(40, 90, 160));
+  bar->render(&image);
+  return image;
+}
+
+TEST_P(ToolBarStyleCases, DrawsEveryPixelAsTheApplicationsStyle) {
+  const QImage own = DrawnToolBar(GetParam(), nullptr);
+  const QImage banded = DrawnToolBar(GetParam(), &TScrollBarStyle::Shared());
+  ASSERT_FALSE(own.isNull());
+  ASSERT_EQ(own.size(), banded.size());
+  int differing = 0;
+  for (int y = 0; y < own.height(); ++y) {
+    for (int x = 0; x < own.width(); ++x) {
+      differing += own.pixel(x, y) != banded.pixel(x, y) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "of " << own.width() << " x " << own.height();
+  int drawn = 0;
+  for (int x = 0; x < own.width(); ++x) {
+    drawn += own.pixel(x, 0) != QColor(40, 90, 160).rgb() ? 1 : 0;
+  }
+  EXPECT_EQ(drawn, own.width()) << "the top line not drawn across";
+}
+
+INSTANTIATE_TEST_SUITE_P(ToolBarStyle, ToolBarStyleCases, ::testing::ValuesIn(ToolBarCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
