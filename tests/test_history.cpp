@@ -17,15 +17,21 @@ void Stamp(TLevelHistory& history, TRawLevel& level, int col, int row, int block
   }
 }
 
+// Every cell a code of its own: cell i holds i * step.
+TEditLevel Numbered(int step) {
+  TEditLevel level;
+  for (int i = 0; i < LevelCells; ++i) {
+    level.Cells[i] = static_cast<std::int16_t>(i * step);
+  }
+  return level;
+}
+
 bool SameCells(const TRawLevel& a, const TRawLevel& b) {
   return std::equal(std::begin(a.Cells), std::end(a.Cells), std::begin(b.Cells));
 }
 
 TEST(LevelHistory, OneStepUndoesAndRedoesAWholeDrag) {
-  TEditLevel level;
-  for (int i = 0; i < LevelCells; ++i) {
-    level.Cells[i] = static_cast<std::int16_t>(i * 7);
-  }
+  TEditLevel level = Numbered(7);
   const TEditLevel before = level;
   TLevelHistory history;
   history.BeginStep();
@@ -53,10 +59,7 @@ TEST(LevelHistory, OneStepUndoesAndRedoesAWholeDrag) {
 // Once a step has every cell, later stamps of the drag record nothing more, and the next step
 // starts afresh from the codes the first one left.
 TEST(LevelHistory, AWholeLevelDragKeepsTheCodesOfItsFirstTouchAndTheNextStepItsOwn) {
-  TEditLevel level;
-  for (int i = 0; i < LevelCells; ++i) {
-    level.Cells[i] = static_cast<std::int16_t>(i * 3);
-  }
+  TEditLevel level = Numbered(3);
   const TEditLevel before = level;
   TLevelHistory history;
   history.BeginStep();
