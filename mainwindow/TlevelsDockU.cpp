@@ -187,37 +187,10 @@ TLevelsDock::TLevelsDock(TLevelsHost& host, QWidget* parent)
     : QDockWidget(QStringLiteral("Levels"), parent), Host(host) {
   setObjectName(QStringLiteral("dckLevels"));
   setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-  auto* body = new QWidget(this);
-  auto* layout = new QVBoxLayout(body);
-  layout->setContentsMargins(2, 2, 2, 2);
-  auto* top = new QHBoxLayout;
-  FolderLabel = new QLabel(body);
-  FolderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  // A long path or reason must not widen the dock: it is cut, and whole in the tool tip.
-  FolderLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  top->addWidget(FolderLabel, 1);
-  MenuButton = new QToolButton(body);
-  MenuButton->setText(QStringLiteral("\u2630"));
-  MenuButton->setToolTip(QStringLiteral("The Levels menu"));
-  MenuButton->setPopupMode(QToolButton::InstantPopup);
-  MenuButton->setAutoRaise(true);
-  top->addWidget(MenuButton);
-  layout->addLayout(top);
-  LevelList = new TLevelsList(body);
-  LevelList->setObjectName(QStringLiteral("lstLevels"));
-  LevelList->setIconSize(QSize(LevelWidth, LevelHeight));
-  LevelList->setUniformItemSizes(true);
-  LevelList->setSelectionMode(QAbstractItemView::SingleSelection);
-  LevelList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  LevelList->setFocusPolicy(Qt::StrongFocus);
-  LevelList->setContextMenuPolicy(Qt::CustomContextMenu);
-  LevelList->OnOpen = [this](int row, bool beside) { Open(row, beside); };
-  layout->addWidget(LevelList, 1);
-  setWidget(body);
-  setFocusProxy(LevelList);
-  BuildMenu();
-  Placeholder = QImage(LevelWidth, LevelHeight, QImage::Format_ARGB32_Premultiplied);
-  Placeholder.fill(Qt::transparent);
+  // The menu is there from the start: the window adds its own items to it.
+  DockMenu = new QMenu(QStringLiteral("Levels"), this);
+  QAction* reload = DockMenu->addAction(QStringLiteral("&Reload List"));
+  connect(reload, &QAction::triggered, this, [this] { StartListing(); });
   Workers.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, MostWorkers));
   Settle.setSingleShot(true);
   Settle.setInterval(SettleMs);
@@ -227,8 +200,6 @@ TLevelsDock::TLevelsDock(TLevelsHost& host, QWidget* parent)
   if (parent != nullptr) {
     parent->installEventFilter(this);
   }
-  connect(&Watcher, &QFileSystemWatcher::directoryChanged, this, [this] { Signalled(); });
-  connect(&Watcher, &QFileSystemWatcher::fileChanged, this, [this] { Signalled(); });
   connect(&Settle, &QTimer::timeout, this, [this] { StartListing(); });
   connect(&WatchMore, &QTimer::timeout, this, [this] { WatchFiles(); });
   connect(&Follow, &QTimer::timeout, this, [this] { FollowOpenLevels(); });
@@ -240,25 +211,74 @@ TLevelsDock::~TLevelsDock() {
   Workers.waitForDone();
 }
 
-void TLevelsDock::BuildMenu() {
-  DockMenu = new QMenu(QStringLiteral("Levels"), this);
-  QAction* reload = DockMenu->addAction(QStringLiteral("&Reload List"));
-  connect(reload, &QAction::triggered, this, [this] { StartListing(); });
+void TLevelsDock::setVisible(bool visible) {
+  if (visible) {
+    BuildContents();
+  }
+  QDockWidget::setVisible(visible);
+}
+
+// Hidden unless a game folder is open, and most starts have none: the list, the folder's line
+// and the watcher are left out of the window's start-up.
+void TLevelsDock::BuildContents() {
+  if (LevelList != nullptr) {
+    return;
+  }
+  auto* body = new QWidget(this);
+  auto* layout = new QVBoxLayout(body);
+  layout->setContentsMargins(2, 2, 2, 2);
+  auto* top = new QHBoxLayout;
+  FolderLabel = new QLabel(body);
+  FolderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A long path or reason must not widen the dock: it is cut, and whole in the tool tip.
+  FolderLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  FolderLabel->setText(QString::fromStdString(FolderName));
+  FolderLabel->setToolTip(FolderLabel->text());
+  top->addWidget(FolderLabel, 1);
+  MenuButton = new QToolButton(body);
+  MenuButton->setText(QStringLiteral("\u2630"));
+  MenuButton->setToolTip(QStringLiteral("The Levels menu"));
+  MenuButton->setPopupMode(QToolButton::InstantPopup);
+  MenuButton->setAutoRaise(true);
   MenuButton->setMenu(DockMenu);
+  top->addWidget(MenuButton);
+  layout->addLayout(top);
+  LevelList = new TLevelsList(body);
+  LevelList->setObjectName(QStringLiteral("lstLevels"));
+  LevelList->setIconSize(QSize(LevelWidth, LevelHeight));
+  LevelList->setUniformItemSizes(true);
+  LevelList->setSelectionMode(QAbstractItemView::SingleSelection);
+  LevelList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  LevelList->setFocusPolicy(Qt::StrongFocus);
+  LevelList->setContextMenuPolicy(Qt::CustomContextMenu);
+  LevelList->OnOpen = [this](int row, bool beside) { Open(row, beside); };
   connect(LevelList, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { DockMenu->popup(LevelList->viewport()->mapToGlobal(at)); });
+  layout->addWidget(LevelList, 1);
+  setWidget(body);
+  setFocusProxy(LevelList);
+  Placeholder = QImage(LevelWidth, LevelHeight, QImage::Format_ARGB32_Premultiplied);
+  Placeholder.fill(Qt::transparent);
+  Watcher = std::make_unique<QFileSystemWatcher>();
+  connect(Watcher.get(), &QFileSystemWatcher::directoryChanged, this, [this] { Signalled(); });
+  connect(Watcher.get(), &QFileSystemWatcher::fileChanged, this, [this] { Signalled(); });
 }
 
 void TLevelsDock::ShowFolder(const std::string& folder) {
+  if (folder.empty() && LevelList == nullptr) {
+    FolderName.clear();
+    return;
+  }
+  BuildContents();
   ++FolderGeneration;
   Rows.clear();
   RowOfPath.clear();
   LevelList->clear();
   FilesToWatch.clear();
   WatchMore.stop();
-  const QStringList watched = Watcher.files() + Watcher.directories();
+  const QStringList watched = Watcher->files() + Watcher->directories();
   if (!watched.isEmpty()) {
-    Watcher.removePaths(watched);
+    Watcher->removePaths(watched);
   }
   FolderName = folder;
   FittedText = 0;
@@ -270,7 +290,7 @@ void TLevelsDock::ShowFolder(const std::string& folder) {
     Follow.stop();
     return;
   }
-  Watcher.addPath(QString::fromStdString(folder));
+  Watcher->addPath(QString::fromStdString(folder));
   StartListing();
   Follow.start();
 }
@@ -378,7 +398,7 @@ void TLevelsDock::ReindexRows() {
 // Every listed file is watched as well as the folder: a program that rewrites a file in place
 // tells the folder nothing.
 void TLevelsDock::QueueWatches() {
-  const QStringList watched = Watcher.files();
+  const QStringList watched = Watcher->files();
   std::unordered_set<std::string> have;
   for (const QString& path : watched) {
     have.insert(path.toStdString());
@@ -390,7 +410,7 @@ void TLevelsDock::QueueWatches() {
     }
   }
   if (!gone.isEmpty()) {
-    Watcher.removePaths(gone);
+    Watcher->removePaths(gone);
   }
   FilesToWatch.clear();
   for (const TRow& row : Rows) {
@@ -410,7 +430,7 @@ void TLevelsDock::WatchFiles() {
     FilesToWatch.pop_back();
   }
   if (!paths.isEmpty()) {
-    Watcher.addPaths(paths);
+    Watcher->addPaths(paths);
   }
   if (FilesToWatch.empty()) {
     WatchMore.stop();
@@ -420,6 +440,9 @@ void TLevelsDock::WatchFiles() {
 void TLevelsDock::RefreshMarks() {
   const std::vector<TLevelDocument*> documents = Host.OpenDocuments();
   MarkedLevels = MarkedOf(documents);
+  if (LevelList == nullptr) {
+    return;  // no rows without a folder
+  }
   const TOpenLevels open(documents);
   int widest = 0;
   for (std::size_t i = 0; i < Rows.size(); ++i) {
@@ -482,6 +505,10 @@ void TLevelsDock::Widen(int needed) {
 
 // Shown, or the window has grown: the dock takes the width its rows asked for and did not get.
 bool TLevelsDock::eventFilter(QObject* watched, QEvent* event) {
+  // However the dock comes to be shown, it has its contents by its first paint.
+  if (watched == this && event->type() == QEvent::Show) {
+    BuildContents();
+  }
   if (watched == this && MayChangeDensity(event->type())) {
     FollowScreen();
   }

@@ -76,7 +76,16 @@ class TLevelsDock : public QDockWidget {
   void DocumentsChanged();
   // The dock's own menu, for its tool button and for the window to add to.
   QMenu* Menu() { return DockMenu; }
-  TLevelsList* List() { return LevelList; }
+  // The list, built first if it was not yet.
+  TLevelsList* List() {
+    BuildContents();
+    return LevelList;
+  }
+  // Whether the list and the folder's line were built: not before the dock is first shown or
+  // given a folder.
+  bool Built() const { return LevelList != nullptr; }
+  // Builds the contents before the dock is first shown.
+  void setVisible(bool visible) override;
 
   // For tests and benchmarks: the path of each row, in order; whether nothing is being looked
   // at, watched or drawn any more; how many listings and thumbnails have come back.
@@ -124,7 +133,7 @@ class TLevelsDock : public QDockWidget {
     std::vector<std::int16_t> Cells;
   };
 
-  void BuildMenu();
+  void BuildContents();
   void Signalled();
   void StartListing();
   void ListingArrived(std::uint64_t generation, const std::vector<TEntry>& entries,
@@ -148,11 +157,12 @@ class TLevelsDock : public QDockWidget {
   void Open(int row, bool beside);
 
   TLevelsHost& Host;
-  TLevelsList* LevelList;
+  // Null until the dock is first shown or given a folder.
+  TLevelsList* LevelList = nullptr;
   // The folder shown, and why it could not be read when it could not.
-  QLabel* FolderLabel;
+  QLabel* FolderLabel = nullptr;
   QMenu* DockMenu = nullptr;
-  QToolButton* MenuButton;
+  QToolButton* MenuButton = nullptr;
   std::string FolderName;
   std::vector<TRow> Rows;
   std::unordered_map<std::string, int> RowOfPath;
@@ -180,7 +190,8 @@ class TLevelsDock : public QDockWidget {
   int WidthShort = 0;
   // The widest line not yet fitted, while the dock is not on screen.
   int PendingText = 0;
-  QFileSystemWatcher Watcher;
+  // Made with the contents: it takes an inotify descriptor and a notifier of its own.
+  std::unique_ptr<QFileSystemWatcher> Watcher;
   std::vector<std::string> FilesToWatch;
   // Bursts of signals (a program writing in pieces) give one listing.
   QTimer Settle;

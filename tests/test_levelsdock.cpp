@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 #include <string>
 #include <vector>
@@ -319,6 +320,58 @@ TEST_F(LevelsDock, ALongPathDoesNotWidenTheDock) {
   EXPECT_EQ(Dock->minimumSizeHint().width(), before);
 }
 
+using LevelsDockHidden = TDockInAWindow;
+
+// A dock that starts hidden builds nothing until it is shown or given a folder, and then once.
+TEST_F(LevelsDockHidden, BuildsItsListWhenFirstShownOrGivenAFolder) {
+  WriteLevel(Folder.File("worldal10.vt1"), PatternLevel(10));
+  WriteLevel(Folder.File("worldal2.vt1"), PatternLevel(2));
+  for (const bool showFirst : {true, false}) {
+    SCOPED_TRACE(showFirst ? "shown first" : "given a folder first");
+    AddDock();
+    Dock->hide();
+    Window.show();
+    Dock->SetPalette(Palette);
+    Dock->DocumentsChanged();
+    Dock->ShowFolder("");
+    QApplication::processEvents();
+    EXPECT_FALSE(Dock->Built());
+    EXPECT_EQ(Dock->widget(), nullptr);
+    EXPECT_TRUE(Dock->findChildren<QListWidget*>().isEmpty());
+    EXPECT_EQ(Dock->Menu()->actions().size(), 1);
+    if (showFirst) {
+      Dock->show();
+      EXPECT_TRUE(Dock->Built());
+      Dock->ShowFolder(Folder.Path().string());
+    } else {
+      Dock->ShowFolder(Folder.Path().string());
+      EXPECT_TRUE(Dock->Built());
+      EXPECT_FALSE(Dock->isVisible());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Dock->Listings() > 0 && Dock->Settled(); }, 10000));
+    Dock->show();
+    QApplication::processEvents();
+    const QList<QListWidget*> lists = Dock->findChildren<QListWidget*>();
+    ASSERT_EQ(lists.size(), 1);
+    EXPECT_EQ(lists.front(), Dock->List());
+    EXPECT_TRUE(Dock->widget()->isVisible());
+    ASSERT_EQ(Dock->List()->count(), 2);
+    EXPECT_EQ(Dock->List()->item(0)->text().toStdString(), "worldal2.vt1");
+    EXPECT_EQ(Dock->List()->item(1)->data(Qt::DecorationRole).value<QImage>(),
+              ReferenceThumbnail(PatternLevel(10), Palette));
+    // The tool button and the list's context menu are the dock's menu.
+    const auto* button = Dock->findChild<QToolButton*>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->menu(), Dock->Menu());
+    Dock->hide();
+    Dock->show();
+    EXPECT_EQ(Dock->findChildren<QListWidget*>().size(), 1);
+    Window.removeDockWidget(Dock);
+    delete Dock;
+    Dock = nullptr;
+  }
+}
+
 // ---- In the real window -----------------------------------------------------------------------
 
 class LevelsWindow : public EditorTest {
@@ -386,6 +439,30 @@ TEST_F(LevelsWindow, IsHiddenUntilAFolderIsShownThenTheViewMenuTogglesIt) {
   EXPECT_FALSE(Dock().isVisible());
   Form().mnuViewLevels->trigger();
   EXPECT_TRUE(Dock().isVisible());
+}
+
+// Without a game folder the window starts with the dock's list unbuilt, the window's own item
+// already in the dock's menu; the folder builds it, and the View item and a second folder use it.
+TEST_F(LevelsWindow, StartsWithoutTheListAndBuildsItOnceForTheFolder) {
+  EXPECT_FALSE(Dock().Built());
+  EXPECT_EQ(Dock().widget(), nullptr);
+  EXPECT_TRUE(Dock().Menu()->actions().contains(Form().mnuFolderReopenAtStart));
+  ShowGame();
+  ASSERT_TRUE(Dock().Built());
+  QListWidget* list = Dock().List();
+  EXPECT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(0)->data(Qt::DecorationRole).value<QImage>(),
+            ReferenceThumbnail(PatternLevel(1), Palette));
+  Form().mnuViewLevels->trigger();
+  Form().mnuViewLevels->trigger();
+  EXPECT_TRUE(Dock().isVisible());
+  TTempDir other;
+  WriteLevel(other.File("worldal7.vt1"), PatternLevel(7));
+  Form().ShowLevelsOf(other.Path().string());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Dock().Settled() && Dock().Paths().size() == 1 && list->count() == 1; }, 10000));
+  EXPECT_EQ(Dock().findChildren<QListWidget*>(), QList<QListWidget*>{list});
+  EXPECT_EQ(list->item(0)->text().toStdString(), "worldal7.vt1");
 }
 
 TEST_F(LevelsWindow, AClickWithUnsavedChangesAsksFirstAndCancelKeepsTheLevel) {
