@@ -334,14 +334,22 @@ std::filesystem::path ProfileFilePath(const std::string& fileName) {
   return config.empty() ? std::filesystem::path() : std::filesystem::path(config) / fileName;
 }
 
-std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue, const std::string& fileName) {
-  const std::optional<std::string> text = LoadProfileFile(ProfileFilePath(fileName));
+namespace {
+
+std::string ValueIn(const std::optional<std::string>& text, std::string_view section,
+                    std::string_view key, std::string_view defaultValue) {
   std::optional<std::string_view> found;
   if (text) {
     found = FindProfileValue(*text, section, key);
   }
   return std::string(found.value_or(defaultValue).substr(0, ProfileBufferSize - 1));
+}
+
+}  // namespace
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, const std::string& fileName) {
+  return ValueIn(LoadProfileFile(ProfileFilePath(fileName)), section, key, defaultValue);
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
@@ -393,4 +401,22 @@ void TIniFile::WriteString(std::string_view section, std::string_view key,
   if (!WritePrivateProfileString(section, key, value, FFileName)) {
     throw EIniFileException("Unable to write to " + FFileName);
   }
+}
+
+TIniSnapshot::TIniSnapshot(const std::string& fileName)
+    : Text(LoadProfileFile(ProfileFilePath(fileName))) {}
+
+std::string TIniSnapshot::ReadString(std::string_view section, std::string_view key,
+                                     std::string_view defaultValue) const {
+  return ValueIn(Text, section, key, defaultValue);
+}
+
+std::int32_t TIniSnapshot::ReadInteger(std::string_view section, std::string_view key,
+                                       std::int32_t defaultValue) const {
+  return ParseProfileInteger(ReadString(section, key, "")).value_or(defaultValue);
+}
+
+bool TIniSnapshot::ReadBool(std::string_view section, std::string_view key,
+                            bool defaultValue) const {
+  return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }

@@ -89,3 +89,20 @@ class TIniFile {
  private:
   std::string FFileName;
 };
+
+// One profile file read once, for a reader of many keys at a time (a list of fifty slots): each
+// value is the one TIniFile would read, from the file as it was when this was made.
+class TIniSnapshot {
+ public:
+  explicit TIniSnapshot(const std::string& fileName);
+
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view defaultValue) const;
+  std::int32_t ReadInteger(std::string_view section, std::string_view key,
+                           std::int32_t defaultValue) const;
+  bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+
+ private:
+  // nullopt: the file could not be read, and every value is its default.
+  std::optional<std::string> Text;
+};

@@ -30,7 +30,7 @@ constexpr std::array<const char*, ZoomViewCount> ZoomKeys{"Palette", "Buffer", "
 }  // namespace
 
 TEditorPrefs::TEditorPrefs() {
-  const TIniFile file(SettingsFileName);
+  const TIniSnapshot file(SettingsFileName);
   for (std::size_t i = 0; i < Keys.size(); ++i) {
     Values[i] = file.ReadBool(Keys[i].Section, Keys[i].Key, Keys[i].Default);
   }

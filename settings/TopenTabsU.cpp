@@ -15,7 +15,7 @@ std::string SlotKey(std::size_t slot) {
 }  // namespace
 
 TOpenTabs::TOpenTabs() : Stored(Limit) {
-  const TIniFile file(SettingsFileName);
+  const TIniSnapshot file(SettingsFileName);
   ReopenChosen = file.ReadBool(Section, "Reopen", false);
   for (std::size_t slot = 0; slot < Limit; ++slot) {
     Stored[slot] = file.ReadString(Section, SlotKey(slot), "");

@@ -29,7 +29,7 @@ bool StorableFileName(const std::string& fileName) {
 }
 
 TRecentFiles::TRecentFiles() : Stored(Limit) {
-  const TIniFile file(SettingsFileName);
+  const TIniSnapshot file(SettingsFileName);
   for (std::size_t slot = 0; slot < Limit; ++slot) {
     Stored[slot] = file.ReadString(Section, SlotKey(slot), "");
     const std::string& name = Stored[slot];

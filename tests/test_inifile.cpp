@@ -506,3 +506,39 @@ TEST_F(ProfileFiles, IniFileRaisesTheWriteErrorWithTheGivenName) {
 }
 
 }  // namespace
+
+// ---- TIniSnapshot. -----------------------------------------------------------------------------
+
+TEST_F(ProfileFiles, ASnapshotReadsWhatTheIniFileReadsFromTheFileAsItWas) {
+  const TIniFile ini("test.ini");
+  const std::vector<std::pair<std::string, std::string>> keys = {
+      {"Tabs", "File1"}, {"tabs", "FILE2"}, {"Tabs", "File3"},   {"Tabs", "Active"},
+      {"F", "Two"},      {"F", "Hex"},      {"F", "Word"},       {"F", "Empty"},
+      {"F", "Long"},     {"F", "Missing"},  {"Missing", "File1"}};
+  const auto same = [&](const TIniSnapshot& snapshot, const std::string& what) {
+    for (const auto& [section, key] : keys) {
+      SCOPED_TRACE(what + " " + section + "/" + key);
+      EXPECT_EQ(snapshot.ReadString(section, key, "dflt"), ini.ReadString(section, key, "dflt"));
+      EXPECT_EQ(snapshot.ReadInteger(section, key, -7), ini.ReadInteger(section, key, -7));
+      EXPECT_EQ(snapshot.ReadBool(section, key, true), ini.ReadBool(section, key, true));
+      EXPECT_EQ(snapshot.ReadBool(section, key, false), ini.ReadBool(section, key, false));
+    }
+  };
+  same(TIniSnapshot("test.ini"), "no file");
+  fs::create_directories(Config / "test.ini");  // a folder where the file should be
+  same(TIniSnapshot("test.ini"), "a folder");
+  fs::remove(Config / "test.ini");
+  const std::string text =
+      "[Tabs]\r\nFile1 = /a/b.vt1 \r\nfile2=x\r\nActive=$1F\r\n[Tabs]\r\nFile3=no\r\n"
+      "[F]\nTwo=2\nHex=0x10\nWord=true\nEmpty=\nLong=" +
+      std::string(ProfileBufferSize + 10, 'v') + "\n";
+  WriteText(Config / "test.ini", text);
+  const TIniSnapshot snapshot("test.ini");
+  same(snapshot, "a file");
+  EXPECT_EQ(snapshot.ReadString("TABS", "file1", ""), "/a/b.vt1");
+  EXPECT_EQ(snapshot.ReadInteger("Tabs", "Active", 0), 31);
+  // Read once: a change made since is not seen, and the snapshot never writes.
+  ini.WriteString("Tabs", "File1", "/c.vt1");
+  EXPECT_EQ(snapshot.ReadString("Tabs", "File1", ""), "/a/b.vt1");
+  EXPECT_EQ(TIniSnapshot("test.ini").ReadString("Tabs", "File1", ""), "/c.vt1");
+}
