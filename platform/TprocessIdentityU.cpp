@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -30,6 +29,8 @@ struct TProcessStat {
   std::string Start;
 };
 
+// Split by hand: a string stream's first use makes the process's locale, a few tenths of a
+// millisecond of the window's start, where the recovery store asks for this process's start.
 TProcessStat ProcessStat(TProcessId pid) {
   const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t close = stat.rfind(')');
@@ -37,14 +38,20 @@ TProcessStat ProcessStat(TProcessId pid) {
   if (close == std::string::npos) {
     return result;
   }
-  std::istringstream fields(stat.substr(close + 1));
-  std::string field;
-  for (int number = 3; number <= 22 && fields >> field; ++number) {
-    if (number == 3) {
-      result.State = field;
-    } else if (number == 22) {
-      result.Start = field;
+  constexpr const char* Blanks = " \t\n\v\f\r";
+  std::size_t at = close + 1;
+  for (int number = 3; number <= 22; ++number) {
+    at = stat.find_first_not_of(Blanks, at);
+    if (at == std::string::npos) {
+      break;
     }
+    const std::size_t end = std::min(stat.find_first_of(Blanks, at), stat.size());
+    if (number == 3) {
+      result.State = stat.substr(at, end - at);
+    } else if (number == 22) {
+      result.Start = stat.substr(at, end - at);
+    }
+    at = end;
   }
   return result;
 }
