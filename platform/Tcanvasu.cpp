@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,9 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A picture's pixels as the copies read them.
@@ -515,11 +516,22 @@ constexpr std::size_t FallbackCacheBytes = std::size_t(8) << 20;
 // -1 when nothing is forced, else a TPixelStores.
 std::atomic<int> ForcedStores{-1};
 
+// The first line of one of the kernel's small files, without its line end; "" when it cannot be
+// read. Read with the system's calls: a file stream's first use makes the process's locale, a
+// few tenths of a millisecond of the window's start, where the first surface asks for the cache.
 std::string ReadSmallFile(const std::string& path) {
-  std::ifstream file(path);
-  std::string text;
-  std::getline(file, text);
-  return text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return "";
+  }
+  char buffer[256];
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  if (got <= 0) {
+    return "";
+  }
+  const std::string_view text(buffer, std::size_t(got));
+  return std::string(text.substr(0, text.find('\n')));
 }
 
 // The largest cache of the highest level the kernel lists for the first CPU; 0 when none.

@@ -186,6 +186,29 @@ TEST(PixelStores, StreamOnlyPastTheCacheUnlessForced) {
   }
   const std::size_t cache = LastLevelCacheBytes();
   EXPECT_GE(cache, std::size_t(64) << 10);
+  // Where the kernel lists the first CPU's caches, the largest of the highest level, as its
+  // files say it.
+  int level = 0;
+  std::size_t listed = 0;
+  for (int index = 0;; ++index) {
+    const std::string folder = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index);
+    std::ifstream levelFile(folder + "/level");
+    std::ifstream sizeFile(folder + "/size");
+    int number = 0;
+    std::size_t amount = 0;
+    char unit = 0;
+    if (!(levelFile >> number) || !(sizeFile >> amount >> unit) || (unit != 'K' && unit != 'M')) {
+      break;
+    }
+    const std::size_t bytes = amount << (unit == 'K' ? 10 : 20);
+    if (number > level || (number == level && bytes > listed)) {
+      level = number;
+      listed = bytes;
+    }
+  }
+  if (listed > 0) {
+    EXPECT_EQ(cache, listed);
+  }
   EXPECT_EQ(PixelStoresFor(cache + 1), TPixelStores::Streaming);
   EXPECT_EQ(PixelStoresFor(cache), TPixelStores::Cached);
   {
