@@ -6,7 +6,6 @@
 #include <emmintrin.h>
 #endif
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +17,6 @@
 #include <filesystem>
 #include <limits>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // A picture's pixels as the copies read them.
@@ -517,21 +515,17 @@ constexpr std::size_t FallbackCacheBytes = std::size_t(8) << 20;
 std::atomic<int> ForcedStores{-1};
 
 // The first line of one of the kernel's small files, without its line end; "" when it cannot be
-// read. Read with the system's calls: a file stream's first use makes the process's locale, a
-// few tenths of a millisecond of the window's start, where the first surface asks for the cache.
+// read. Not through a file stream: its first use makes the process's locale, a few tenths of a
+// millisecond of the window's start, where the first surface asks for the cache.
 std::string ReadSmallFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  std::vector<unsigned char> bytes;
+  std::uintmax_t size = 0;
+  std::string error;
+  if (!ReadRegularFile(path, 256, bytes, size, error)) {
     return "";
   }
-  char buffer[256];
-  const ssize_t got = ::read(fd, buffer, sizeof buffer);
-  ::close(fd);
-  if (got <= 0) {
-    return "";
-  }
-  const std::string_view text(buffer, std::size_t(got));
-  return std::string(text.substr(0, text.find('\n')));
+  const std::string text(bytes.begin(), bytes.end());
+  return text.substr(0, text.find('\n'));
 }
 
 // The largest cache of the highest level the kernel lists for the first CPU; 0 when none.
