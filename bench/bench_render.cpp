@@ -136,7 +136,10 @@ void DrawAndPaint(benchmark::State& state, std::optional<TPixelStores> stores) {
 }
 
 // A view at 100 % in a 4K window draws the whole level straight into the window's surface, with
-// plain stores; with `taken`, the window system then takes the level's part of it.
+// the stores its size chooses (streaming where it and the palette outgrow the last-level cache);
+// with `taken`, the window system then takes the level's part of it, here on the same thread,
+// which reads back what streaming stores sent to memory (in the window another process reads it
+// after the paint, and bench_window measures that).
 void DirectPaint4k(benchmark::State& state, bool taken) {
   TScene& scene = Scene();
   static TSurfaceCopy window(3840, 2160);

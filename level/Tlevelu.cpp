@@ -1,5 +1,6 @@
 #include "level/Tlevelu.h"
 
+#include "level/TtileRowsU.h"
 #include "platform/Tcanvasu.h"
 #include "platform/Tsafefileu.h"
 #include "settings/Tsettingsu.h"
@@ -273,15 +274,19 @@ class TCellBand {
 
   // The taken row's pixels in level pixel columns left..right-1 and tile rows top..bottom-1,
   // onto `target`, whose pixel `origin` shows the level's top-left corner; all of it on `target`.
-  // Plain stores, also without the grid and into a 4K window's surface: the paint that follows
-  // reads the picture, and stores that bypass the cache made a full Draw 1.7 times as slow where
-  // it fits the cache, and drawing straight into a 4K surface 1.2 times as slow.
+  // The cut cells at either end take plain stores; the whole ones `stores`.
   void Draw(QImage& target, QPoint origin, int left, int right, int top, int bottom,
-            const TGridLines& grid) const {
+            const TGridLines& grid, TPixelStores stores) const {
     const QRgb gridColor = ColorToRgb(grid.Color);
-    // The whole cells between the cut ones at either end go by the plain loop.
+    // The whole cells between the cut ones at either end go as whole tile rows.
     const int firstWhole = (left + TileSize - 1) / TileSize;
     const int endWhole = std::max(right / TileSize, firstWhole);
+    TTileRows rows{Sources + (firstWhole - FirstCol),
+                   endWhole - firstWhole,
+                   0,
+                   TileStride,
+                   grid.Shown,
+                   gridColor};
     for (int y = top; y < bottom; ++y) {
       // Offsets from the row's start, which the level's column 0 may lie left of.
       auto* line = reinterpret_cast<QRgb*>(target.scanLine(origin.y() + TileSize * Row + y));
@@ -289,19 +294,8 @@ class TCellBand {
         DrawCutTileRow(line + (origin.x() + left), left / TileSize, y, left,
                        std::min(right, TileSize * firstWhole), grid.Shown, gridColor);
       }
-      QRgb* out = line + (origin.x() + TileSize * firstWhole);
-      for (int i = firstWhole - FirstCol; i < endWhole - FirstCol; ++i, out += TileSize) {
-        if (Sources[i] != nullptr) {
-          std::memcpy(out, Sources[i] + y * TileStride, TileSize * sizeof(QRgb));
-        } else {
-          Fill(out, TileSize, qRgb(0, 0, 0));
-        }
-        if (grid.Shown && y == TileSize - 1) {
-          Fill(out + 1, TileSize - 1, gridColor);
-        } else if (grid.Shown && y > 0) {
-          out[TileSize - 1] = gridColor;
-        }
-      }
+      rows.Y = y;
+      StoreTileRows(line + (origin.x() + TileSize * firstWhole), rows, stores);
       if (TileSize * endWhole < right) {
         const int from = std::max(left, TileSize * endWhole);
         DrawCutTileRow(line + (origin.x() + from), endWhole, y, from, right, grid.Shown, gridColor);
@@ -516,7 +510,7 @@ void TEditLevel::DrawRegion(TCanvas& dest, const TCanvas& palette, int x1, int y
   for (int row = firstRow; row <= lastRow; ++row) {
     if (bands && TileSize * (row + 1) <= surface.height() && band.Take(*this, row)) {
       band.Draw(dest.Image(), {0, 0}, TileSize * firstCol, TileSize * (lastCol + 1), 0, TileSize,
-                lines);
+                lines, TPixelStores::Cached);
       const TRect first = CellRect(firstCol, row);
       const TRect last = CellRect(lastCol, row);
       dest.NotifyChanged({first.Left, first.Top, last.Right, last.Bottom});
@@ -559,11 +553,16 @@ void TEditLevel::DrawPixels(QImage& target, QPoint origin, const QRect& clip, co
   }
   const int top = area.top();
   const int bottom = area.bottom() + 1;
+  // The window system reads the surface after the paint; the drawing's stores bypass the cache
+  // only where the surface and the palette do not fit it (see TPixelStores).
+  const TPixelStores stores =
+      PixelStoresFor(std::size_t(target.sizeInBytes()) + std::size_t(palette.sizeInBytes()));
   TCellBand band(palette, area.left() / TileSize, area.right() / TileSize);
   for (int row = top / TileSize; row <= area.bottom() / TileSize; ++row) {
     if (band.Take(*this, row)) {
       band.Draw(target, origin, area.left(), area.right() + 1, std::max(top - TileSize * row, 0),
-                std::min(bottom - TileSize * row, TileSize), grid);
+                std::min(bottom - TileSize * row, TileSize), grid, stores);
     }
   }
+  PixelStoresDone(stores);
 }

@@ -23,8 +23,22 @@ void ReleaseMapping(void* info) {
   delete mapping;
 }
 
+// Bytes a row: whole cache lines, an odd number of them. A picture 2048 pixels wide has rows of
+// 8 KB, a power of two, and then a column's pixels all fall in the same few sets of the caches:
+// the footprint outline's not-xor sides, 1440 pixels tall, missed every cache at each pointer
+// step (80 us for the four sides against 3.5 us with the rows a line longer).
+qsizetype RowBytes(int width) {
+  constexpr qsizetype line = 64;
+  qsizetype lines = (qsizetype(width) * 4 + line - 1) / line;
+  if (lines % 2 == 0) {
+    ++lines;
+  }
+  return lines * line;
+}
+
 QImage NewSurface(int width, int height) {
-  const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+  const qsizetype rowBytes = RowBytes(width);
+  const std::size_t bytes = std::size_t(rowBytes) * std::size_t(height);
   if (bytes < HugePage) {
     return QImage(width, height, QImage::Format_RGB32);
   }
@@ -38,7 +52,7 @@ QImage NewSurface(int width, int height) {
   const auto start = (reinterpret_cast<std::uintptr_t>(address) + HugePage - 1) & ~(HugePage - 1);
   ::madvise(reinterpret_cast<void*>(start),
             length - (start - reinterpret_cast<std::uintptr_t>(address)), MADV_HUGEPAGE);
-  return QImage(reinterpret_cast<uchar*>(start), width, height, width * 4, QImage::Format_RGB32,
+  return QImage(reinterpret_cast<uchar*>(start), width, height, rowBytes, QImage::Format_RGB32,
                 ReleaseMapping, new TMapping{address, length});
 }
 

@@ -388,13 +388,17 @@ TEST_F(Render, MatchesDrawingCellByCell) {
 
 // Straight onto a window's surface: the pixels Draw gives, each where the level's corner puts it,
 // inside the clip alone (also through the middle of cells), nothing outside it or off the level;
-// with a palette whose tiles are all whole or off it (those paint black).
+// with a palette whose tiles are all whole or off it (those paint black). Both kinds of store,
+// since a surface larger than the cache is drawn with streaming ones: those go four pixels at a
+// time on 16-byte lines, so the level's corner and the surface's rows lie at each offset from
+// them, and a clip leaves one whole cell or none between cut ones.
 TEST_F(Render, DrawingPixelsOntoASurfaceGivesTheDrawnPixelsInsideTheClipAlone) {
   struct Case {
     const char* Name;
     QPoint Origin;
     QRect Clip;
     int PaletteW, PaletteH;
+    int SurfaceW = 2500;
   };
   const QRect all(-5000, -5000, 10000, 10000);
   const Case cases[] = {
@@ -405,29 +409,36 @@ TEST_F(Render, DrawingPixelsOntoASurfaceGivesTheDrawnPixelsInsideTheClipAlone) {
       {"one pixel", {0, 0}, QRect(31, 47, 1, 1), 256, 480},
       {"off the level", {0, 0}, QRect(2100, 10, 50, 50), 256, 480},
       {"a palette of fewer tiles", {5, 5}, all, 128, 240},
+      {"two pixels past a line", {2, 3}, all, 256, 480},
+      {"one whole cell between cut ones", {2, 0}, QRect(17, 16, 18, 40), 256, 480},
+      {"rows at every offset", {1, 2}, all, 256, 480, 2501},
   };
   FillWithEveryKind(Level);
-  for (const bool gridShown : {false, true}) {
-    const TGridLines grid{gridShown, 0x00123456};
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.Name) + (gridShown ? ", grid" : ""));
-      QImage palette = DistinctPalette(c.PaletteW, c.PaletteH);
-      ASSERT_TRUE(TEditLevel::CanDrawPixels(palette));
-      QImage drawn = UnpaintedSurface();
-      TCanvas drawnCanvas(drawn);
-      Level.Draw(drawnCanvas, TCanvas(palette), grid);
-      QImage actual = UnpaintedSurface(2500, 1800);
-      Level.DrawPixels(actual, c.Origin, c.Clip, palette, grid);
-      const QRect painted = c.Clip & QRect(c.Origin, drawn.size()) & actual.rect();
-      int wrong = 0;
-      for (int y = 0; y < actual.height(); ++y) {
-        for (int x = 0; x < actual.width(); ++x) {
-          const QRgb expected =
-              painted.contains(x, y) ? drawn.pixel(QPoint(x, y) - c.Origin) : Unpainted;
-          wrong += actual.pixel(x, y) != expected ? 1 : 0;
+  for (const TPixelStores stores : {TPixelStores::Cached, TPixelStores::Streaming}) {
+    const TPixelStoresOverride forced(stores);
+    for (const bool gridShown : {false, true}) {
+      const TGridLines grid{gridShown, 0x00123456};
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + (gridShown ? ", grid" : "") +
+                     (stores == TPixelStores::Streaming ? ", streaming" : ""));
+        QImage palette = DistinctPalette(c.PaletteW, c.PaletteH);
+        ASSERT_TRUE(TEditLevel::CanDrawPixels(palette));
+        QImage drawn = UnpaintedSurface();
+        TCanvas drawnCanvas(drawn);
+        Level.Draw(drawnCanvas, TCanvas(palette), grid);
+        QImage actual = UnpaintedSurface(c.SurfaceW, 1800);
+        Level.DrawPixels(actual, c.Origin, c.Clip, palette, grid);
+        const QRect painted = c.Clip & QRect(c.Origin, drawn.size()) & actual.rect();
+        int wrong = 0;
+        for (int y = 0; y < actual.height(); ++y) {
+          for (int x = 0; x < actual.width(); ++x) {
+            const QRgb expected =
+                painted.contains(x, y) ? drawn.pixel(QPoint(x, y) - c.Origin) : Unpainted;
+            wrong += actual.pixel(x, y) != expected ? 1 : 0;
+          }
         }
+        EXPECT_EQ(wrong, 0);
       }
-      EXPECT_EQ(wrong, 0);
     }
   }
   // Tiles cut by the palette's edge are not drawn this way.
