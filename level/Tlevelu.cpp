@@ -281,12 +281,11 @@ class TCellBand {
     // The whole cells between the cut ones at either end go as whole tile rows.
     const int firstWhole = (left + TileSize - 1) / TileSize;
     const int endWhole = std::max(right / TileSize, firstWhole);
-    TTileRows rows{Sources + (firstWhole - FirstCol),
-                   endWhole - firstWhole,
-                   0,
-                   TileStride,
-                   grid.Shown,
-                   gridColor};
+    TTileRows rows{.Sources = Sources + (firstWhole - FirstCol),
+                   .Count = endWhole - firstWhole,
+                   .Stride = TileStride,
+                   .Grid = grid.Shown,
+                   .GridColor = gridColor};
     for (int y = top; y < bottom; ++y) {
       // Offsets from the row's start, which the level's column 0 may lie left of.
       auto* line = reinterpret_cast<QRgb*>(target.scanLine(origin.y() + TileSize * Row + y));

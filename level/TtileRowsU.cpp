@@ -33,7 +33,8 @@ void CopyTileRows(QRgb* out, const TTileRows& rows) {
 
 constexpr int Pieces = TileSize / 4;  // a tile row in 16-byte pieces
 
-// Cell i's tile row, grid pixels in, as four pieces of four pixels.
+// Cell i's tile row, grid pixels in, as four pieces of four pixels. Always inlined: as a call it
+// put the pieces through memory, and the step in the window was a fifth slower for it.
 [[gnu::always_inline]] inline void TakePieces(const TTileRows& rows, int i,
                                               __m128i (&piece)[Pieces]) {
   if (rows.Sources[i] != nullptr) {
