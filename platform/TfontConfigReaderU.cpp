@@ -1,5 +1,7 @@
 #include "platform/TfontConfigReaderU.h"
 
+#include "platform/ThelperPlacementU.h"
+
 #include <dlfcn.h>
 
 #include <system_error>
@@ -19,7 +21,10 @@ TFontConfigReader::TFontConfigReader() {
     return;
   }
   try {
-    Thread = std::thread([init] { init(); });
+    Thread = std::thread([init, placement = THelperPlacement()] {
+      placement.Apply();
+      init();
+    });
   } catch (const std::system_error&) {
     // No thread to spare: Qt reads the configuration itself.
   }
