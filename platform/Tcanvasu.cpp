@@ -515,16 +515,9 @@ constexpr std::size_t FallbackCacheBytes = std::size_t(8) << 20;
 std::atomic<int> ForcedStores{-1};
 
 // The first line of one of the kernel's small files, without its line end; "" when it cannot be
-// read. Not through a file stream: its first use makes the process's locale, a few tenths of a
-// millisecond of the window's start, where the first surface asks for the cache.
-std::string ReadSmallFile(const std::string& path) {
-  std::vector<unsigned char> bytes;
-  std::uintmax_t size = 0;
-  std::string error;
-  if (!ReadRegularFile(path, 256, bytes, size, error)) {
-    return "";
-  }
-  const std::string text(bytes.begin(), bytes.end());
+// read.
+std::string FirstLineOf(const std::string& path) {
+  const std::string text = ReadSmallFile(path, 256);
   return text.substr(0, text.find('\n'));
 }
 
@@ -534,12 +527,12 @@ std::size_t KernelCacheBytes() {
   std::size_t best = 0;
   for (int index = 0; index < 16; ++index) {
     const std::string folder = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index);
-    const std::string level = ReadSmallFile(folder + "/level");
+    const std::string level = FirstLineOf(folder + "/level");
     if (level.empty()) {
       break;
     }
     const int number = std::atoi(level.c_str());
-    const std::size_t bytes = ParseCacheSize(ReadSmallFile(folder + "/size"));
+    const std::size_t bytes = ParseCacheSize(FirstLineOf(folder + "/size"));
     if (bytes > 0 && (number > bestLevel || (number == bestLevel && bytes > best))) {
       bestLevel = number;
       best = bytes;

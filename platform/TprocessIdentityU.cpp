@@ -7,19 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <vector>
 
 namespace {
 
-std::string ReadSmallFile(const std::string& fileName) {
-  std::vector<unsigned char> bytes;
-  std::uintmax_t size = 0;
-  std::string error;
-  if (!ReadRegularFile(fileName, 4096, bytes, size, error)) {
-    return "";
-  }
-  return std::string(bytes.begin(), bytes.end());
-}
+// Enough for a stat line or a boot id.
+constexpr std::size_t SmallFileBytes = 4096;
 
 // The state (field 3) and the start time in clock ticks since boot (field 22) of
 // /proc/<pid>/stat; empty when unknown. The command name (field 2) may hold spaces and
@@ -32,7 +24,7 @@ struct TProcessStat {
 // Split by hand: a string stream's first use makes the process's locale, a few tenths of a
 // millisecond of the window's start, where the recovery store asks for this process's start.
 TProcessStat ProcessStat(TProcessId pid) {
-  const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat", SmallFileBytes);
   const std::size_t close = stat.rfind(')');
   TProcessStat result;
   if (close == std::string::npos) {
@@ -59,7 +51,7 @@ TProcessStat ProcessStat(TProcessId pid) {
 }  // namespace
 
 std::string BootId() {
-  std::string text = ReadSmallFile("/proc/sys/kernel/random/boot_id");
+  std::string text = ReadSmallFile("/proc/sys/kernel/random/boot_id", SmallFileBytes);
   text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n'; }),
              text.end());
   return text;

@@ -543,6 +543,16 @@ bool ReadRegularFile(const std::string& fileName, std::size_t maxBytes,
   return true;
 }
 
+std::string ReadSmallFile(const std::string& fileName, std::size_t maxBytes) {
+  std::vector<unsigned char> bytes;
+  std::uintmax_t size = 0;
+  std::string error;
+  if (!ReadRegularFile(fileName, maxBytes, bytes, size, error)) {
+    return "";
+  }
+  return std::string(bytes.begin(), bytes.end());
+}
+
 bool LockExclusively(int fd, int attempts, std::chrono::milliseconds pause) {
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (attempt > 0) {

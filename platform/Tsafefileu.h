@@ -82,3 +82,7 @@ bool PutThereByAnotherUser(const std::string& fileName);
 bool ReadRegularFile(const std::string& fileName, std::size_t maxBytes,
                      std::vector<unsigned char>& bytes, std::uintmax_t& fileSize,
                      std::string& error, TFileIdentity* identity = nullptr);
+// The text of one of the system's small files (a /proc or /sys entry), at most `maxBytes` of it;
+// "" when it cannot be read. Read with the system's calls, not a file stream, whose first use
+// makes the process's locale: a few tenths of a millisecond of the window's start.
+std::string ReadSmallFile(const std::string& fileName, std::size_t maxBytes);
