@@ -313,18 +313,13 @@ class TCellBand {
     if (source != nullptr) {
       std::memcpy(out, source + y * TileStride + a, std::size_t(b - a) * sizeof(QRgb));
     } else {
-      Fill(out, b - a, qRgb(0, 0, 0));
+      std::fill_n(out, b - a, qRgb(0, 0, 0));
     }
     if (grid && y == TileSize - 1) {
       const int start = std::max(a, 1);
-      Fill(out + (start - a), b - start, gridColor);
+      std::fill_n(out + (start - a), b - start, gridColor);
     } else if (grid && y > 0 && b == TileSize) {
       out[TileSize - 1 - a] = gridColor;
-    }
-  }
-  static void Fill(QRgb* pixels, int count, QRgb color) {
-    for (int i = 0; i < count; ++i) {
-      pixels[i] = color;
     }
   }
 
