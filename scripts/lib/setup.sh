@@ -70,3 +70,10 @@ no_way_to_install() {
 }
 
 build_jobs() { nproc 2>/dev/null || echo 2; }
+
+# Whether the build folder $1 has a target named $2. grep reads the whole list: with -q it would
+# stop at the first match, the build tool's next write would then fail, and under pipefail the
+# target would count as missing.
+has_build_target() {
+  cmake --build "$1" --target help | grep -w -- "$2" >/dev/null
+}
