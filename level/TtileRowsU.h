@@ -23,3 +23,21 @@ struct TTileRows {
 // TileSize * rows.Count pixels from `out` on. Streaming stores leave the pixels out of this
 // thread's caches; the caller ends with PixelStoresDone before the pixels are read elsewhere.
 void StoreTileRows(QRgb* out, const TTileRows& rows, TPixelStores stores);
+
+// Whether this processor can copy a whole tile row with one load and one store (AVX-512), and
+// whether StoreTileRows does so for plain stores: wherever it can, unless a
+// TWholeTileRowsOverride says otherwise. Streaming stores keep their 16-byte pieces.
+bool CanCopyWholeTileRows();
+bool WholeTileRows();
+
+// For tests and benchmarks: whole tile rows on (where the processor can) or off while this lives.
+class TWholeTileRowsOverride {
+ public:
+  explicit TWholeTileRowsOverride(bool whole);
+  ~TWholeTileRowsOverride();
+  TWholeTileRowsOverride(const TWholeTileRowsOverride&) = delete;
+  TWholeTileRowsOverride& operator=(const TWholeTileRowsOverride&) = delete;
+
+ private:
+  int Previous;
+};

@@ -1,4 +1,5 @@
 #include "level/Tlevelu.h"
+#include "level/TtileRowsU.h"
 #include "platform/Tcanvasu.h"
 #include "settings/Tsettingsu.h"
 
@@ -150,6 +151,13 @@ void ExpectSameDrawing(const QImage& actual, const QImage& expected, const TCanv
   EXPECT_EQ(actualCanvas.Pen.Color, expectedCanvas.Pen.Color);
   EXPECT_EQ(actualCanvas.PenPos().X, expectedCanvas.PenPos().X);
   EXPECT_EQ(actualCanvas.PenPos().Y, expectedCanvas.PenPos().Y);
+}
+
+// The ways whole cells' tile rows are copied that this processor can take: in 16-byte pieces,
+// and where it has AVX-512 one load and store a tile row (Render.CopiesWholeTileRowsWhereTheProcessorCan
+// says when it has not).
+std::vector<bool> WholeTileRowWays() {
+  return CanCopyWholeTileRows() ? std::vector<bool>{false, true} : std::vector<bool>{false};
 }
 
 class Render : public ::testing::Test {
@@ -374,22 +382,49 @@ TEST_F(Render, MatchesDrawingCellByCell) {
       {"not-xor pen", SurfaceWidth, SurfaceHeight, 256, 480, pmNotXor, 0, 0, 127, 89},
   };
   FillWithEveryKind(Level);
-  ForEachCaseWithoutAndWithGrid(cases, [this](const Case& c, const TCanvas& palette) {
-    QImage actual = UnpaintedSurface(c.SurfaceW, c.SurfaceH);
-    QImage expected = actual.copy();
-    TCanvas actualCanvas(actual);
-    TCanvas expectedCanvas(expected);
-    StartPens(actualCanvas, expectedCanvas, c.Mode);
-    Level.DrawRegion(actualCanvas, palette, c.X1, c.Y1, c.X2, c.Y2);
-    DrawCellByCell(Level, expectedCanvas, palette, c.X1, c.Y1, c.X2, c.Y2);
-    ExpectSameDrawing(actual, expected, actualCanvas, expectedCanvas);
-  });
+  for (const bool whole : WholeTileRowWays()) {
+    SCOPED_TRACE(whole ? "whole tile rows" : "tile rows in pieces");
+    const TWholeTileRowsOverride forced(whole);
+    ForEachCaseWithoutAndWithGrid(cases, [this](const Case& c, const TCanvas& palette) {
+      QImage actual = UnpaintedSurface(c.SurfaceW, c.SurfaceH);
+      QImage expected = actual.copy();
+      TCanvas actualCanvas(actual);
+      TCanvas expectedCanvas(expected);
+      StartPens(actualCanvas, expectedCanvas, c.Mode);
+      Level.DrawRegion(actualCanvas, palette, c.X1, c.Y1, c.X2, c.Y2);
+      DrawCellByCell(Level, expectedCanvas, palette, c.X1, c.Y1, c.X2, c.Y2);
+      ExpectSameDrawing(actual, expected, actualCanvas, expectedCanvas);
+    });
+  }
+}
+
+// Where the processor has AVX-512, whole tile rows are the way unless a test says otherwise, and
+// give the pixels of every cell's tile and grid; elsewhere the pieces' way is the only one.
+TEST_F(Render, CopiesWholeTileRowsWhereTheProcessorCan) {
+  if (!CanCopyWholeTileRows()) {
+    EXPECT_FALSE(WholeTileRows());
+    GTEST_SKIP() << "needs a processor with AVX-512F to copy whole tile rows; the pieces' way "
+                    "is tested on its own";
+  }
+  EXPECT_TRUE(WholeTileRows());
+  {
+    const TWholeTileRowsOverride forced(false);
+    EXPECT_FALSE(WholeTileRows());
+  }
+  EXPECT_TRUE(WholeTileRows());
+  FillWithEveryKind(Level);
+  for (const bool grid : {false, true}) {
+    Settings->DrawGrid = grid;
+    Level.Draw(Dest, Palette);
+    ExpectPainted(Surface, PalettePicture, Level, 0, 0, LevelWidth - 1, LevelHeight - 1, grid);
+  }
 }
 
 // Straight onto a window's surface: the pixels Draw gives, each where the level's corner puts it,
 // inside the clip alone (also through the middle of cells), nothing outside it or off the level;
 // with a palette whose tiles are all whole or off it (those paint black). Both kinds of store,
-// since a surface larger than the cache is drawn with streaming ones: those go four pixels at a
+// plain ones in each way this processor can copy tile rows, since a surface larger than the
+// cache is drawn with streaming ones: those go four pixels at a
 // time on 16-byte lines, so the level's corner and the surface's rows lie at each offset from
 // them, and a clip leaves one whole cell or none between cut ones.
 TEST_F(Render, DrawingPixelsOntoASurfaceGivesTheDrawnPixelsInsideTheClipAlone) {
@@ -414,13 +449,26 @@ TEST_F(Render, DrawingPixelsOntoASurfaceGivesTheDrawnPixelsInsideTheClipAlone) {
       {"rows at every offset", {1, 2}, all, 256, 480, 2501},
   };
   FillWithEveryKind(Level);
-  for (const TPixelStores stores : {TPixelStores::Cached, TPixelStores::Streaming}) {
-    const TPixelStoresOverride forced(stores);
+  struct Way {
+    TPixelStores Stores;
+    bool Whole;
+  };
+  std::vector<Way> ways;
+  for (const bool whole : WholeTileRowWays()) {
+    ways.push_back({TPixelStores::Cached, whole});
+  }
+  ways.push_back({TPixelStores::Streaming, false});
+  for (const Way& way : ways) {
+    const TPixelStoresOverride forced(way.Stores);
+    const TWholeTileRowsOverride whole(way.Whole);
+    const TPixelStores stores = way.Stores;
     for (const bool gridShown : {false, true}) {
       const TGridLines grid{gridShown, 0x00123456};
       for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Name) + (gridShown ? ", grid" : "") +
-                     (stores == TPixelStores::Streaming ? ", streaming" : ""));
+                     (stores == TPixelStores::Streaming ? ", streaming"
+                      : way.Whole                       ? ", whole tile rows"
+                                                        : ""));
         QImage palette = DistinctPalette(c.PaletteW, c.PaletteH);
         ASSERT_TRUE(TEditLevel::CanDrawPixels(palette));
         QImage drawn = UnpaintedSurface();
