@@ -33,7 +33,6 @@ void CopyTileRows(QRgb* out, const TTileRows& rows) {
   }
 }
 
-
 // -1 when nothing is forced, else what a TWholeTileRowsOverride asks for.
 std::atomic<int> ForcedWhole{-1};
 

@@ -154,8 +154,8 @@ void ExpectSameDrawing(const QImage& actual, const QImage& expected, const TCanv
 }
 
 // The ways whole cells' tile rows are copied that this processor can take: in 16-byte pieces,
-// and where it has AVX-512 one load and store a tile row (Render.CopiesWholeTileRowsWhereTheProcessorCan
-// says when it has not).
+// and where it has AVX-512 one load and store a tile row
+// (Render.CopiesWholeTileRowsWhereTheProcessorCan says when it has not).
 std::vector<bool> WholeTileRowWays() {
   return CanCopyWholeTileRows() ? std::vector<bool>{false, true} : std::vector<bool>{false};
 }
