@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that scripts/bench runs every benchmark bench/CMakeLists.txt builds (the window's and the
 # start-up's child programs aside), and that the way it asks a build folder for a target finds the
-# first and the last target of the folder's list and no target that is not there.
+# first, a middle and the last target of the folder's list and no target that is not there.
 #
 #   bench_script.sh <a configured build folder>
 set -uo pipefail

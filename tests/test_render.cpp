@@ -424,9 +424,9 @@ TEST_F(Render, CopiesWholeTileRowsWhereTheProcessorCan) {
 // inside the clip alone (also through the middle of cells), nothing outside it or off the level;
 // with a palette whose tiles are all whole or off it (those paint black). Both kinds of store,
 // plain ones in each way this processor can copy tile rows, since a surface larger than the
-// cache is drawn with streaming ones: those go four pixels at a
-// time on 16-byte lines, so the level's corner and the surface's rows lie at each offset from
-// them, and a clip leaves one whole cell or none between cut ones.
+// cache is drawn with streaming ones: those go four pixels at a time on 16-byte lines, so the
+// level's corner and the surface's rows lie at each offset from them, and a clip leaves one
+// whole cell or none between cut ones.
 TEST_F(Render, DrawingPixelsOntoASurfaceGivesTheDrawnPixelsInsideTheClipAlone) {
   struct Case {
     const char* Name;
@@ -452,23 +452,20 @@ TEST_F(Render, DrawingPixelsOntoASurfaceGivesTheDrawnPixelsInsideTheClipAlone) {
   struct Way {
     TPixelStores Stores;
     bool Whole;
+    const char* Name;
   };
   std::vector<Way> ways;
   for (const bool whole : WholeTileRowWays()) {
-    ways.push_back({TPixelStores::Cached, whole});
+    ways.push_back({TPixelStores::Cached, whole, whole ? ", whole tile rows" : ""});
   }
-  ways.push_back({TPixelStores::Streaming, false});
+  ways.push_back({TPixelStores::Streaming, false, ", streaming"});
   for (const Way& way : ways) {
     const TPixelStoresOverride forced(way.Stores);
     const TWholeTileRowsOverride whole(way.Whole);
-    const TPixelStores stores = way.Stores;
     for (const bool gridShown : {false, true}) {
       const TGridLines grid{gridShown, 0x00123456};
       for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.Name) + (gridShown ? ", grid" : "") +
-                     (stores == TPixelStores::Streaming ? ", streaming"
-                      : way.Whole                       ? ", whole tile rows"
-                                                        : ""));
+        SCOPED_TRACE(std::string(c.Name) + (gridShown ? ", grid" : "") + way.Name);
         QImage palette = DistinctPalette(c.PaletteW, c.PaletteH);
         ASSERT_TRUE(TEditLevel::CanDrawPixels(palette));
         QImage drawn = UnpaintedSurface();
